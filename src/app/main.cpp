@@ -1,0 +1,6 @@
+#include "engine/log.h"
+
+int main() {
+  ink::Log("Inkvale starting");
+  return 0;
+}

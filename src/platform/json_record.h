@@ -1,0 +1,194 @@
+#pragma once
+// Records map to JSON objects by field name. Reading: a missing key leaves the field at its
+// default, unknown keys are ignored. Writing: fields come out in declaration order.
+// Declare a record's fields once with INK_JSON_RECORD(Type, field1, field2, ...) in the
+// record's namespace; then FromJsonText / ToJsonText work on it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// Generated helper macros: apply M to each argument (up to 100).
+#define INK_FE_1(M, x) M(x)
+#define INK_FE_2(M, x, ...) M(x) INK_FE_1(M, __VA_ARGS__)
+#define INK_FE_3(M, x, ...) M(x) INK_FE_2(M, __VA_ARGS__)
+#define INK_FE_4(M, x, ...) M(x) INK_FE_3(M, __VA_ARGS__)
+#define INK_FE_5(M, x, ...) M(x) INK_FE_4(M, __VA_ARGS__)
+#define INK_FE_6(M, x, ...) M(x) INK_FE_5(M, __VA_ARGS__)
+#define INK_FE_7(M, x, ...) M(x) INK_FE_6(M, __VA_ARGS__)
+#define INK_FE_8(M, x, ...) M(x) INK_FE_7(M, __VA_ARGS__)
+#define INK_FE_9(M, x, ...) M(x) INK_FE_8(M, __VA_ARGS__)
+#define INK_FE_10(M, x, ...) M(x) INK_FE_9(M, __VA_ARGS__)
+#define INK_FE_11(M, x, ...) M(x) INK_FE_10(M, __VA_ARGS__)
+#define INK_FE_12(M, x, ...) M(x) INK_FE_11(M, __VA_ARGS__)
+#define INK_FE_13(M, x, ...) M(x) INK_FE_12(M, __VA_ARGS__)
+#define INK_FE_14(M, x, ...) M(x) INK_FE_13(M, __VA_ARGS__)
+#define INK_FE_15(M, x, ...) M(x) INK_FE_14(M, __VA_ARGS__)
+#define INK_FE_16(M, x, ...) M(x) INK_FE_15(M, __VA_ARGS__)
+#define INK_FE_17(M, x, ...) M(x) INK_FE_16(M, __VA_ARGS__)
+#define INK_FE_18(M, x, ...) M(x) INK_FE_17(M, __VA_ARGS__)
+#define INK_FE_19(M, x, ...) M(x) INK_FE_18(M, __VA_ARGS__)
+#define INK_FE_20(M, x, ...) M(x) INK_FE_19(M, __VA_ARGS__)
+#define INK_FE_21(M, x, ...) M(x) INK_FE_20(M, __VA_ARGS__)
+#define INK_FE_22(M, x, ...) M(x) INK_FE_21(M, __VA_ARGS__)
+#define INK_FE_23(M, x, ...) M(x) INK_FE_22(M, __VA_ARGS__)
+#define INK_FE_24(M, x, ...) M(x) INK_FE_23(M, __VA_ARGS__)
+#define INK_FE_25(M, x, ...) M(x) INK_FE_24(M, __VA_ARGS__)
+#define INK_FE_26(M, x, ...) M(x) INK_FE_25(M, __VA_ARGS__)
+#define INK_FE_27(M, x, ...) M(x) INK_FE_26(M, __VA_ARGS__)
+#define INK_FE_28(M, x, ...) M(x) INK_FE_27(M, __VA_ARGS__)
+#define INK_FE_29(M, x, ...) M(x) INK_FE_28(M, __VA_ARGS__)
+#define INK_FE_30(M, x, ...) M(x) INK_FE_29(M, __VA_ARGS__)
+#define INK_FE_31(M, x, ...) M(x) INK_FE_30(M, __VA_ARGS__)
+#define INK_FE_32(M, x, ...) M(x) INK_FE_31(M, __VA_ARGS__)
+#define INK_FE_33(M, x, ...) M(x) INK_FE_32(M, __VA_ARGS__)
+#define INK_FE_34(M, x, ...) M(x) INK_FE_33(M, __VA_ARGS__)
+#define INK_FE_35(M, x, ...) M(x) INK_FE_34(M, __VA_ARGS__)
+#define INK_FE_36(M, x, ...) M(x) INK_FE_35(M, __VA_ARGS__)
+#define INK_FE_37(M, x, ...) M(x) INK_FE_36(M, __VA_ARGS__)
+#define INK_FE_38(M, x, ...) M(x) INK_FE_37(M, __VA_ARGS__)
+#define INK_FE_39(M, x, ...) M(x) INK_FE_38(M, __VA_ARGS__)
+#define INK_FE_40(M, x, ...) M(x) INK_FE_39(M, __VA_ARGS__)
+#define INK_FE_41(M, x, ...) M(x) INK_FE_40(M, __VA_ARGS__)
+#define INK_FE_42(M, x, ...) M(x) INK_FE_41(M, __VA_ARGS__)
+#define INK_FE_43(M, x, ...) M(x) INK_FE_42(M, __VA_ARGS__)
+#define INK_FE_44(M, x, ...) M(x) INK_FE_43(M, __VA_ARGS__)
+#define INK_FE_45(M, x, ...) M(x) INK_FE_44(M, __VA_ARGS__)
+#define INK_FE_46(M, x, ...) M(x) INK_FE_45(M, __VA_ARGS__)
+#define INK_FE_47(M, x, ...) M(x) INK_FE_46(M, __VA_ARGS__)
+#define INK_FE_48(M, x, ...) M(x) INK_FE_47(M, __VA_ARGS__)
+#define INK_FE_49(M, x, ...) M(x) INK_FE_48(M, __VA_ARGS__)
+#define INK_FE_50(M, x, ...) M(x) INK_FE_49(M, __VA_ARGS__)
+#define INK_FE_51(M, x, ...) M(x) INK_FE_50(M, __VA_ARGS__)
+#define INK_FE_52(M, x, ...) M(x) INK_FE_51(M, __VA_ARGS__)
+#define INK_FE_53(M, x, ...) M(x) INK_FE_52(M, __VA_ARGS__)
+#define INK_FE_54(M, x, ...) M(x) INK_FE_53(M, __VA_ARGS__)
+#define INK_FE_55(M, x, ...) M(x) INK_FE_54(M, __VA_ARGS__)
+#define INK_FE_56(M, x, ...) M(x) INK_FE_55(M, __VA_ARGS__)
+#define INK_FE_57(M, x, ...) M(x) INK_FE_56(M, __VA_ARGS__)
+#define INK_FE_58(M, x, ...) M(x) INK_FE_57(M, __VA_ARGS__)
+#define INK_FE_59(M, x, ...) M(x) INK_FE_58(M, __VA_ARGS__)
+#define INK_FE_60(M, x, ...) M(x) INK_FE_59(M, __VA_ARGS__)
+#define INK_FE_61(M, x, ...) M(x) INK_FE_60(M, __VA_ARGS__)
+#define INK_FE_62(M, x, ...) M(x) INK_FE_61(M, __VA_ARGS__)
+#define INK_FE_63(M, x, ...) M(x) INK_FE_62(M, __VA_ARGS__)
+#define INK_FE_64(M, x, ...) M(x) INK_FE_63(M, __VA_ARGS__)
+#define INK_FE_65(M, x, ...) M(x) INK_FE_64(M, __VA_ARGS__)
+#define INK_FE_66(M, x, ...) M(x) INK_FE_65(M, __VA_ARGS__)
+#define INK_FE_67(M, x, ...) M(x) INK_FE_66(M, __VA_ARGS__)
+#define INK_FE_68(M, x, ...) M(x) INK_FE_67(M, __VA_ARGS__)
+#define INK_FE_69(M, x, ...) M(x) INK_FE_68(M, __VA_ARGS__)
+#define INK_FE_70(M, x, ...) M(x) INK_FE_69(M, __VA_ARGS__)
+#define INK_FE_71(M, x, ...) M(x) INK_FE_70(M, __VA_ARGS__)
+#define INK_FE_72(M, x, ...) M(x) INK_FE_71(M, __VA_ARGS__)
+#define INK_FE_73(M, x, ...) M(x) INK_FE_72(M, __VA_ARGS__)
+#define INK_FE_74(M, x, ...) M(x) INK_FE_73(M, __VA_ARGS__)
+#define INK_FE_75(M, x, ...) M(x) INK_FE_74(M, __VA_ARGS__)
+#define INK_FE_76(M, x, ...) M(x) INK_FE_75(M, __VA_ARGS__)
+#define INK_FE_77(M, x, ...) M(x) INK_FE_76(M, __VA_ARGS__)
+#define INK_FE_78(M, x, ...) M(x) INK_FE_77(M, __VA_ARGS__)
+#define INK_FE_79(M, x, ...) M(x) INK_FE_78(M, __VA_ARGS__)
+#define INK_FE_80(M, x, ...) M(x) INK_FE_79(M, __VA_ARGS__)
+#define INK_FE_81(M, x, ...) M(x) INK_FE_80(M, __VA_ARGS__)
+#define INK_FE_82(M, x, ...) M(x) INK_FE_81(M, __VA_ARGS__)
+#define INK_FE_83(M, x, ...) M(x) INK_FE_82(M, __VA_ARGS__)
+#define INK_FE_84(M, x, ...) M(x) INK_FE_83(M, __VA_ARGS__)
+#define INK_FE_85(M, x, ...) M(x) INK_FE_84(M, __VA_ARGS__)
+#define INK_FE_86(M, x, ...) M(x) INK_FE_85(M, __VA_ARGS__)
+#define INK_FE_87(M, x, ...) M(x) INK_FE_86(M, __VA_ARGS__)
+#define INK_FE_88(M, x, ...) M(x) INK_FE_87(M, __VA_ARGS__)
+#define INK_FE_89(M, x, ...) M(x) INK_FE_88(M, __VA_ARGS__)
+#define INK_FE_90(M, x, ...) M(x) INK_FE_89(M, __VA_ARGS__)
+#define INK_FE_91(M, x, ...) M(x) INK_FE_90(M, __VA_ARGS__)
+#define INK_FE_92(M, x, ...) M(x) INK_FE_91(M, __VA_ARGS__)
+#define INK_FE_93(M, x, ...) M(x) INK_FE_92(M, __VA_ARGS__)
+#define INK_FE_94(M, x, ...) M(x) INK_FE_93(M, __VA_ARGS__)
+#define INK_FE_95(M, x, ...) M(x) INK_FE_94(M, __VA_ARGS__)
+#define INK_FE_96(M, x, ...) M(x) INK_FE_95(M, __VA_ARGS__)
+#define INK_FE_97(M, x, ...) M(x) INK_FE_96(M, __VA_ARGS__)
+#define INK_FE_98(M, x, ...) M(x) INK_FE_97(M, __VA_ARGS__)
+#define INK_FE_99(M, x, ...) M(x) INK_FE_98(M, __VA_ARGS__)
+#define INK_FE_100(M, x, ...) M(x) INK_FE_99(M, __VA_ARGS__)
+#define INK_FE_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _100, NAME, ...) NAME
+#define INK_FOR_EACH(M, ...) INK_FE_PICK(__VA_ARGS__, INK_FE_100, INK_FE_99, INK_FE_98, INK_FE_97, INK_FE_96, INK_FE_95, INK_FE_94, INK_FE_93, INK_FE_92, INK_FE_91, INK_FE_90, INK_FE_89, INK_FE_88, INK_FE_87, INK_FE_86, INK_FE_85, INK_FE_84, INK_FE_83, INK_FE_82, INK_FE_81, INK_FE_80, INK_FE_79, INK_FE_78, INK_FE_77, INK_FE_76, INK_FE_75, INK_FE_74, INK_FE_73, INK_FE_72, INK_FE_71, INK_FE_70, INK_FE_69, INK_FE_68, INK_FE_67, INK_FE_66, INK_FE_65, INK_FE_64, INK_FE_63, INK_FE_62, INK_FE_61, INK_FE_60, INK_FE_59, INK_FE_58, INK_FE_57, INK_FE_56, INK_FE_55, INK_FE_54, INK_FE_53, INK_FE_52, INK_FE_51, INK_FE_50, INK_FE_49, INK_FE_48, INK_FE_47, INK_FE_46, INK_FE_45, INK_FE_44, INK_FE_43, INK_FE_42, INK_FE_41, INK_FE_40, INK_FE_39, INK_FE_38, INK_FE_37, INK_FE_36, INK_FE_35, INK_FE_34, INK_FE_33, INK_FE_32, INK_FE_31, INK_FE_30, INK_FE_29, INK_FE_28, INK_FE_27, INK_FE_26, INK_FE_25, INK_FE_24, INK_FE_23, INK_FE_22, INK_FE_21, INK_FE_20, INK_FE_19, INK_FE_18, INK_FE_17, INK_FE_16, INK_FE_15, INK_FE_14, INK_FE_13, INK_FE_12, INK_FE_11, INK_FE_10, INK_FE_9, INK_FE_8, INK_FE_7, INK_FE_6, INK_FE_5, INK_FE_4, INK_FE_3, INK_FE_2, INK_FE_1)(M, __VA_ARGS__)
+
+
+namespace ink::json_detail {
+template <typename J, typename T>
+void ReadField(const J& j, const char* key, T& field) {
+  auto it = j.find(key);
+  if (it != j.end()) it->get_to(field);
+}
+}  // namespace ink::json_detail
+
+#define INK_JSON_WRITE_FIELD(f) j[#f] = r.f;
+#define INK_JSON_READ_FIELD(f) ::ink::json_detail::ReadField(j, #f, r.f);
+
+#define INK_JSON_RECORD(Type, ...)                                             \
+  template <typename BasicJson>                                                \
+  inline void to_json(BasicJson& j, const Type& r) {                           \
+    j = BasicJson::object();                                                   \
+    INK_FOR_EACH(INK_JSON_WRITE_FIELD, __VA_ARGS__)                            \
+  }                                                                            \
+  template <typename BasicJson>                                                \
+  inline void from_json(const BasicJson& j, Type& r) {                         \
+    if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j); \
+    INK_FOR_EACH(INK_JSON_READ_FIELD, __VA_ARGS__)                             \
+  }
+
+// std::optional maps to the value or null.
+namespace nlohmann {
+template <typename T>
+struct adl_serializer<std::optional<T>> {
+  template <typename J>
+  static void to_json(J& j, const std::optional<T>& v) {
+    if (v) j = *v; else j = nullptr;
+  }
+  template <typename J>
+  static void from_json(const J& j, std::optional<T>& v) {
+    if (j.is_null()) v.reset(); else v = j.template get<T>();
+  }
+};
+}  // namespace nlohmann
+
+namespace ink {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// Parses text into record. On failure the record is left unchanged and error (if given) says why;
+// nothing is thrown.
+template <typename T>
+bool FromJsonText(std::string_view text, T& record, std::string* error = nullptr) {
+  OrderedJson j = OrderedJson::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) {
+    if (error) *error = "text is not valid JSON";
+    return false;
+  }
+  T parsed = record;
+  try {
+    from_json(j, parsed);
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  record = std::move(parsed);
+  return true;
+}
+
+template <typename T>
+OrderedJson ToJsonValue(const T& record) {
+  OrderedJson j;
+  to_json(j, record);
+  return j;
+}
+
+// indent < 0 gives the compact form.
+template <typename T>
+std::string ToJsonText(const T& record, int indent = -1) {
+  // Invalid UTF-8 in a field is replaced rather than thrown.
+  return ToJsonValue(record).dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace ink
