@@ -1,0 +1,38 @@
+#pragma once
+// Completions from worker threads are posted here and run on the main thread at the start of
+// the next frame.
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace ink {
+
+class MainThreadQueue {
+ public:
+  // Any thread.
+  void Post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(fn));
+  }
+  // Main thread: runs what was posted before the call; posts made while draining wait a frame.
+  void Drain() {
+    {
+      std::lock_guard lock(mutex_);
+      running_.swap(pending_);
+    }
+    for (auto& fn : running_) fn();
+    running_.clear();
+  }
+  bool Empty() {
+    std::lock_guard lock(mutex_);
+    return pending_.empty();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> pending_;
+  std::vector<std::function<void()>> running_;
+};
+
+}  // namespace ink

@@ -1,0 +1,105 @@
+#pragma once
+// Routines: waiting code as C++20 coroutines.
+//
+//   Routine Blink(Node& n) {
+//     co_await WaitSeconds(0.5f);
+//     n.SetActive(false);
+//   }
+//   behaviour.StartRoutine(Blink(node));
+//
+// A started routine runs at once, inside the caller, up to its first wait. Routines whose
+// wake-up has come resume in the order they were started. A routine belongs to the behaviour
+// that started it and stops when that behaviour's node is deactivated. `co_await OtherRoutine()`
+// runs the other routine as part of this one and continues when it finishes.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace ink {
+
+class Scheduler;
+class Behaviour;
+
+enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Until, Child };
+
+class Routine {
+ public:
+  struct promise_type {
+    Scheduler* scheduler = nullptr;
+    uint64_t entry = 0;                  // scheduler entry while started
+    std::coroutine_handle<> continuation;  // parent awaiting us (child routines)
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Routine& operator=(Routine&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() { Reset(); }
+
+  bool valid() const { return static_cast<bool>(handle_); }
+  Handle Release() { return std::exchange(handle_, {}); }
+
+  // Awaiting a routine from another routine runs it as a child.
+  struct ChildAwaiter {
+    Handle child;
+    bool await_ready() const noexcept { return !child; }
+    bool await_suspend(std::coroutine_handle<> parent);
+    void await_resume() noexcept {}
+  };
+  ChildAwaiter operator co_await() && { return ChildAwaiter{Release()}; }
+
+ private:
+  void Reset() {
+    if (handle_) handle_.destroy();
+    handle_ = {};
+  }
+  Handle handle_;
+};
+
+// Identifies a started routine for StopRoutine. 0 is "none".
+using RoutineId = uint64_t;
+
+// Awaitables. Each suspends the current routine with the scheduler that runs it.
+struct WaitAwaiter {
+  WaitKind kind;
+  double seconds = 0;
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame}; }
+inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
+// Game time, scaled by the time scale. Zero or less still waits for the next frame.
+inline WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::GameSeconds, seconds}; }
+inline WaitAwaiter WaitRealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds}; }
+inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
+  return {WaitKind::Until, 0, std::move(condition)};
+}
+
+}  // namespace ink

@@ -1,0 +1,161 @@
+#pragma once
+// Widgets are plain data hanging off a Node; the scene, input and renderers read them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sprite.h"
+
+namespace ink {
+
+class Node;
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+enum class FillOrigin { Start, End };
+
+struct Image {
+  Sprite sprite;  // null: a plain rectangle in `color`
+  Color color{255, 255, 255, 255};
+  FillMethod fillMethod = FillMethod::None;
+  FillOrigin fillOrigin = FillOrigin::Start;
+  float fillAmount = 1.0f;  // 0..1, used when fillMethod != None
+  bool preserveAspect = false;
+  float cornerRadius = 0;  // rounded panel look for sprite-less images
+};
+
+enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+// Rich text: `<color=red>`, `<color=#RRGGBB[AA]>`, `<b>`, `<i>`, `<size=N>` and their closing tags.
+struct Text {
+  std::string text;
+  Color color{255, 255, 255, 255};
+  float fontSize = 40;
+  bool bold = false;
+  bool italic = false;
+  TextAlign align = TextAlign::TopLeft;
+  bool wrap = true;
+  bool richText = true;
+  float lineSpacing = 1.0f;
+  std::string font;  // style-kit font role: "" regular, "display", "mono"
+};
+
+struct Button {
+  bool interactable = true;
+  std::vector<std::function<void()>> onClick;
+  Color normalTint{255, 255, 255, 255};
+  Color pressedTint{210, 210, 210, 255};
+  Color disabledTint{160, 160, 160, 200};
+  bool pressed = false;  // pointer is down on it (for the pressed look)
+  void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
+  void RemoveAllListeners() { onClick.clear(); }
+};
+
+struct InputField {
+  std::string text;
+  std::string placeholder;
+  int characterLimit = 0;  // 0: unlimited (counted in UTF-8 code points)
+  bool interactable = true;
+  bool focused = false;
+  std::function<void(const std::string&)> onValueChanged;
+  std::function<void(const std::string&)> onEndEdit;
+  Color textColor{20, 20, 20, 255};
+  Color placeholderColor{120, 120, 120, 255};
+  float fontSize = 40;
+};
+
+// Multiplies the alpha of the node and everything under it. A group at alpha 0, or with
+// blocksRaycasts off, takes no pointer input.
+struct AlphaGroup {
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
+// Stacks active children top to bottom, each at its own height, stretched to the width.
+struct VerticalLayout {
+  float spacing = 0;
+  float paddingTop = 0, paddingBottom = 0, paddingLeft = 0, paddingRight = 0;
+  bool controlChildWidth = true;
+  bool fitHeightToContent = false;  // grow the node itself to its children
+};
+
+// Per-child override for layouts.
+struct LayoutElement {
+  float preferredHeight = -1;  // <0: use the child's own height
+  bool ignoreLayout = false;
+};
+
+// Named states with timed property tracks, moved between by triggers and bools.
+struct AnimatorClip {
+  float duration = 0.25f;
+  bool loop = false;
+  // Tracks are optional; an empty track leaves the property alone.
+  std::vector<std::pair<float, float>> alpha;   // (time, alpha) applied to the node's AlphaGroup
+  std::vector<std::pair<float, Vec2>> scale;    // (time, scale)
+  std::vector<std::pair<float, Vec2>> offset;   // (time, anchored offset added to the rest pose)
+  std::string next;  // state to enter when a non-looping clip ends ("" stays)
+};
+
+struct AnimatorTransition {
+  std::string from;  // "" or "*" means any state
+  std::string to;
+  std::string trigger;  // fires on this trigger, or
+  std::string boolName;  // when this bool equals boolValue
+  bool boolValue = true;
+};
+
+struct Animator {
+  std::map<std::string, AnimatorClip> states;
+  std::vector<AnimatorTransition> transitions;
+  std::string defaultState;
+  std::string currentState;
+  float stateTime = 0;
+  std::map<std::string, bool> bools;
+  std::vector<std::string> pendingTriggers;
+  bool playing = false;
+  Vec2 restOffset{};  // anchored position captured when a clip with an offset track starts
+  bool restCaptured = false;
+};
+
+struct Particle {
+  Vec2 position;
+  Vec2 velocity;
+  float life = 0;
+  float maxLife = 1;
+  float size = 10;
+  Color color;
+};
+
+struct ParticleEffect {
+  float emissionRate = 30;  // per second
+  float duration = 1.0f;
+  bool loop = false;
+  float lifetime = 1.0f;
+  float speed = 300;
+  float startSize = 16;
+  Color color{255, 230, 140, 255};
+  Sprite sprite;
+  bool playOnActivate = false;
+  // runtime
+  bool playing = false;
+  float elapsed = 0;
+  float emitAccumulator = 0;
+  uint32_t seed = 1;
+  std::vector<Particle> particles;
+};
+
+// A node with a layer (override on) and everything under it draw in that order bucket, above
+// lower orders regardless of tree position. Input follows the same order.
+struct DrawLayer {
+  int order = 0;
+  bool overrideSorting = true;
+};
+
+// Swallows pointer input over its rectangle so nothing underneath reacts.
+struct InputBlocker {};
+
+}  // namespace ink
