@@ -1,0 +1,542 @@
+#include "platform/content_bundle.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/log.h"
+
+namespace ink {
+namespace {
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// 2020-01-01 00:00 in MS-DOS form; every entry gets it so rebuilds are byte-identical.
+constexpr zip_uint16_t kDosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kDosTime = 0;
+// Regular file, rw-r--r--, in the Unix half of the external attributes.
+constexpr zip_uint32_t kEntryAttributes = (S_IFREG | 0644u) << 16;
+
+bool Fail(std::string* error, std::string message) {
+  LogError(message);
+  if (error) *error = std::move(message);
+  return false;
+}
+
+std::string ZipErrorText(int code) {
+  zip_error_t ze;
+  zip_error_init_with_code(&ze, code);
+  std::string text = zip_error_strerror(&ze);
+  zip_error_fini(&ze);
+  return text;
+}
+
+bool IsAbsoluteName(std::string_view name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
+  // "C:..." would be a drive path on Windows.
+  return name.size() >= 2 && name[1] == ':';
+}
+
+bool HasDotDotPart(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// "60001" -> 60001; false for anything but plain decimal digits without a leading zero.
+bool ParseImageStem(std::string_view stem, int& id) {
+  if (stem.empty() || stem.size() > 10) return false;
+  if (stem.size() > 1 && stem[0] == '0') return false;
+  if (!std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  auto [ptr, ec] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
+  return ec == std::errc() && ptr == stem.data() + stem.size() && id >= 0;
+}
+
+struct EntryInfo {
+  zip_uint64_t index = 0;
+  zip_uint64_t size = 0;
+};
+
+}  // namespace
+
+std::string BundleImageEntryName(int id) {
+  return fmt::format("{}.png", id);
+}
+
+std::string BundleAssetEntryName(std::string_view asset) {
+  return fmt::format("{}.json", asset);
+}
+
+bool IsPlainBundleName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+struct ContentBundle::Impl {
+  std::string origin;
+  std::string bytes;  // backing store when opened from memory
+  zip_t* archive = nullptr;
+  BundleLimits limits;
+  BundleManifest manifest;
+  EntryInfo assetEntry;
+  std::map<int, EntryInfo> images;
+
+  ~Impl() {
+    if (archive) zip_discard(archive);
+  }
+
+  bool ReadEntry(const EntryInfo& entry, std::string_view name, std::string& out,
+                 std::string* error) const {
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file) {
+      return Fail(error, fmt::format("Bundle {}: cannot open entry \"{}\": {}", origin, name,
+                                     zip_strerror(archive)));
+    }
+    std::string data(entry.size, '\0');
+    zip_uint64_t got = 0;
+    bool ok = true;
+    std::string problem;
+    while (got < entry.size) {
+      zip_int64_t n = zip_fread(file, data.data() + got, entry.size - got);
+      if (n < 0) {
+        ok = false;
+        problem = zip_file_strerror(file);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<zip_uint64_t>(n);
+    }
+    if (ok && got != entry.size) {
+      ok = false;
+      problem = "entry is shorter than it declares";
+    }
+    if (ok) {
+      // The declared size bounds what we accept; an entry that inflates past it is refused.
+      char extra = 0;
+      zip_int64_t n = zip_fread(file, &extra, 1);
+      if (n > 0) {
+        ok = false;
+        problem = "entry is larger than it declares";
+      } else if (n < 0) {
+        ok = false;
+        problem = zip_file_strerror(file);
+      }
+    }
+    if (zip_fclose(file) != 0 && ok) {
+      ok = false;
+      problem = "damaged data";
+    }
+    if (!ok) {
+      return Fail(error,
+                  fmt::format("Bundle {}: cannot read entry \"{}\": {}", origin, name, problem));
+    }
+    out = std::move(data);
+    return true;
+  }
+
+  // Checks every entry and the manifest. Called once, right after the archive is open.
+  bool Check(std::string* error) {
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0) return Fail(error, fmt::format("Bundle {}: cannot list entries", origin));
+    if (static_cast<zip_uint64_t>(count) > limits.maxEntries) {
+      return Fail(error, fmt::format("Bundle {}: too many entries ({}, at most {})", origin, count,
+                                     limits.maxEntries));
+    }
+    std::map<std::string, EntryInfo, std::less<>> entries;
+    zip_uint64_t total = 0;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+      const char* rawName = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
+      if (!rawName) return Fail(error, fmt::format("Bundle {}: entry {} has no name", origin, i));
+      std::string name = rawName;
+      if (name.empty() || HasControlCharacter(name)) {
+        return Fail(error, fmt::format("Bundle {}: entry {} has an unusable name", origin, i));
+      }
+      if (IsAbsoluteName(name)) {
+        return Fail(error,
+                    fmt::format("Bundle {}: entry \"{}\" has an absolute path", origin, name));
+      }
+      if (HasDotDotPart(name)) {
+        return Fail(error, fmt::format("Bundle {}: entry \"{}\" contains \"..\"", origin, name));
+      }
+      zip_uint8_t opsys = 0;
+      zip_uint32_t attributes = 0;
+      if (zip_file_get_external_attributes(archive, i, 0, &opsys, &attributes) == 0 &&
+          opsys == ZIP_OPSYS_UNIX) {
+        mode_t mode = static_cast<mode_t>(attributes >> 16);
+        if (S_ISLNK(mode)) {
+          return Fail(error, fmt::format("Bundle {}: entry \"{}\" is a link", origin, name));
+        }
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) {
+          return Fail(error,
+                      fmt::format("Bundle {}: entry \"{}\" is not a plain file", origin, name));
+        }
+      }
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        return Fail(error, fmt::format("Bundle {}: cannot read entry \"{}\"", origin, name));
+      }
+      if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        return Fail(error, fmt::format("Bundle {}: entry \"{}\" is encrypted", origin, name));
+      }
+      if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+          st.comp_method != ZIP_CM_DEFLATE) {
+        return Fail(error, fmt::format("Bundle {}: entry \"{}\" uses an unsupported compression",
+                                       origin, name));
+      }
+      if (st.size > limits.maxEntryBytes) {
+        return Fail(error,
+                    fmt::format("Bundle {}: entry \"{}\" is too large ({} bytes, at most {})",
+                                origin, name, st.size, limits.maxEntryBytes));
+      }
+      total += st.size;
+      if (total > limits.maxTotalBytes) {
+        return Fail(error, fmt::format("Bundle {}: entries add up to more than {} bytes", origin,
+                                       limits.maxTotalBytes));
+      }
+      if (!entries.emplace(name, EntryInfo{i, st.size}).second) {
+        return Fail(error, fmt::format("Bundle {}: entry \"{}\" appears twice", origin, name));
+      }
+    }
+
+    auto manifestIt = entries.find(kBundleManifestEntry);
+    if (manifestIt == entries.end()) {
+      return Fail(error, fmt::format("Bundle {}: no {}", origin, kBundleManifestEntry));
+    }
+    if (manifestIt->second.size > limits.maxManifestBytes) {
+      return Fail(error, fmt::format("Bundle {}: {} is too large", origin, kBundleManifestEntry));
+    }
+    std::string manifestText;
+    if (!ReadEntry(manifestIt->second, kBundleManifestEntry, manifestText, error)) return false;
+    std::string parseError;
+    if (!FromJsonText(manifestText, manifest, &parseError)) {
+      return Fail(error, fmt::format("Bundle {}: {} is malformed: {}", origin, kBundleManifestEntry,
+                                     parseError));
+    }
+    if (manifest.format != kBundleFormat) {
+      return Fail(error, fmt::format("Bundle {}: {} is not a bundle manifest (format \"{}\")",
+                                     origin, kBundleManifestEntry, manifest.format));
+    }
+    if (manifest.formatVersion != kBundleFormatVersion) {
+      return Fail(error, fmt::format("Bundle {}: format version {} is not supported (this build "
+                                     "reads version {})",
+                                     origin, manifest.formatVersion, kBundleFormatVersion));
+    }
+    if (manifest.kind != kBundleKindEpisode && manifest.kind != kBundleKindMenu &&
+        manifest.kind != kBundleKindGameData) {
+      return Fail(error,
+                  fmt::format("Bundle {}: unknown bundle kind \"{}\"", origin, manifest.kind));
+    }
+    if (!IsPlainBundleName(manifest.name) || !IsPlainBundleName(manifest.asset)) {
+      return Fail(error, fmt::format("Bundle {}: {} has an unusable name or asset name", origin,
+                                     kBundleManifestEntry));
+    }
+
+    std::set<std::string, std::less<>> listed{std::string(kBundleManifestEntry)};
+    std::string assetEntryName = BundleAssetEntryName(manifest.asset);
+    auto assetIt = entries.find(assetEntryName);
+    if (assetIt == entries.end()) {
+      return Fail(error, fmt::format("Bundle {}: asset \"{}\" is missing (no entry \"{}\")", origin,
+                                     manifest.asset, assetEntryName));
+    }
+    assetEntry = assetIt->second;
+    listed.insert(assetEntryName);
+
+    for (int id : manifest.images) {
+      std::string entryName = id >= 0 ? BundleImageEntryName(id) : std::string();
+      if (id < 0 || !listed.insert(entryName).second) {
+        return Fail(error, fmt::format("Bundle {}: image id {} in {} is negative or repeated",
+                                       origin, id, kBundleManifestEntry));
+      }
+      auto it = entries.find(entryName);
+      if (it == entries.end()) {
+        return Fail(error, fmt::format("Bundle {}: image {} is listed but has no entry \"{}\"",
+                                       origin, id, entryName));
+      }
+      images.emplace(id, it->second);
+    }
+    // Anything the manifest does not account for is refused rather than silently carried.
+    for (const auto& [name, info] : entries) {
+      if (!listed.count(name)) {
+        return Fail(error, fmt::format("Bundle {}: entry \"{}\" is not listed in {}", origin, name,
+                                       kBundleManifestEntry));
+      }
+    }
+    return true;
+  }
+};
+
+ContentBundle::ContentBundle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ContentBundle::~ContentBundle() = default;
+
+std::unique_ptr<ContentBundle> ContentBundle::OpenFile(const std::filesystem::path& path,
+                                                       std::string* error,
+                                                       const BundleLimits& limits) {
+  auto impl = std::make_unique<Impl>();
+  impl->origin = path.string();
+  impl->limits = limits;
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) {
+    Fail(error, fmt::format("Bundle {}: no such file", impl->origin));
+    return nullptr;
+  }
+  auto fileSize = std::filesystem::file_size(path, ec);
+  if (ec || fileSize > limits.maxArchiveBytes) {
+    Fail(error, fmt::format("Bundle {}: archive is too large or unreadable", impl->origin));
+    return nullptr;
+  }
+  int code = 0;
+  impl->archive = zip_open(impl->origin.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!impl->archive) {
+    Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
+                            ZipErrorText(code)));
+    return nullptr;
+  }
+  if (!impl->Check(error)) return nullptr;
+  return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+}
+
+std::unique_ptr<ContentBundle> ContentBundle::OpenMemory(std::string bytes, std::string* error,
+                                                         const BundleLimits& limits) {
+  auto impl = std::make_unique<Impl>();
+  impl->origin = "(download)";
+  impl->limits = limits;
+  if (bytes.size() > limits.maxArchiveBytes) {
+    Fail(error, fmt::format("Bundle {}: archive is too large", impl->origin));
+    return nullptr;
+  }
+  impl->bytes = std::move(bytes);
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &ze);
+  if (!source) {
+    Fail(error, fmt::format("Bundle {}: {}", impl->origin, zip_error_strerror(&ze)));
+    zip_error_fini(&ze);
+    return nullptr;
+  }
+  impl->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+  if (!impl->archive) {
+    zip_source_free(source);
+    Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
+                            zip_error_strerror(&ze)));
+    zip_error_fini(&ze);
+    return nullptr;
+  }
+  zip_error_fini(&ze);
+  if (!impl->Check(error)) return nullptr;
+  return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+}
+
+const BundleManifest& ContentBundle::Manifest() const {
+  return impl_->manifest;
+}
+
+const std::string& ContentBundle::Origin() const {
+  return impl_->origin;
+}
+
+bool ContentBundle::LoadAsset(std::string_view name, std::string& json, std::string* error) const {
+  if (name != impl_->manifest.asset) {
+    return Fail(error, fmt::format("Bundle {}: no asset named \"{}\" (it holds \"{}\")",
+                                   impl_->origin, name, impl_->manifest.asset));
+  }
+  std::string entryName = BundleAssetEntryName(impl_->manifest.asset);
+  std::string text;
+  if (!impl_->ReadEntry(impl_->assetEntry, entryName, text, error)) return false;
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    return Fail(error, fmt::format("Bundle {}: asset \"{}\" is not a JSON object", impl_->origin,
+                                   impl_->manifest.asset));
+  }
+  json = std::move(text);
+  return true;
+}
+
+bool ContentBundle::HasImage(int id) const {
+  return impl_->images.count(id) != 0;
+}
+
+bool ContentBundle::LoadImage(int id, std::string& png, std::string* error) const {
+  auto it = impl_->images.find(id);
+  if (it == impl_->images.end()) {
+    return Fail(error, fmt::format("Bundle {}: no image {}", impl_->origin, id));
+  }
+  std::string entryName = BundleImageEntryName(id);
+  std::string data;
+  if (!impl_->ReadEntry(it->second, entryName, data, error)) return false;
+  if (data.compare(0, kPngSignature.size(), kPngSignature) != 0) {
+    return Fail(error, fmt::format("Bundle {}: image {} is not a PNG", impl_->origin, id));
+  }
+  png = std::move(data);
+  return true;
+}
+
+bool ContentBundle::LoadImage(std::string_view name, std::string& png, std::string* error) const {
+  int id = 0;
+  if (!ParseImageStem(name, id)) {
+    return Fail(error, fmt::format("Bundle {}: no image \"{}\"", impl_->origin, name));
+  }
+  return LoadImage(id, png, error);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ContentBundleWriter::ContentBundleWriter(std::string kind, std::string name, std::string assetName)
+    : kind_(std::move(kind)), name_(std::move(name)), assetName_(std::move(assetName)) {}
+
+void ContentBundleWriter::SetAsset(std::string json) {
+  asset_ = std::move(json);
+}
+
+bool ContentBundleWriter::AddImage(int id, std::string png, std::string* error) {
+  if (id < 0) return Fail(error, fmt::format("Image id {} is negative", id));
+  if (std::find(imageIds_.begin(), imageIds_.end(), id) != imageIds_.end()) {
+    return Fail(error, fmt::format("Image {} is added twice", id));
+  }
+  if (png.compare(0, kPngSignature.size(), kPngSignature) != 0) {
+    return Fail(error, fmt::format("Image {} is not a PNG", id));
+  }
+  imageIds_.push_back(id);
+  images_.push_back(std::move(png));
+  return true;
+}
+
+bool ContentBundleWriter::WriteToMemory(std::string& out, std::string* error) const {
+  if (!IsPlainBundleName(name_) || !IsPlainBundleName(assetName_)) {
+    return Fail(error, fmt::format("Bundle name \"{}\" or asset name \"{}\" is not a plain name",
+                                   name_, assetName_));
+  }
+  BundleManifest manifest;
+  manifest.format = std::string(kBundleFormat);
+  manifest.formatVersion = kBundleFormatVersion;
+  manifest.kind = kind_;
+  manifest.name = name_;
+  manifest.asset = assetName_;
+  manifest.images = imageIds_;
+  const std::string manifestText = ToJsonText(manifest, 2) + "\n";
+
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &ze);
+  if (!target) {
+    std::string message = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return Fail(error, fmt::format("Bundle {}: {}", name_, message));
+  }
+  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &ze);
+  if (!archive) {
+    std::string message = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    zip_source_free(target);
+    return Fail(error, fmt::format("Bundle {}: {}", name_, message));
+  }
+  zip_error_fini(&ze);
+  // Keep the target alive after zip_close so its bytes can be taken out.
+  zip_source_keep(target);
+
+  auto add = [&](const std::string& entryName, const std::string& data, bool compress) {
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+    if (!source) return false;
+    zip_int64_t index = zip_file_add(archive, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(source);
+      return false;
+    }
+    auto i = static_cast<zip_uint64_t>(index);
+    // PNG data is already compressed; deflating it again only costs time when reading.
+    return zip_set_file_compression(archive, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                    compress ? 9 : 0) == 0 &&
+           zip_file_set_dostime(archive, i, kDosTime, kDosDate, 0) == 0 &&
+           zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kEntryAttributes) == 0;
+  };
+
+  bool ok = add(std::string(kBundleManifestEntry), manifestText, true) &&
+            add(BundleAssetEntryName(assetName_), asset_, true);
+  for (size_t i = 0; ok && i < imageIds_.size(); ++i) {
+    ok = add(BundleImageEntryName(imageIds_[i]), images_[i], false);
+  }
+  if (!ok) {
+    std::string message = zip_strerror(archive);
+    zip_discard(archive);
+    zip_source_free(target);
+    return Fail(error, fmt::format("Bundle {}: {}", name_, message));
+  }
+  if (zip_close(archive) != 0) {
+    std::string message = zip_strerror(archive);
+    zip_discard(archive);
+    zip_source_free(target);
+    return Fail(error, fmt::format("Bundle {}: cannot write: {}", name_, message));
+  }
+
+  std::string bytes;
+  bool readOk = zip_source_open(target) == 0;
+  if (readOk) {
+    readOk = zip_source_seek(target, 0, SEEK_END) == 0;
+    zip_int64_t size = readOk ? zip_source_tell(target) : -1;
+    readOk = readOk && size >= 0 && zip_source_seek(target, 0, SEEK_SET) == 0;
+    if (readOk) {
+      bytes.resize(static_cast<size_t>(size));
+      readOk = zip_source_read(target, bytes.data(), bytes.size()) == size;
+    }
+    zip_source_close(target);
+  }
+  zip_source_free(target);
+  if (!readOk) return Fail(error, fmt::format("Bundle {}: cannot take the archive bytes", name_));
+  out = std::move(bytes);
+  return true;
+}
+
+bool ContentBundleWriter::WriteToFile(const std::filesystem::path& path, std::string* error) const {
+  std::string bytes;
+  if (!WriteToMemory(bytes, error)) return false;
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) {
+    return Fail(error, fmt::format("Bundle {}: cannot create folder {}: {}", name_,
+                                   path.parent_path().string(), ec.message()));
+  }
+  std::filesystem::path temp = path;
+  temp += ".part";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::filesystem::remove(temp, ec);
+      return Fail(error, fmt::format("Bundle {}: cannot write {}", name_, temp.string()));
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return Fail(error, fmt::format("Bundle {}: cannot write {}", name_, path.string()));
+  }
+  return true;
+}
+
+}  // namespace ink
