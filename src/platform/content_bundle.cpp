@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <system_error>
@@ -71,6 +72,68 @@ bool ParseImageStem(std::string_view stem, int& id) {
     return false;
   auto [ptr, ec] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
   return ec == std::errc() && ptr == stem.data() + stem.size() && id >= 0;
+}
+
+// The manifest is read field by field with exact types: it comes from outside, and a number
+// that does not fit an int must be refused, not converted.
+bool ParseManifest(std::string_view text, BundleManifest& manifest, std::string& why) {
+  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) {
+    why = "not valid JSON";
+    return false;
+  }
+  if (!j.is_object()) {
+    why = "not a JSON object";
+    return false;
+  }
+  auto readInt = [](const nlohmann::json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+      out = static_cast<int>(u);
+      return true;
+    }
+    auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(i);
+    return true;
+  };
+  BundleManifest parsed;
+  for (const char* key : {"format", "kind", "name", "asset"}) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) {
+      why = fmt::format("\"{}\" is missing or not a string", key);
+      return false;
+    }
+  }
+  parsed.format = j["format"].get<std::string>();
+  parsed.kind = j["kind"].get<std::string>();
+  parsed.name = j["name"].get<std::string>();
+  parsed.asset = j["asset"].get<std::string>();
+  auto version = j.find("formatVersion");
+  if (version == j.end() || !readInt(*version, parsed.formatVersion)) {
+    why = "\"formatVersion\" is missing or not an int";
+    return false;
+  }
+  auto images = j.find("images");
+  if (images != j.end()) {
+    if (!images->is_array()) {
+      why = "\"images\" is not an array";
+      return false;
+    }
+    parsed.images.reserve(images->size());
+    for (const auto& v : *images) {
+      int id = 0;
+      if (!readInt(v, id)) {
+        why = "\"images\" holds something that is not an int";
+        return false;
+      }
+      parsed.images.push_back(id);
+    }
+  }
+  manifest = std::move(parsed);
+  return true;
 }
 
 struct EntryInfo {
@@ -233,7 +296,7 @@ struct ContentBundle::Impl {
     std::string manifestText;
     if (!ReadEntry(manifestIt->second, kBundleManifestEntry, manifestText, error)) return false;
     std::string parseError;
-    if (!FromJsonText(manifestText, manifest, &parseError)) {
+    if (!ParseManifest(manifestText, manifest, parseError)) {
       return Fail(error, fmt::format("Bundle {}: {} is malformed: {}", origin, kBundleManifestEntry,
                                      parseError));
     }
