@@ -576,11 +576,16 @@ bool ContentBundleWriter::WriteToMemory(std::string& out, std::string* error) co
 
 bool ContentBundleWriter::WriteToFile(const std::filesystem::path& path, std::string* error) const {
   std::string bytes;
-  if (!WriteToMemory(bytes, error)) return false;
+  return WriteToMemory(bytes, error) && WriteBytesToFile(path, bytes, error);
+}
+
+bool ContentBundleWriter::WriteBytesToFile(const std::filesystem::path& path,
+                                           const std::string& bytes, std::string* error) {
+  const std::string name = path.filename().string();
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) {
-    return Fail(error, fmt::format("Bundle {}: cannot create folder {}: {}", name_,
+    return Fail(error, fmt::format("Bundle {}: cannot create folder {}: {}", name,
                                    path.parent_path().string(), ec.message()));
   }
   std::filesystem::path temp = path;
@@ -591,13 +596,13 @@ bool ContentBundleWriter::WriteToFile(const std::filesystem::path& path, std::st
     file.close();
     if (!file) {
       std::filesystem::remove(temp, ec);
-      return Fail(error, fmt::format("Bundle {}: cannot write {}", name_, temp.string()));
+      return Fail(error, fmt::format("Bundle {}: cannot write {}", name, temp.string()));
     }
   }
   std::filesystem::rename(temp, path, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
-    return Fail(error, fmt::format("Bundle {}: cannot write {}", name_, path.string()));
+    return Fail(error, fmt::format("Bundle {}: cannot write {}", name, path.string()));
   }
   return true;
 }

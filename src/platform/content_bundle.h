@@ -106,6 +106,9 @@ class ContentBundleWriter {
   bool WriteToMemory(std::string& out, std::string* error = nullptr) const;
   // Writes next to path and renames, so a failed write never leaves half a bundle.
   bool WriteToFile(const std::filesystem::path& path, std::string* error = nullptr) const;
+  // The same for bytes made by WriteToMemory.
+  static bool WriteBytesToFile(const std::filesystem::path& path, const std::string& bytes,
+                               std::string* error = nullptr);
 
  private:
   std::string kind_;
