@@ -22,19 +22,27 @@ HookTable& Table() {
 
 int Severity(LogType type) {
   switch (type) {
-    case LogType::Log: return 0;
-    case LogType::Warning: return 1;
-    default: return 2;
+    case LogType::Log:
+      return 0;
+    case LogType::Warning:
+      return 1;
+    default:
+      return 2;
   }
 }
 
 const char* LevelName(LogType type) {
   switch (type) {
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Warning: return "warning";
-    case LogType::Log: return "log";
-    case LogType::Exception: return "exception";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Log:
+      return "log";
+    case LogType::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -51,7 +59,8 @@ void LogMessage(LogType type, std::string_view text, std::string_view stackTrace
     level = t.stderrLevel;
   }
   if (Severity(type) >= level) {
-    std::fprintf(stderr, "[%s] %.*s\n", LevelName(type), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LevelName(type), static_cast<int>(text.size()),
+                 text.data());
   }
   if (hooks.empty()) return;
   const std::string textCopy(text);
@@ -59,9 +68,15 @@ void LogMessage(LogType type, std::string_view text, std::string_view stackTrace
   for (auto& [id, hook] : hooks) hook(textCopy, stackCopy, type);
 }
 
-void Log(std::string_view text) { LogMessage(LogType::Log, text); }
-void LogWarning(std::string_view text) { LogMessage(LogType::Warning, text); }
-void LogError(std::string_view text) { LogMessage(LogType::Error, text); }
+void Log(std::string_view text) {
+  LogMessage(LogType::Log, text);
+}
+void LogWarning(std::string_view text) {
+  LogMessage(LogType::Warning, text);
+}
+void LogError(std::string_view text) {
+  LogMessage(LogType::Error, text);
+}
 
 int AddLogHook(LogHook hook) {
   HookTable& t = Table();

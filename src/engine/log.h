@@ -10,7 +10,8 @@ namespace ink {
 
 enum class LogType { Error, Assert, Warning, Log, Exception };
 
-using LogHook = std::function<void(const std::string& text, const std::string& stackTrace, LogType)>;
+using LogHook =
+    std::function<void(const std::string& text, const std::string& stackTrace, LogType)>;
 
 void Log(std::string_view text);
 void LogWarning(std::string_view text);

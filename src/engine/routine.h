@@ -23,13 +23,21 @@ namespace ink {
 class Scheduler;
 class Behaviour;
 
-enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Until, Child };
+enum class WaitKind : uint8_t {
+  None,
+  NextFrame,
+  EndOfFrame,
+  GameSeconds,
+  RealSeconds,
+  Until,
+  Child
+};
 
 class Routine {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    uint64_t entry = 0;                  // scheduler entry while started
+    uint64_t entry = 0;                    // scheduler entry while started
     std::coroutine_handle<> continuation;  // parent awaiting us (child routines)
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -93,11 +101,19 @@ struct WaitAwaiter {
   void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame}; }
-inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
+inline WaitAwaiter NextFrame() {
+  return {WaitKind::NextFrame, 0, {}};
+}
+inline WaitAwaiter EndOfFrame() {
+  return {WaitKind::EndOfFrame, 0, {}};
+}
 // Game time, scaled by the time scale. Zero or less still waits for the next frame.
-inline WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::GameSeconds, seconds}; }
-inline WaitAwaiter WaitRealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds}; }
+inline WaitAwaiter WaitSeconds(double seconds) {
+  return {WaitKind::GameSeconds, seconds, {}};
+}
+inline WaitAwaiter WaitRealSeconds(double seconds) {
+  return {WaitKind::RealSeconds, seconds, {}};
+}
 inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
   return {WaitKind::Until, 0, std::move(condition)};
 }

@@ -98,6 +98,8 @@ class Scene {
   void RegisterUpdate(Behaviour* b);
   void UnregisterUpdate(Behaviour* b);
   void OnNodeDestroyed(Node* node);
+  // Nodes with an animator or particle effect, advanced every frame while active.
+  void RegisterAnimated(Node* node);
 
  private:
   struct InputEvent {
@@ -111,6 +113,7 @@ class Scene {
   void UpdateAnimators(float dt);
   void LayoutNode(Node& node, const Rect& parentRect, const Affine& parentWorld, bool force);
   void BuildDrawList();
+  float ChildLayoutHeight(Node& child, float width);
   void HandleKey(Key key);
   void HandleText(const std::string& text);
 
@@ -129,10 +132,13 @@ class Scene {
   Node* focused_ = nullptr;
   TextMeasurer* textMeasurer_ = nullptr;
   std::vector<DrawItem> drawList_;
+  std::vector<int> drawOrders_;
+  std::vector<size_t> sortScratch_;
+  std::vector<DrawItem> sortedScratch_;
+  std::vector<Node*> animated_;
   bool drawListDirty_ = true;
   bool layoutDirty_ = true;
   bool redraw_ = true;
-  int animating_ = 0;
   friend class Node;
 };
 

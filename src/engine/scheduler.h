@@ -31,6 +31,8 @@ class Scheduler {
   void ResumeEndOfFrame();
 
   int RunningCount() const;
+  // Increases every time a routine is resumed; lets the frame tell whether anything ran.
+  uint64_t resumeCount() const { return resumeCount_; }
   bool IsRunning(RoutineId id) const;
   // For idle sleeping: whether some routine needs the very next frame, and the earliest timed
   // wake-up in real seconds from now (infinity when none).
@@ -55,6 +57,7 @@ class Scheduler {
   std::vector<std::unique_ptr<Entry>> entries_;
   RoutineId nextId_ = 1;
   int passDepth_ = 0;
+  uint64_t resumeCount_ = 0;
 };
 
 struct Scheduler::Entry {

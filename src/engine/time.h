@@ -7,9 +7,9 @@
 namespace ink {
 
 struct Time {
-  double time = 0;           // scaled game time since start, seconds
-  double unscaledTime = 0;   // unscaled game time since start
-  float deltaTime = 0;       // scaled delta of this frame
+  double time = 0;          // scaled game time since start, seconds
+  double unscaledTime = 0;  // unscaled game time since start
+  float deltaTime = 0;      // scaled delta of this frame
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   uint64_t frameCount = 0;

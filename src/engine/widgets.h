@@ -27,7 +27,17 @@ struct Image {
   float cornerRadius = 0;  // rounded panel look for sprite-less images
 };
 
-enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class TextAlign {
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight
+};
 
 // Rich text: `<color=red>`, `<color=#RRGGBB[AA]>`, `<b>`, `<i>`, `<size=N>` and their closing tags.
 struct Text {
@@ -86,6 +96,8 @@ struct VerticalLayout {
 // Per-child override for layouts.
 struct LayoutElement {
   float preferredHeight = -1;  // <0: use the child's own height
+  bool fitTextHeight = false;  // take the height of the node's text at the laid-out width
+  float minHeight = 0;
   bool ignoreLayout = false;
 };
 
@@ -94,16 +106,16 @@ struct AnimatorClip {
   float duration = 0.25f;
   bool loop = false;
   // Tracks are optional; an empty track leaves the property alone.
-  std::vector<std::pair<float, float>> alpha;   // (time, alpha) applied to the node's AlphaGroup
-  std::vector<std::pair<float, Vec2>> scale;    // (time, scale)
-  std::vector<std::pair<float, Vec2>> offset;   // (time, anchored offset added to the rest pose)
+  std::vector<std::pair<float, float>> alpha;  // (time, alpha) applied to the node's AlphaGroup
+  std::vector<std::pair<float, Vec2>> scale;   // (time, scale)
+  std::vector<std::pair<float, Vec2>> offset;  // (time, anchored offset added to the rest pose)
   std::string next;  // state to enter when a non-looping clip ends ("" stays)
 };
 
 struct AnimatorTransition {
   std::string from;  // "" or "*" means any state
   std::string to;
-  std::string trigger;  // fires on this trigger, or
+  std::string trigger;   // fires on this trigger, or
   std::string boolName;  // when this bool equals boolValue
   bool boolValue = true;
 };
@@ -119,6 +131,19 @@ struct Animator {
   bool playing = false;
   Vec2 restOffset{};  // anchored position captured when a clip with an offset track starts
   bool restCaptured = false;
+
+  void SetTrigger(const std::string& name) { pendingTriggers.push_back(name); }
+  void ResetTrigger(const std::string& name) { std::erase(pendingTriggers, name); }
+  void SetBool(const std::string& name, bool value) { bools[name] = value; }
+  bool GetBool(const std::string& name) const {
+    auto it = bools.find(name);
+    return it != bools.end() && it->second;
+  }
+  void Play(const std::string& state) {
+    currentState = state;
+    stateTime = 0;
+    playing = true;
+  }
 };
 
 struct Particle {
@@ -146,6 +171,13 @@ struct ParticleEffect {
   float emitAccumulator = 0;
   uint32_t seed = 1;
   std::vector<Particle> particles;
+
+  void Play() {
+    playing = true;
+    elapsed = 0;
+    emitAccumulator = 0;
+  }
+  void Stop() { playing = false; }
 };
 
 // A node with a layer (override on) and everything under it draw in that order bucket, above

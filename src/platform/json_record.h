@@ -111,9 +111,30 @@
 #define INK_FE_98(M, x, ...) M(x) INK_FE_97(M, __VA_ARGS__)
 #define INK_FE_99(M, x, ...) M(x) INK_FE_98(M, __VA_ARGS__)
 #define INK_FE_100(M, x, ...) M(x) INK_FE_99(M, __VA_ARGS__)
-#define INK_FE_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _100, NAME, ...) NAME
-#define INK_FOR_EACH(M, ...) INK_FE_PICK(__VA_ARGS__, INK_FE_100, INK_FE_99, INK_FE_98, INK_FE_97, INK_FE_96, INK_FE_95, INK_FE_94, INK_FE_93, INK_FE_92, INK_FE_91, INK_FE_90, INK_FE_89, INK_FE_88, INK_FE_87, INK_FE_86, INK_FE_85, INK_FE_84, INK_FE_83, INK_FE_82, INK_FE_81, INK_FE_80, INK_FE_79, INK_FE_78, INK_FE_77, INK_FE_76, INK_FE_75, INK_FE_74, INK_FE_73, INK_FE_72, INK_FE_71, INK_FE_70, INK_FE_69, INK_FE_68, INK_FE_67, INK_FE_66, INK_FE_65, INK_FE_64, INK_FE_63, INK_FE_62, INK_FE_61, INK_FE_60, INK_FE_59, INK_FE_58, INK_FE_57, INK_FE_56, INK_FE_55, INK_FE_54, INK_FE_53, INK_FE_52, INK_FE_51, INK_FE_50, INK_FE_49, INK_FE_48, INK_FE_47, INK_FE_46, INK_FE_45, INK_FE_44, INK_FE_43, INK_FE_42, INK_FE_41, INK_FE_40, INK_FE_39, INK_FE_38, INK_FE_37, INK_FE_36, INK_FE_35, INK_FE_34, INK_FE_33, INK_FE_32, INK_FE_31, INK_FE_30, INK_FE_29, INK_FE_28, INK_FE_27, INK_FE_26, INK_FE_25, INK_FE_24, INK_FE_23, INK_FE_22, INK_FE_21, INK_FE_20, INK_FE_19, INK_FE_18, INK_FE_17, INK_FE_16, INK_FE_15, INK_FE_14, INK_FE_13, INK_FE_12, INK_FE_11, INK_FE_10, INK_FE_9, INK_FE_8, INK_FE_7, INK_FE_6, INK_FE_5, INK_FE_4, INK_FE_3, INK_FE_2, INK_FE_1)(M, __VA_ARGS__)
-
+#define INK_FE_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, \
+                    _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32,  \
+                    _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47,  \
+                    _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62,  \
+                    _63, _64, _65, _66, _67, _68, _69, _70, _71, _72, _73, _74, _75, _76, _77,  \
+                    _78, _79, _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _90, _91, _92,  \
+                    _93, _94, _95, _96, _97, _98, _99, _100, NAME, ...)                         \
+  NAME
+#define INK_FOR_EACH(M, ...)                                                                     \
+  INK_FE_PICK(                                                                                   \
+      __VA_ARGS__, INK_FE_100, INK_FE_99, INK_FE_98, INK_FE_97, INK_FE_96, INK_FE_95, INK_FE_94, \
+      INK_FE_93, INK_FE_92, INK_FE_91, INK_FE_90, INK_FE_89, INK_FE_88, INK_FE_87, INK_FE_86,    \
+      INK_FE_85, INK_FE_84, INK_FE_83, INK_FE_82, INK_FE_81, INK_FE_80, INK_FE_79, INK_FE_78,    \
+      INK_FE_77, INK_FE_76, INK_FE_75, INK_FE_74, INK_FE_73, INK_FE_72, INK_FE_71, INK_FE_70,    \
+      INK_FE_69, INK_FE_68, INK_FE_67, INK_FE_66, INK_FE_65, INK_FE_64, INK_FE_63, INK_FE_62,    \
+      INK_FE_61, INK_FE_60, INK_FE_59, INK_FE_58, INK_FE_57, INK_FE_56, INK_FE_55, INK_FE_54,    \
+      INK_FE_53, INK_FE_52, INK_FE_51, INK_FE_50, INK_FE_49, INK_FE_48, INK_FE_47, INK_FE_46,    \
+      INK_FE_45, INK_FE_44, INK_FE_43, INK_FE_42, INK_FE_41, INK_FE_40, INK_FE_39, INK_FE_38,    \
+      INK_FE_37, INK_FE_36, INK_FE_35, INK_FE_34, INK_FE_33, INK_FE_32, INK_FE_31, INK_FE_30,    \
+      INK_FE_29, INK_FE_28, INK_FE_27, INK_FE_26, INK_FE_25, INK_FE_24, INK_FE_23, INK_FE_22,    \
+      INK_FE_21, INK_FE_20, INK_FE_19, INK_FE_18, INK_FE_17, INK_FE_16, INK_FE_15, INK_FE_14,    \
+      INK_FE_13, INK_FE_12, INK_FE_11, INK_FE_10, INK_FE_9, INK_FE_8, INK_FE_7, INK_FE_6,        \
+      INK_FE_5, INK_FE_4, INK_FE_3, INK_FE_2, INK_FE_1)                                          \
+  (M, __VA_ARGS__)
 
 namespace ink::json_detail {
 template <typename J, typename T>
@@ -126,16 +147,16 @@ void ReadField(const J& j, const char* key, T& field) {
 #define INK_JSON_WRITE_FIELD(f) j[#f] = r.f;
 #define INK_JSON_READ_FIELD(f) ::ink::json_detail::ReadField(j, #f, r.f);
 
-#define INK_JSON_RECORD(Type, ...)                                             \
-  template <typename BasicJson>                                                \
-  inline void to_json(BasicJson& j, const Type& r) {                           \
-    j = BasicJson::object();                                                   \
-    INK_FOR_EACH(INK_JSON_WRITE_FIELD, __VA_ARGS__)                            \
-  }                                                                            \
-  template <typename BasicJson>                                                \
-  inline void from_json(const BasicJson& j, Type& r) {                         \
+#define INK_JSON_RECORD(Type, ...)                                                                 \
+  template <typename BasicJson>                                                                    \
+  inline void to_json(BasicJson& j, const Type& r) {                                               \
+    j = BasicJson::object();                                                                       \
+    INK_FOR_EACH(INK_JSON_WRITE_FIELD, __VA_ARGS__)                                                \
+  }                                                                                                \
+  template <typename BasicJson>                                                                    \
+  inline void from_json(const BasicJson& j, Type& r) {                                             \
     if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j); \
-    INK_FOR_EACH(INK_JSON_READ_FIELD, __VA_ARGS__)                             \
+    INK_FOR_EACH(INK_JSON_READ_FIELD, __VA_ARGS__)                                                 \
   }
 
 // std::optional maps to the value or null.
@@ -144,11 +165,17 @@ template <typename T>
 struct adl_serializer<std::optional<T>> {
   template <typename J>
   static void to_json(J& j, const std::optional<T>& v) {
-    if (v) j = *v; else j = nullptr;
+    if (v)
+      j = *v;
+    else
+      j = nullptr;
   }
   template <typename J>
   static void from_json(const J& j, std::optional<T>& v) {
-    if (j.is_null()) v.reset(); else v = j.template get<T>();
+    if (j.is_null())
+      v.reset();
+    else
+      v = j.template get<T>();
   }
 };
 }  // namespace nlohmann

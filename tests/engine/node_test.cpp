@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace ink {
+namespace {
+
+std::unique_ptr<Scene> MakeScene() {
+  return std::make_unique<Scene>(std::make_unique<VirtualFrameClock>(), Vec2{1000, 2000});
+}
+
+class Probe : public Behaviour {
+ public:
+  explicit Probe(std::vector<std::string>& log, std::string name) : log_(log), name_(name) {}
+  void Awake() override { log_.push_back(name_ + ".awake"); }
+  void OnEnable() override { log_.push_back(name_ + ".enable"); }
+  void OnDisable() override { log_.push_back(name_ + ".disable"); }
+  void OnDestroy() override { log_.push_back(name_ + ".destroy"); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+TEST(Node, ActiveInHierarchyFollowsAncestorsAndDrivesTheLifecycle) {
+  std::vector<std::string> log;
+  auto scene = MakeScene();
+  Node& a = scene->root().AddChild("A");
+  Node& b = a.AddChild("B");
+  b.AddBehaviour<Probe>(log, "b");
+  EXPECT_TRUE(log.empty()) << "nothing wakes before the scene starts";
+  scene->Start();
+  EXPECT_EQ(log, (std::vector<std::string>{"b.awake", "b.enable"}));
+  a.SetActive(false);
+  EXPECT_TRUE(b.activeSelf());
+  EXPECT_FALSE(b.activeInHierarchy());
+  a.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.awake", "b.enable", "b.disable", "b.enable"}));
+  b.SetActive(false);
+  a.SetActive(false);
+  a.SetActive(true);  // b stays off: its own flag is off
+  EXPECT_FALSE(b.activeInHierarchy());
+  scene.reset();
+  EXPECT_EQ(log.back(), "b.destroy");
+}
+
+TEST(Node, FindByPath) {
+  auto scene = MakeScene();
+  Node& conv = scene->root().AddChild("Conversation");
+  Node& one = conv.AddChild("Choices").AddChild("1");
+  EXPECT_EQ(scene->root().Find("Conversation/Choices/1"), &one);
+  EXPECT_EQ(conv.Find("Choices/1"), &one);
+  EXPECT_EQ(conv.Find(""), &conv);
+  EXPECT_EQ(scene->root().Find("Conversation/Nope"), nullptr);
+  EXPECT_EQ(scene->root().Find("Conversation/Choices/1/deeper"), nullptr);
+  EXPECT_EQ(one.Path(), "Conversation/Choices/1");
+}
+
+TEST(Layout, AnchorsPivotPositionAndSize) {
+  struct Case {
+    const char* name;
+    RectTransform rt;
+    Rect expected;  // in a 1000x2000 parent
+  };
+  const Case cases[] = {
+      {"centred",
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 0, {1, 1}},
+       {400, 950, 200, 100}},
+      {"top-left pivot",
+       {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {200, 100}, 0, {1, 1}},
+       {10, 20, 200, 100}},
+      {"stretched with insets",
+       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}, 0, {1, 1}},
+       {50, 100, 900, 1800}},
+      {"bottom strip",
+       {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 300}, 0, {1, 1}},
+       {0, 1700, 1000, 300}},
+      {"right pivot",
+       {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {100, 100}, 0, {1, 1}},
+       {890, 950, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    auto scene = MakeScene();
+    Node& n = scene->root().AddChild("n");
+    n.EditRect() = c.rt;
+    scene->Start();
+    scene->Frame();
+    EXPECT_EQ(n.WorldBounds(), c.expected) << c.name;
+  }
+}
+
+TEST(Layout, ScaleAndRotationAroundThePivot) {
+  auto scene = MakeScene();
+  Node& n = scene->root().AddChild("n");
+  n.EditRect().sizeDelta = {200, 100};
+  n.EditRect().scale = {2, 2};
+  Node& child = n.AddChild("c");
+  child.Stretch();
+  scene->Start();
+  scene->Frame();
+  EXPECT_EQ(n.WorldBounds(), (Rect{300, 900, 400, 200}));
+  EXPECT_EQ(child.WorldBounds(), (Rect{300, 900, 400, 200}));
+  n.EditRect().scale = {1, 1};
+  n.EditRect().rotation = 90;
+  scene->Frame();
+  const Rect r = n.WorldBounds();
+  EXPECT_NEAR(r.w, 100, 1e-3);
+  EXPECT_NEAR(r.h, 200, 1e-3);
+  EXPECT_NEAR(r.Center().x, 500, 1e-3);
+  EXPECT_NEAR(r.Center().y, 1000, 1e-3);
+}
+
+TEST(Layout, VerticalLayoutStacksActiveChildrenAndRebuildsAtOnce) {
+  auto scene = MakeScene();
+  Node& list = scene->root().AddChild("list");
+  list.EditRect() = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0}, 0, {1, 1}};
+  VerticalLayout& vl = list.AddVerticalLayout();
+  vl.spacing = 10;
+  vl.paddingTop = 5;
+  vl.fitHeightToContent = true;
+  Node& a = list.AddChild("a");
+  a.SetSize({0, 100});
+  Node& hidden = list.AddChild("hidden");
+  hidden.SetSize({0, 999});
+  hidden.SetActive(false);
+  Node& b = list.AddChild("b");
+  b.SetSize({0, 50});
+  b.AddLayoutElement().preferredHeight = 60;
+  scene->Start();
+  list.RebuildLayoutNow();
+  EXPECT_EQ(a.WorldBounds(), (Rect{0, 5, 1000, 100}));
+  EXPECT_EQ(b.WorldBounds(), (Rect{0, 115, 1000, 60}));
+  EXPECT_EQ(list.WorldBounds().h, 175);
+}
+
+}  // namespace
+}  // namespace ink
