@@ -26,6 +26,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Links come from settings and content; keep control characters out of the log line.
+std::string Printable(std::string_view link) {
+  std::string out;
+  for (const char c : link.substr(0, 200)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? fmt::format("\\x{:02x}", u) : std::string(1, c);
+  }
+  if (link.size() > 200) out += "...";
+  return out;
+}
+
 }  // namespace
 
 bool IsOpenableLink(std::string_view link) {
@@ -60,12 +71,13 @@ Browser::~Browser() {
 bool Browser::OpenUrl(std::string_view link) {
   ReapFinished();
   if (!IsOpenableLink(link)) {
-    LogError(fmt::format("Browser: refused to open \"{}\": only http and https links open", link));
+    LogError(fmt::format("Browser: refused to open \"{}\": only http and https links open",
+                         Printable(link)));
     return false;
   }
   const std::vector<std::string> argv = {"xdg-open", std::string(link)};
   if (!launcher_ || !launcher_(argv)) {
-    LogError(fmt::format("Browser: cannot open {}", link));
+    LogError(fmt::format("Browser: cannot open {}", Printable(link)));
     return false;
   }
   Log(fmt::format("Browser: opening {}", link));
