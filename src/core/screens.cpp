@@ -1,0 +1,107 @@
+#include "core/screens.h"
+
+namespace ink {
+
+std::string_view ScreenName(Screens screen) {
+  switch (screen) {
+    case Screens::Exchange:
+      return "Exchange";
+    case Screens::PhoneCall:
+      return "PhoneCall";
+    case Screens::PhoneText:
+      return "PhoneText";
+    case Screens::Loading:
+      return "Loading";
+    case Screens::Home:
+      return "Home";
+    case Screens::Rewards:
+      return "Rewards";
+    case Screens::Character:
+      return "Character";
+    case Screens::Profile:
+      return "Profile";
+    case Screens::BottomBar:
+      return "BottomBar";
+    case Screens::TopBar:
+      return "TopBar";
+    case Screens::Background:
+      return "Background";
+    case Screens::Notification:
+      return "Notification";
+    case Screens::Info:
+      return "Info";
+    case Screens::Login1:
+      return "Login1";
+    case Screens::Login2:
+      return "Login2";
+    case Screens::Login3:
+      return "Login3";
+    case Screens::SaleCopy:
+      return "SaleCopy";
+    case Screens::Conversation:
+      return "Conversation";
+    case Screens::Narration:
+      return "Narration";
+    case Screens::Show:
+      return "Show";
+    case Screens::VisualChoice:
+      return "VisualChoice";
+    case Screens::Wardrobe:
+      return "Wardrobe";
+    case Screens::Overview:
+      return "Overview";
+    case Screens::LoadingBackground:
+      return "LoadingBackground";
+    case Screens::NextStory:
+      return "NextStory";
+    case Screens::Hopa:
+      return "Hopa";
+    case Screens::CompletedStory:
+      return "CompletedStory";
+    case Screens::LoginBackground:
+      return "LoginBackground";
+    case Screens::Gender:
+      return "Gender";
+    case Screens::Input:
+      return "Input";
+    case Screens::Settings:
+      return "Settings";
+    case Screens::AttentionPopup:
+      return "AttentionPopup";
+    case Screens::TermsPopup:
+      return "TermsPopup";
+    case Screens::DailyTicketPopup:
+      return "DailyTicketPopup";
+    case Screens::None:
+      return "None";
+    case Screens::AFK:
+      return "AFK";
+    case Screens::Dream:
+      return "Dream";
+    case Screens::Flashback:
+      return "Flashback";
+    case Screens::EpisodeLoading:
+      return "EpisodeLoading";
+    case Screens::ComputerText:
+      return "ComputerText";
+    case Screens::Journal:
+      return "Journal";
+    case Screens::TriggerWarning:
+      return "TriggerWarning";
+    case Screens::AchievementCategoryPopup:
+      return "AchievementCategoryPopup";
+    case Screens::DoubleWatchAchievementPopup:
+      return "DoubleWatchAchievementPopup";
+    case Screens::SevenDaysLoginAwardPopup:
+      return "SevenDaysLoginAwardPopup";
+    case Screens::Collect:
+      return "Collect";
+    case Screens::ChapterStats:
+      return "ChapterStats";
+    case Screens::SeriesStats:
+      return "SeriesStats";
+  }
+  return "Unknown";
+}
+
+}  // namespace ink

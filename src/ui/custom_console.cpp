@@ -1,0 +1,211 @@
+#include "ui/custom_console.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "engine/main_thread_queue.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "platform/clock.h"
+
+namespace ink {
+
+// Shared between the hook (any thread) and the console (main thread). It outlives the console
+// when a worker still holds a copy of the hook, so everything here is safe to touch after the
+// console is gone: owner is cleared first.
+struct CustomConsole::Inbox {
+  struct Message {
+    std::string text;
+    std::string stackTrace;
+    LogType type;
+  };
+
+  std::mutex mutex;
+  std::vector<Message> pending;
+  MainThreadQueue* mainThread = nullptr;  // null while not registered
+  bool drainPosted = false;
+  std::thread::id mainThreadId;
+  // Main thread only.
+  CustomConsole* owner = nullptr;
+  bool draining = false;
+
+  // Main thread: handles everything waiting, in arrival order, including messages that come in
+  // while handling.
+  void Drain() {
+    if (draining) return;
+    draining = true;
+    for (;;) {
+      std::vector<Message> batch;
+      {
+        std::lock_guard lock(mutex);
+        batch.swap(pending);
+        drainPosted = false;
+      }
+      if (batch.empty()) break;
+      for (auto& m : batch)
+        if (owner) owner->HandleLog(m.text, m.stackTrace, m.type);
+    }
+    draining = false;
+  }
+
+  static void Hook(const std::shared_ptr<Inbox>& self, const std::string& text,
+                   const std::string& stackTrace, LogType type) {
+    bool onMainThread;
+    {
+      std::lock_guard lock(self->mutex);
+      if (!self->mainThread) return;  // unregistered meanwhile
+      self->pending.push_back({text, stackTrace, type});
+      onMainThread = std::this_thread::get_id() == self->mainThreadId;
+      if (!onMainThread && !self->drainPosted) {
+        self->drainPosted = true;
+        std::weak_ptr<Inbox> weak = self;
+        self->mainThread->Post([weak] {
+          if (auto inbox = weak.lock()) inbox->Drain();
+        });
+      }
+    }
+    if (onMainThread) self->Drain();
+  }
+};
+
+namespace {
+
+// Two digits at least, sign in front: -5 gives "-05", 126 gives "126".
+std::string TwoDigits(int v) {
+  return v < 0 ? fmt::format("-{:02}", -static_cast<long long>(v)) : fmt::format("{:02}", v);
+}
+
+const Clock& FallbackClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+}  // namespace
+
+CustomConsole::CustomConsole(const Services& services)
+    : services_(services), inbox_(std::make_shared<Inbox>()) {
+  inbox_->owner = this;
+}
+
+CustomConsole::~CustomConsole() {
+  Unregister();
+  inbox_->owner = nullptr;
+}
+
+void CustomConsole::Awake() {
+  logText += "[" + TimeStamp() + "] - Log initialized!";
+}
+
+void CustomConsole::OnEnable() {
+  Register();
+}
+
+void CustomConsole::OnDisable() {
+  Unregister();
+}
+
+void CustomConsole::OnDestroy() {
+  Unregister();
+}
+
+void CustomConsole::Register() {
+  if (hookId_ != 0) return;
+  {
+    std::lock_guard lock(inbox_->mutex);
+    inbox_->mainThread = &scene().mainThread();
+    inbox_->mainThreadId = std::this_thread::get_id();
+  }
+  std::weak_ptr<Inbox> weak = inbox_;
+  hookId_ =
+      AddLogHook([weak](const std::string& text, const std::string& stackTrace, LogType type) {
+        if (auto inbox = weak.lock()) Inbox::Hook(inbox, text, stackTrace, type);
+      });
+}
+
+void CustomConsole::Unregister() {
+  if (hookId_ == 0) return;
+  RemoveLogHook(hookId_);
+  hookId_ = 0;
+  std::lock_guard lock(inbox_->mutex);
+  inbox_->mainThread = nullptr;
+}
+
+void CustomConsole::SwitchCustomConsole(bool b) {
+  showConsole = b;
+  if (background) background->SetActive(b);
+  if (consoleObject) consoleObject->SetActive(b);
+  if (openconsolebutton) openconsolebutton->SetActive(!b);
+  if (closeconsolebutton) closeconsolebutton->SetActive(b);
+}
+
+std::string CustomConsole::TimeStamp() const {
+  const Clock& clock = services_.clock ? *services_.clock : FallbackClock();
+  const CalendarTime now = clock.LocalNow();
+  return TwoDigits(now.year - 2000) + TwoDigits(now.month) + TwoDigits(now.day) +
+         TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second);
+}
+
+void CustomConsole::AddLineToLog(std::string_view s) {
+  logText += "\r\n[";
+  logText += TimeStamp();
+  logText += "] - ";
+  logText += s;
+  logText += ";";
+}
+
+void CustomConsole::ShowErrorModal(std::string_view, std::string_view) {}
+
+void CustomConsole::HandleLog(const std::string& text, const std::string& stackTrace,
+                              LogType type) {
+  // Trim to make room; a lowered maxLines shrinks the panel instead of freezing it.
+  const size_t keep = maxLines > 1 ? static_cast<size_t>(maxLines) : 1;
+  while (queue.size() >= keep) queue.pop_front();
+
+  const char* prefix = nullptr;
+  const char* colour = nullptr;
+  switch (type) {
+    case LogType::Error:
+      prefix = "|| ERROR - ";
+      colour = "><color=red>";
+      break;
+    case LogType::Assert:
+      prefix = "|| ASSERT - ";
+      colour = "><color=blue>";
+      break;
+    case LogType::Warning:
+      prefix = "|| WARNING - ";
+      colour = "><color=orange>";
+      break;
+    case LogType::Log:
+      prefix = "|| LOG - ";
+      colour = "><color=grey>";
+      break;
+    case LogType::Exception:
+      prefix = "|| EXCEPTION - ";
+      colour = "><color=purple>";
+      break;
+  }
+  std::string entry;
+  if (prefix) {
+    entry = colour + text + "</color>";
+    AddLineToLog(prefix + text + " || STACKTRACE: " + stackTrace + " || END ||");
+  } else {
+    entry = ">" + text;
+    AddLineToLog(">>>");
+  }
+  queue.push_back(entry + " || STACKTRACE:" + stackTrace);
+
+  currentText.clear();
+  for (const auto& line : queue) {
+    currentText += line;
+    currentText += "\r\n";
+  }
+  if (debugText) debugText->text = currentText;
+}
+
+}  // namespace ink

@@ -1,0 +1,209 @@
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "core/books.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "ui/currency_display.h"
+#include "ui/device_size.h"
+#include "ui/episode_loading_interface.h"
+#include "ui/reward_ad_tiles.h"
+#include "ui/screen_handler.h"
+
+namespace ink {
+namespace {
+
+using M = UIManager;
+
+constexpr std::array<UIManager::RegistryRow, 47> kRegistry{{
+    {Screens::Exchange, &M::exchangeHandler, nullptr},
+    {Screens::PhoneCall, &M::phoneCallHandler, nullptr},
+    {Screens::PhoneText, &M::phoneTextHandler, nullptr},
+    {Screens::Loading, &M::loadingHandler, nullptr},
+    {Screens::Home, &M::homeHandler, nullptr},
+    {Screens::Rewards, &M::rewardsHandler, nullptr},
+    {Screens::Character, &M::characterPhoneHandler, &M::characterTabletHandler},
+    {Screens::Profile, &M::profileHandler, nullptr},
+    {Screens::BottomBar, &M::bottomBarHandler, nullptr},
+    {Screens::TopBar, &M::topBarHandler, nullptr},
+    {Screens::Background, &M::backgroundHandler, nullptr},
+    {Screens::Notification, &M::notificationHandler, nullptr},
+    {Screens::Info, &M::infoHandler, nullptr},
+    {Screens::Login1, &M::loginFirstHandler, &M::loginFirstHandlerTablet},
+    {Screens::Login2, &M::loginSecondHandler, nullptr},
+    {Screens::Login3, &M::loginThirdHandler, nullptr},
+    {Screens::SaleCopy, &M::saleCopyHandler, nullptr},
+    {Screens::Conversation, &M::conversationPhoneHandler, &M::conversationTabletHandler},
+    {Screens::Narration, &M::narrationHandler, nullptr},
+    {Screens::Show, &M::showHandler, nullptr},
+    {Screens::VisualChoice, &M::visualChoiceHandler, nullptr},
+    {Screens::Wardrobe, &M::wardrobeHandler, nullptr},
+    {Screens::Overview, &M::overviewHandler, &M::overviewHandlerTablet},
+    {Screens::LoadingBackground, &M::loadingBackgroundHandler, nullptr},
+    {Screens::NextStory, &M::nextStoryHandler, nullptr},
+    {Screens::Hopa, &M::hopaHandler, nullptr},
+    {Screens::CompletedStory, &M::completedStoryHandler, nullptr},
+    {Screens::LoginBackground, &M::loginBackgroundHandler, nullptr},
+    {Screens::Gender, &M::genderHandler, nullptr},
+    {Screens::Input, &M::inputHandler, nullptr},
+    {Screens::Settings, &M::settingsHandler, nullptr},
+    {Screens::AttentionPopup, &M::attentionPopupHandler, nullptr},
+    {Screens::TermsPopup, &M::termsPopupHandler, nullptr},
+    {Screens::DailyTicketPopup, &M::dailyTicketHandler, nullptr},
+    {Screens::AFK, &M::afkHandler, nullptr},
+    {Screens::Dream, &M::dreamHandler, nullptr},
+    {Screens::Flashback, &M::flashbackHandler, nullptr},
+    {Screens::EpisodeLoading, &M::episodeLoadingHandler, &M::episodeLoadingTabletHandler},
+    {Screens::ComputerText, &M::computerTextScreenHandler, &M::computerTextTabletScreenHandler},
+    {Screens::Journal, &M::journalScreenHandler, nullptr},
+    {Screens::TriggerWarning, &M::triggerWarningScreenHandler, nullptr},
+    {Screens::AchievementCategoryPopup, &M::achievementCategoryPopup, nullptr},
+    {Screens::DoubleWatchAchievementPopup, &M::doubleWatchAchievementPopup,
+     &M::doubleWatchAchievementPopupTablet},
+    {Screens::SevenDaysLoginAwardPopup, &M::sevenDaysLoginPopup, nullptr},
+    {Screens::Collect, &M::collectScreenHandler, nullptr},
+    {Screens::ChapterStats, &M::chapterStats, &M::chapterStatsTablet},
+    {Screens::SeriesStats, &M::seriesStats, &M::seriesStatsTablet},
+}};
+
+const UIManager::RegistryRow* FindRow(Screens screen) {
+  for (const auto& row : kRegistry)
+    if (row.id == screen) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+UIManager::UIManager(const Services& services) : services_(services) {}
+
+std::span<const UIManager::RegistryRow> UIManager::Registry() {
+  return kRegistry;
+}
+
+void UIManager::Awake() {
+  gameManager = GameManager::Instance;
+  if (!gameManager) LogError("UIManager: no GameManager in the scene");
+  ResetRewardAdsForToday();
+}
+
+void UIManager::OnEnable() {
+  isDeviceTablet = IsDeviceTablet(services_.device);
+}
+
+float UIManager::DeviceDiagonalSizeInInches() const {
+  if (!services_.device) return 0.0f;
+  return ink::DeviceDiagonalSizeInInches(*services_.device);
+}
+
+// The ad ladder restarts each UTC day; the day is only looked at when the app starts.
+void UIManager::ResetRewardAdsForToday() {
+  SettingsStore* store = services_.settings;
+  if (!store || !services_.clock) {
+    LogError("UIManager: no settings store or clock; reward ads not reset");
+    return;
+  }
+  lastwatchedad = keys::Read(*store, keys::kLastWatchedAd);
+  const int today = services_.clock->UtcNow().day;
+  if (today != keys::Read(*store, keys::kResetAds)) lastwatchedad = -1;
+  keys::Write(*store, keys::kLastWatchedAd, lastwatchedad);
+  keys::Write(*store, keys::kResetAds, today);
+  shouldUpdateRewardAds = true;
+
+  if (!rewardAdTiles) return;
+  const int count = rewardAdTiles->TileCount();
+  for (int i = 0; i < count; ++i) rewardAdTiles->SetTileActiveLook(i, false);
+  // A stored index is untrusted: only a tile that exists gets the active look.
+  const long long next = static_cast<long long>(lastwatchedad) + 1;
+  if (next >= 0 && next < count) rewardAdTiles->SetTileActiveLook(static_cast<int>(next), true);
+}
+
+ScreenHandler* UIManager::HandlerFor(Screens screen) const {
+  const RegistryRow* row = FindRow(screen);
+  if (!row) return nullptr;
+  if (isDeviceTablet && row->tablet) return this->*(row->tablet);
+  return this->*(row->phone);
+}
+
+bool UIManager::IsListed(Screens screen) const {
+  return std::find(currentlyVisibleScreens.begin(), currentlyVisibleScreens.end(), screen) !=
+         currentlyVisibleScreens.end();
+}
+
+void UIManager::ShowScreen(Screens screenToShow, float delay) {
+  StartRoutine(ShowScreenAsync(screenToShow, delay));
+}
+
+void UIManager::HideScreen(Screens screenToHide, float delay) {
+  StartRoutine(HideScreenAsync(screenToHide, delay));
+}
+
+void UIManager::HideAllScreens(float delay) {
+  StartRoutine(HideAllScreensAsync(delay));
+}
+
+Routine UIManager::ShowScreenAsync(Screens screenToShow, float delay) {
+  co_await NextFrame();
+  co_await WaitSeconds(delay);
+  ToggleScreenHandler(screenToShow, true);
+  if (!IsListed(screenToShow)) currentlyVisibleScreens.push_back(screenToShow);
+  if (screenToShow == Screens::TopBar) {
+    if (currencyDisplay)
+      currencyDisplay->UpdateCurrencyUI();
+    else
+      LogError("UIManager: no currency display to refresh");
+  }
+}
+
+Routine UIManager::HideScreenAsync(Screens screenToHide, float delay) {
+  co_await NextFrame();
+  co_await WaitSeconds(delay);
+  ToggleScreenHandler(screenToHide, false);
+  std::erase(currentlyVisibleScreens, screenToHide);
+}
+
+Routine UIManager::HideAllScreensAsync(float delay) {
+  co_await NextFrame();
+  co_await WaitSeconds(delay);
+  // Read the list now, not at the call: screens shown meanwhile go too. Swap first so that an
+  // extra triggered by a hide cannot change the list under us.
+  std::vector<Screens> toHide;
+  toHide.swap(currentlyVisibleScreens);
+  for (Screens id : toHide) ToggleScreenHandler(id, false);
+}
+
+void UIManager::ToggleScreenHandler(Screens screenToActivate, bool state) {
+  const RegistryRow* row = FindRow(screenToActivate);
+  if (!row) return;  // None and unknown ids toggle nothing
+  ScreenHandler* handler = HandlerFor(screenToActivate);
+  if (!handler) {
+    LogError(fmt::format("UIManager: no screen wired for {}{}", ScreenName(screenToActivate),
+                         isDeviceTablet && row->tablet ? " (tablet)" : ""));
+    return;
+  }
+  handler->node().SetActive(state);
+
+  if (screenToActivate == Screens::EpisodeLoading) {
+    auto* loading = handler->node().GetBehaviour<EpisodeLoadingInterface>();
+    if (!loading) {
+      LogError("UIManager: the episode loading screen has no EpisodeLoadingInterface");
+      return;
+    }
+    if (!readerChapterState) {
+      LogError("UIManager: no reader state for the episode loading label");
+      return;
+    }
+    loading->SetEpisodeLoadingElements(
+        "Episode " + std::to_string(CurrentChapterOfCurrentBook(*readerChapterState)));
+  }
+}
+
+}  // namespace ink

@@ -1,0 +1,164 @@
+#pragma once
+// The one screen manager. Every other feature shows and hides screens only through it, by id
+// and with a delay in game seconds; it maps the id to the screen's root (phone or tablet
+// variant), and remembers what it has shown so a whole view can be cleared in one call.
+//
+// Show and hide requests act in later frames: each waits one frame, then its delay, so requests
+// made in one frame with the same delay act together, in the order made. Navigation relies on
+// that: HideAllScreens(0) followed by ShowScreen(A, 0) in one frame leaves A up and listed.
+
+#include <span>
+#include <vector>
+
+#include "core/screens.h"
+#include "core/services.h"
+#include "engine/behaviour.h"
+#include "engine/routine.h"
+#include "engine/sprite.h"
+
+namespace ink {
+
+class GameManager;
+class ScreenHandler;
+class CurrencyDisplay;
+class ReaderChapterState;
+class RewardAdTiles;
+class UILoadingBar;
+class UISerieLibrary;
+class UIAdsGroup;
+class UISerieOverview;
+class UIExchange;
+class sendToSprite;
+class ChapterStatsManager;
+
+class UIManager : public Behaviour {
+ public:
+  explicit UIManager(const Services& services);
+
+  // The registry: one screen root per id; the *Tablet* fields replace the phone ones on tablets.
+  ScreenHandler* exchangeHandler = nullptr;
+  ScreenHandler* phoneCallHandler = nullptr;
+  ScreenHandler* phoneTextHandler = nullptr;
+  ScreenHandler* loadingHandler = nullptr;
+  ScreenHandler* homeHandler = nullptr;
+  ScreenHandler* rewardsHandler = nullptr;
+  ScreenHandler* characterPhoneHandler = nullptr;
+  ScreenHandler* characterTabletHandler = nullptr;
+  ScreenHandler* profileHandler = nullptr;
+  ScreenHandler* bottomBarHandler = nullptr;
+  ScreenHandler* topBarHandler = nullptr;
+  ScreenHandler* backgroundHandler = nullptr;
+  ScreenHandler* notificationHandler = nullptr;
+  ScreenHandler* infoHandler = nullptr;
+  ScreenHandler* loginFirstHandler = nullptr;
+  ScreenHandler* loginFirstHandlerTablet = nullptr;
+  ScreenHandler* loginSecondHandler = nullptr;
+  ScreenHandler* loginThirdHandler = nullptr;
+  ScreenHandler* saleCopyHandler = nullptr;
+  ScreenHandler* conversationPhoneHandler = nullptr;
+  ScreenHandler* conversationTabletHandler = nullptr;
+  ScreenHandler* narrationHandler = nullptr;
+  ScreenHandler* showHandler = nullptr;
+  ScreenHandler* visualChoiceHandler = nullptr;
+  ScreenHandler* wardrobeHandler = nullptr;
+  ScreenHandler* overviewHandler = nullptr;
+  ScreenHandler* overviewHandlerTablet = nullptr;
+  ScreenHandler* loadingBackgroundHandler = nullptr;
+  ScreenHandler* nextStoryHandler = nullptr;
+  ScreenHandler* hopaHandler = nullptr;
+  ScreenHandler* completedStoryHandler = nullptr;
+  ScreenHandler* loginBackgroundHandler = nullptr;
+  ScreenHandler* genderHandler = nullptr;
+  ScreenHandler* inputHandler = nullptr;
+  ScreenHandler* settingsHandler = nullptr;
+  ScreenHandler* attentionPopupHandler = nullptr;
+  ScreenHandler* termsPopupHandler = nullptr;
+  ScreenHandler* dailyTicketHandler = nullptr;
+  ScreenHandler* afkHandler = nullptr;
+  ScreenHandler* dreamHandler = nullptr;
+  ScreenHandler* flashbackHandler = nullptr;
+  ScreenHandler* episodeLoadingHandler = nullptr;
+  ScreenHandler* episodeLoadingTabletHandler = nullptr;
+  ScreenHandler* computerTextScreenHandler = nullptr;
+  ScreenHandler* computerTextTabletScreenHandler = nullptr;
+  ScreenHandler* journalScreenHandler = nullptr;
+  ScreenHandler* triggerWarningScreenHandler = nullptr;
+  ScreenHandler* achievementCategoryPopup = nullptr;
+  ScreenHandler* doubleWatchAchievementPopup = nullptr;
+  ScreenHandler* doubleWatchAchievementPopupTablet = nullptr;
+  ScreenHandler* sevenDaysLoginPopup = nullptr;
+  ScreenHandler* collectScreenHandler = nullptr;
+  ScreenHandler* chapterStats = nullptr;
+  ScreenHandler* chapterStatsTablet = nullptr;
+  ScreenHandler* seriesStats = nullptr;
+  ScreenHandler* seriesStatsTablet = nullptr;
+
+  // Shown through this manager and not hidden since; each id once, in order of first showing.
+  std::vector<Screens> currentlyVisibleScreens;
+  bool isDeviceTablet = false;
+  GameManager* gameManager = nullptr;
+
+  // Used by the home, loading, ads, exchange and statistics features.
+  AudioPlayer* audioListenerComponent = nullptr;
+  UILoadingBar* loadingBarHandler = nullptr;
+  UILoadingBar* episodeLoadingBarPhoneHandler = nullptr;
+  UILoadingBar* episodeLoadingBarTabletHandler = nullptr;
+  UISerieLibrary* menuSeriesLibraryHandler = nullptr;
+  UIAdsGroup* menuAdsGroupHandler = nullptr;
+  UISerieOverview* serieOverviewHandler = nullptr;
+  UISerieOverview* serieOverviewTabletHandler = nullptr;
+  Sprite currency_diamonds_icon;
+  Sprite currency_coins_icon;
+  Sprite currency_tickets_icon;
+  UIExchange* exchangeDiamonsHandler = nullptr;
+  sendToSprite* exchangePopupSendSprite = nullptr;
+  ChapterStatsManager* chapterStatsManager = nullptr;
+  int lastwatchedad = -1;
+  bool shouldUpdateRewardAds = true;
+  bool ShouldWeHoldProgress = false;
+
+  // Seams the scene wires until the features behind them exist: the home currency figures
+  // (refreshed when the top bar shows), the reader's chapter state (the episode loading label)
+  // and the ad tiles (their look after the daily reset).
+  CurrencyDisplay* currencyDisplay = nullptr;
+  ReaderChapterState* readerChapterState = nullptr;
+  RewardAdTiles* rewardAdTiles = nullptr;
+
+  void ShowScreen(Screens screenToShow, float delay);
+  void HideScreen(Screens screenToHide, float delay);
+  void HideAllScreens(float delay);
+  // The routines behind the three calls above, not started; start them on this manager.
+  Routine ShowScreenAsync(Screens screenToShow, float delay);
+  Routine HideScreenAsync(Screens screenToHide, float delay);
+  Routine HideAllScreensAsync(float delay);
+
+  // Activates or deactivates the id's screen at once, with its extras; the list is untouched.
+  void ToggleScreenHandler(Screens screenToActivate, bool state);
+
+  // The screen root the registry gives for an id on this device; null for None, an id not in
+  // the registry, or a field the scene did not wire.
+  ScreenHandler* HandlerFor(Screens screen) const;
+
+  float DeviceDiagonalSizeInInches() const;
+
+  struct RegistryRow {
+    Screens id;
+    ScreenHandler* UIManager::*phone;
+    ScreenHandler* UIManager::*tablet;  // null: no tablet variant
+  };
+  static std::span<const RegistryRow> Registry();
+
+  const Services& services() const { return services_; }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+
+ private:
+  void ResetRewardAdsForToday();
+  bool IsListed(Screens screen) const;
+
+  Services services_;
+};
+
+}  // namespace ink
