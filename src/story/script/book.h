@@ -1,0 +1,80 @@
+#pragma once
+// The book file: characters, love interests, creator lists, pronoun pairs, meter ranges,
+// episode blurbs, story id, the book's art, emoji names and flag names.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "story/script/diagnostics.h"
+#include "story/story_records.h"
+
+namespace ink::script {
+
+struct BookCharacter {
+  std::string handle;  // the name scripts use ("MAYA"); may be empty for love-interest entries
+  SourceLoc loc;
+  CharacterJSON record;
+};
+
+struct BookRange {
+  std::string meter;  // plot, love1, love2, love3, ethos1, ethos2
+  SourceLoc loc;
+  bool given = false;
+};
+
+struct Book {
+  std::string file;
+  // The authored constants; episode_json and character_json stay empty.
+  EpisodeInfo constants;
+  std::vector<BookCharacter> characters;
+  std::vector<BookCharacter> maleLove;
+  std::vector<BookCharacter> femaleLove;
+  std::vector<std::string> emojis;  // emoji id = position
+  std::map<std::string, int> flagByName;
+  std::map<int, std::string> flagNames;
+  std::set<int> art;
+  bool hasArt = false;  // the book declares its art (an empty list otherwise skips image checks)
+  int jumpFlagBase = 90000;
+
+  // Places of the constants, for diagnostics.
+  SourceLoc storyLoc, multigenderLoc, loveIdsLoc, pronounsLoc, creatorHairLoc, creatorBodyLoc,
+      creatorOutfitLoc;
+  std::vector<SourceLoc> bioLocs;
+  BookRange ranges[6];  // plot, love1, love2, love3, ethos1, ethos2
+  SourceLoc endLoc;     // last line, for what is missing
+
+  // Character index by handle, case-insensitive; -1 when unknown.
+  int FindCharacter(std::string_view handle) const;
+  std::string HandleOf(int index) const;  // "" when out of range
+  std::optional<int> FindEmoji(std::string_view name) const;
+  // A flag by book name, built-in name or number.
+  std::optional<int> FindFlag(std::string_view word) const;
+  std::string FlagWord(int flag) const;  // its name when it has one, else the number
+  bool HasImage(int id) const { return art.count(id) > 0; }
+  JSON_Characters CharacterFile() const;
+};
+
+// Parses book text. Errors go to diags; the book holds whatever parsed.
+void ParseBook(std::string_view text, std::string_view file, Book& book, Diagnostics& diags);
+
+// Checks of the book itself: ranges, blurbs, indices, image ids and hair/head pairs.
+void CheckBook(const Book& book, Diagnostics& diags);
+
+// Adds images named "<id>.png" or "<id>.svg" in folder to the book's art. False when the folder
+// cannot be read.
+bool AddArtFolder(Book& book, const std::string& folder, std::string* error = nullptr);
+
+// A book file that declares the given characters (as from a character file), with placeholder
+// constants, so that content made elsewhere can be decompiled and edited.
+std::string BookTextFromCharacters(const JSON_Characters& characters, const std::set<int>& art,
+                                   int emojiCount);
+
+// Pointer to a range by meter word; nullptr when the word is not a range name.
+Vector2IntRecord* RangeField(EpisodeInfo& info, std::string_view meter);
+extern const char* const kRangeMeters[6];
+
+}  // namespace ink::script

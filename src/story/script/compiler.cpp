@@ -1,0 +1,1090 @@
+#include "story/script/compiler.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "story/script/names.h"
+#include "story/script/text.h"
+
+namespace ink::script {
+
+int EpisodeNumberFromFileName(std::string_view file) {
+  size_t slash = file.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+  size_t dot = name.find('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  size_t end = name.size();
+  while (end > 0 && !(name[end - 1] >= '0' && name[end - 1] <= '9')) --end;
+  size_t begin = end;
+  while (begin > 0 && name[begin - 1] >= '0' && name[begin - 1] <= '9') --begin;
+  if (begin == end || end - begin > 4) return 0;
+  return ParseInt(name.substr(begin, end - begin)).value_or(0);
+}
+
+namespace {
+
+struct OptionAst {
+  SourceLoc loc;
+  std::string text;
+  std::optional<int> price, set, emoji, asset;
+  std::vector<std::pair<int, int>> vars;  // meter, amount
+  bool green = false;
+  std::string jump;
+  std::optional<int> jumpIndex;
+  SourceLoc jumpLoc;
+};
+
+struct Override {
+  std::string field;
+  std::string_view value;
+  SourceLoc loc;
+};
+
+struct TargetRef {
+  std::string label;
+  std::optional<int> index;
+  SourceLoc loc;
+  bool given = false;
+};
+
+enum class OptionUse { none, conversation, visual, closet, collect };
+
+struct ElementAst {
+  JSON_Episode_Element e;
+  ElementSource src;
+  std::vector<int> conditions;
+  std::vector<OptionAst> options;
+  std::vector<Override> overrides;
+  TargetRef target;
+  std::optional<int> node;
+  OptionUse optionUse = OptionUse::none;
+  bool setsGiven = false;
+};
+
+struct Block {
+  std::vector<int> conditions;
+  SourceLoc loc;
+};
+
+struct PendingLabel {
+  std::string name;
+  SourceLoc loc;
+};
+
+constexpr int kMaxElements = 1000000;
+
+class Compiler {
+ public:
+  Compiler(std::string_view file, const Book& book, CompiledEpisode& out, Diagnostics& diags)
+      : file_(file), book_(book), out_(out), diags_(diags) {}
+
+  void Run(std::string_view text) {
+    out_ = {};
+    out_.file = std::string(file_);
+    size_t pos = 0;
+    if (StartsWith(text, "\xEF\xBB\xBF")) pos = 3;
+    int lineNo = 0;
+    while (pos <= text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string_view::npos) end = text.size();
+      ++lineNo;
+      lineStart_ = text.data() + pos;
+      lineNo_ = lineNo;
+      Line(text.substr(pos, end - pos));
+      pos = end + 1;
+      if (static_cast<int>(elems_.size()) > kMaxElements) {
+        Error(Here(text.data() + pos - 1), "the episode has too many elements");
+        return;
+      }
+    }
+    endLoc_ = {lineNo, 1};
+    for (const Block& b : blocks_) Error(b.loc, "this 'if' has no 'end'");
+    for (const PendingLabel& l : labels_) pendingEndLabels_.push_back(l);
+    if (out_.episodeNumber == 0) out_.episodeNumber = EpisodeNumberFromFileName(file_);
+    Finish();
+  }
+
+ private:
+  // ---- diagnostics -------------------------------------------------------------------------
+  SourceLoc Here(const char* p) const { return {lineNo_, static_cast<int>(p - lineStart_) + 1}; }
+  SourceLoc At(std::string_view part) const { return Here(part.data()); }
+  void Error(SourceLoc loc, std::string msg) { diags_.Error(file_, loc, std::move(msg)); }
+  void Warning(SourceLoc loc, std::string msg) { diags_.Warning(file_, loc, std::move(msg)); }
+
+  std::string CharacterList() const {
+    std::string s;
+    for (size_t i = 0; i < book_.characters.size() && i < 12; ++i) {
+      s += (i ? ", " : "") + book_.characters[i].handle;
+    }
+    if (book_.characters.size() > 12) s += ", ...";
+    return s;
+  }
+
+  // ---- value readers -----------------------------------------------------------------------
+  std::optional<int> Character(std::string_view word, SourceLoc loc) {
+    if (auto n = ParseInt(word)) return n;
+    const int i = book_.FindCharacter(word);
+    if (i < 0) {
+      Error(loc,
+            "unknown character '" + std::string(word) + "' (characters: " + CharacterList() + ")");
+      return std::nullopt;
+    }
+    return i;
+  }
+
+  std::optional<int> Flag(std::string_view word, SourceLoc loc) {
+    if (auto f = book_.FindFlag(word)) return f;
+    Error(loc, "unknown flag '" + std::string(word) + "' (declare it in the book: flag " +
+                   std::string(word) + " = NUMBER)");
+    return std::nullopt;
+  }
+
+  std::optional<int> Emoji(std::string_view word, SourceLoc loc) {
+    if (auto n = ParseInt(word)) return n;
+    if (auto e = book_.FindEmoji(word)) return e;
+    std::string names;
+    for (size_t i = 0; i < book_.emojis.size(); ++i) names += (i ? ", " : "") + book_.emojis[i];
+    Error(loc, "unknown emoji '" + std::string(word) + "'" +
+                   (names.empty() ? std::string(" (the book names no emojis)")
+                                  : " (emojis: " + names + ")"));
+    return std::nullopt;
+  }
+
+  std::optional<int> Meter(std::string_view word, SourceLoc loc) {
+    if (auto n = ParseInt(word)) return n;
+    if (auto m = MeterByName(word)) return m;
+    Error(loc, "unknown meter '" + std::string(word) +
+                   "' (meters: plot, ethos1, ethos2, love1, love2, love3, igc)");
+    return std::nullopt;
+  }
+
+  std::optional<int> Number(std::string_view word, SourceLoc loc, const char* what) {
+    if (auto n = ParseInt(word)) return n;
+    Error(loc, std::string(what) + " must be a number, not '" + std::string(word) + "'");
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Text(std::string_view s) {
+    s = Trim(s);
+    if (s.empty()) return std::nullopt;
+    return UnescapeText(s);
+  }
+
+  // ---- lines -------------------------------------------------------------------------------
+  void Line(std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string_view line = Trim(raw);
+    if (line.empty() || StartsWith(line, "//")) return;
+    const SourceLoc loc = At(line);
+
+    if (line[0] == '*') return OptionLine(line, loc);
+    if (line[0] == '@') return AttributeLine(line, loc);
+    cur_ = nullptr;
+    if (StartsWith(line, "==")) return LabelLine(line, loc);
+    if (StartsWith(line, "->")) {
+      ElementAst& el = NewElement(ElementType::gotodir, loc);
+      SetTarget(el, Trim(line.substr(2)), At(Trim(line.substr(2))), "->");
+      return;
+    }
+    if (line[0] == '>') return Conversation(std::nullopt, {}, line.substr(1), loc, loc);
+
+    const std::string_view word = LeadingIdentifier(line);
+    if (!word.empty() && Keyword(word, line, loc)) return;
+    ConversationOrNarration(line, loc);
+  }
+
+  void LabelLine(std::string_view line, SourceLoc loc) {
+    std::string_view name = Trim(line.substr(2));
+    if (name.size() >= 2 && name.substr(name.size() - 2) == "==") {
+      name = Trim(name.substr(0, name.size() - 2));
+    }
+    if (!IsLabelName(name)) {
+      Error(loc, "a label is written '== name ==' with a name of letters, digits, '_' or '-'");
+      return;
+    }
+    if (labelNames_.count(std::string(name))) {
+      Error(loc, "label '" + std::string(name) + "' is defined twice");
+      return;
+    }
+    labelNames_[std::string(name)] = loc;
+    labels_.push_back({std::string(name), loc});
+  }
+
+  static bool IsLabelName(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+      if (!IsIdentChar(c) && c != '-' && c != '.') return false;
+    }
+    return true;
+  }
+
+  ElementAst& NewElement(int type, SourceLoc loc) {
+    elems_.emplace_back();
+    ElementAst& el = elems_.back();
+    el.e.type = type;
+    el.src.loc = loc;
+    for (const Block& b : blocks_) {
+      el.conditions.insert(el.conditions.end(), b.conditions.begin(), b.conditions.end());
+    }
+    for (auto& l : labels_) el.src.labels.push_back(l.name);
+    labels_.clear();
+    cur_ = &el;
+    return el;
+  }
+  ElementAst& NewElement(ElementType type, SourceLoc loc) { return NewElement(ToInt(type), loc); }
+
+  void SetTarget(ElementAst& el, std::string_view word, SourceLoc loc, const char* what) {
+    if (word.empty()) {
+      Error(loc, std::string(what) + " needs a label to jump to");
+      return;
+    }
+    el.target.given = true;
+    el.target.loc = loc;
+    el.src.targetGiven = true;
+    if (auto n = ParseInt(word)) {
+      el.target.index = n;
+    } else if (IsLabelName(word)) {
+      el.target.label = std::string(word);
+    } else {
+      Error(loc, "'" + std::string(word) + "' is not a label name");
+    }
+  }
+
+  // Splits "head: text" at the first colon; no colon gives the whole line as head.
+  static std::pair<std::string_view, std::optional<std::string_view>> SplitColon(
+      std::string_view s) {
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return {Trim(s), std::nullopt};
+    return {Trim(s.substr(0, colon)), s.substr(colon + 1)};
+  }
+
+  // Keyword statements. Returns false when word is not a keyword (the line is then dialogue or
+  // narration).
+  bool Keyword(std::string_view word, std::string_view line, SourceLoc loc) {
+    static const char* const kKeywords[] = {
+        "episode", "background", "bg",      "show",     "visual", "wardrobe",  "closet",  "notify",
+        "popup",   "phone",      "goto",    "continue", "next",   "change",    "hidden",  "hopa",
+        "rewards", "love",       "meet",    "create",   "dream",  "flashback", "collect", "journal",
+        "input",   "computer",   "element", "if",       "end",    "endif"};
+    bool known = false;
+    for (const char* k : kKeywords) known = known || word == k;
+    if (!known) return false;
+    // A keyword followed straight by a colon or parenthesis is dialogue of a character of that
+    // name, if the book has one.
+    auto [head, text] = SplitColon(line);
+    auto words = SplitWords(head);
+    const std::string hint =
+        " (to write narration that starts with this word, begin the line with '> ')";
+
+    if (word == "if") {
+      std::string_view rest = Trim(line.substr(2));
+      if (!rest.empty() && rest.back() == ':') rest = Trim(rest.substr(0, rest.size() - 1));
+      Block b;
+      b.loc = loc;
+      for (std::string_view piece : SplitList(rest, ",")) {
+        for (std::string_view f : SplitWords(piece)) {
+          if (f == "and") continue;
+          if (auto flag = Flag(f, At(f))) b.conditions.push_back(*flag);
+        }
+      }
+      if (b.conditions.empty()) Error(loc, "'if' needs at least one flag" + hint);
+      blocks_.push_back(std::move(b));
+      return true;
+    }
+    if (word == "end" || word == "endif") {
+      if (words.size() != 1 || text) {
+        Error(loc, "'end' closes an 'if' block and stands alone on its line" + hint);
+      } else if (blocks_.empty()) {
+        Error(loc, "'end' without an 'if'");
+      } else {
+        blocks_.pop_back();
+      }
+      return true;
+    }
+    if (word == "episode") {
+      auto n = words.size() == 2 && !text ? ParseInt(words[1]) : std::nullopt;
+      if (!n || *n < 1) {
+        Error(loc, "write the episode number as 'episode N'" + hint);
+      } else if (!elems_.empty()) {
+        Error(loc, "'episode N' belongs at the top of the script, before the first element");
+      } else {
+        out_.episodeNumber = *n;
+      }
+      return true;
+    }
+    const auto expectWords = [&](size_t lo, size_t hi, const char* form) {
+      if (words.size() < lo || words.size() > hi) {
+        Error(loc, std::string("expected '") + form + "'" + hint);
+        return false;
+      }
+      return true;
+    };
+    const auto content = [&](ElementAst& el) {
+      if (text) el.e.content = Text(*text);
+    };
+
+    if (word == "background" || word == "bg") {
+      // background [ID] [at POS]
+      std::optional<int> image, position;
+      size_t i = 1;
+      bool ok = true;
+      if (i < words.size() && words[i] != "at") {
+        image = Number(words[i], At(words[i]), "the background image");
+        ok = ok && image;
+        ++i;
+      }
+      if (i < words.size() && words[i] == "at") {
+        if (i + 1 >= words.size()) {
+          Error(At(words[i]), "'at' needs a position code");
+          ok = false;
+        } else {
+          position = Number(words[i + 1], At(words[i + 1]), "the position code");
+          ok = ok && position;
+        }
+        i += 2;
+      }
+      if (i < words.size()) {
+        Error(At(words[i]), "expected 'background IMAGE [at POSITION]'" + hint);
+        ok = false;
+      }
+      ElementAst& el = NewElement(ElementType::bckg, loc);
+      if (image) el.e.assets.push_back(*image);
+      if (position) el.e.valueint.push_back(*position);
+      if (image) el.src.fields["assets"] = At(words[1]);
+      content(el);
+      (void)ok;
+      return true;
+    }
+    if (word == "show") {
+      if (!expectWords(2, 2, "show IMAGE: caption")) return true;
+      ElementAst& el = NewElement(ElementType::show, loc);
+      if (auto id = Number(words[1], At(words[1]), "the image")) el.e.assets.push_back(*id);
+      el.src.fields["assets"] = At(words[1]);
+      content(el);
+      return true;
+    }
+    if (word == "visual") {
+      if (words.size() != 2 || words[1] != "choice") {
+        Error(loc, "expected 'visual choice' followed by its options" + hint);
+        return true;
+      }
+      ElementAst& el = NewElement(ElementType::visualchoice, loc);
+      el.optionUse = OptionUse::visual;
+      content(el);
+      return true;
+    }
+    if (word == "wardrobe" || word == "closet") {
+      if (!expectWords(3, 3, "wardrobe CHARACTER LAYER")) return true;
+      ElementAst& el = NewElement(ElementType::closet, loc);
+      el.optionUse = OptionUse::closet;
+      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
+      el.src.fields["character"] = At(words[1]);
+      if (auto layer = LayerByName(words[2]))
+        el.e.subtype = *layer;
+      else if (auto n = ParseInt(words[2]))
+        el.e.subtype = *n;
+      else
+        Error(At(words[2]), "unknown layer '" + std::string(words[2]) +
+                                "' (layers: front3, front2, front1, fronthair, outfit, face, body, "
+                                "backhair, back1, back2, back3)");
+      el.src.fields["subtype"] = At(words[2]);
+      content(el);
+      return true;
+    }
+    if (word == "notify" || word == "popup") {
+      // notify [N coins]: text
+      ElementAst& el = NewElement(ElementType::popup, loc);
+      if (words.size() == 3 && (words[2] == "coins" || words[2] == "coin")) {
+        if (auto n = Number(words[1], At(words[1]), "the coin amount")) el.e.valueint.push_back(*n);
+      } else if (words.size() != 1) {
+        Error(loc, "expected 'notify: text' or 'notify N coins: text'" + hint);
+      }
+      content(el);
+      return true;
+    }
+    if (word == "phone") {
+      if (!expectWords(2, 3, "phone call|answer|text|hangup|chat [CHARACTER]")) return true;
+      ElementAst& el = NewElement(ElementType::phone, loc);
+      if (auto s = CallSubtypeByName(words[1]))
+        el.e.subtype = *s;
+      else if (auto n = ParseInt(words[1]))
+        el.e.subtype = *n;
+      else
+        Error(At(words[1]), "unknown phone action '" + std::string(words[1]) +
+                                "' (call, answer, text, hangup, chat)");
+      if (words.size() == 3) {
+        if (auto c = Character(words[2], At(words[2]))) el.e.character = *c;
+        el.src.fields["character"] = At(words[2]);
+      }
+      content(el);
+      return true;
+    }
+    if (word == "goto") {
+      if (!expectWords(2, 2, "goto LABEL")) return true;
+      ElementAst& el = NewElement(ElementType::gotodir, loc);
+      SetTarget(el, words[1], At(words[1]), "goto");
+      return true;
+    }
+    if (word == "continue") {
+      if (!expectWords(1, 1, "continue")) return true;
+      NewElement(ElementType::cont, loc);
+      return true;
+    }
+    if (word == "next") {
+      if (words.size() > 2 || (words.size() == 2 && words[1] != "episode")) {
+        Error(loc, "expected 'next episode'" + hint);
+        return true;
+      }
+      NewElement(ElementType::next, loc);
+      return true;
+    }
+    if (word == "change") {
+      // change CHARACTER FIELD: text | change CHARACTER LAYER ID|default
+      if (!expectWords(3, 4, "change CHARACTER name: text' or 'change CHARACTER LAYER IMAGE")) {
+        return true;
+      }
+      ElementAst& el = NewElement(ElementType::change, loc);
+      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
+      el.src.fields["character"] = At(words[1]);
+      if (auto f = TextFieldByName(words[2]); f && words.size() == 3) {
+        el.e.subtype = *f;
+        el.e.content = text ? Text(*text) : std::nullopt;
+        if (!el.e.content)
+          Error(loc, "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
+      } else if (auto layer = LayerByName(words[2]); layer && words.size() == 4) {
+        el.e.subtype = *layer;
+        if (words[3] == "default")
+          el.e.assets.push_back(kDefaultOutfitValue);
+        else if (auto id = Number(words[3], At(words[3]), "the image"))
+          el.e.assets.push_back(*id);
+        el.src.fields["assets"] = At(words[3]);
+        content(el);
+      } else {
+        Error(At(words[2]),
+              "expected a text field (key, name, surname, nickname, gender) with ': text', "
+              "or a layer (front3 ... back3) with an image id or 'default'");
+      }
+      return true;
+    }
+    if (word == "hidden" || word == "hopa") {
+      if (word == "hidden" ? (words.size() != 2 || words[1] != "objects") : words.size() != 1) {
+        Error(loc, "expected 'hidden objects'" + hint);
+        return true;
+      }
+      NewElement(ElementType::hopa, loc);
+      return true;
+    }
+    if (word == "rewards") {
+      if (!expectWords(1, 1, "rewards")) return true;
+      NewElement(ElementType::rewards, loc);
+      return true;
+    }
+    if (word == "love") {
+      if (words.size() != 2 || (words[1] != "gender" && words[1] != "pick")) {
+        Error(loc, "expected 'love gender' or 'love pick'" + hint);
+        return true;
+      }
+      ElementAst& el = NewElement(ElementType::createli, loc);
+      el.e.subtype = words[1] == "gender" ? 0 : 1;
+      return true;
+    }
+    if (word == "meet") {
+      if (words.size() < 2 || text) {
+        Error(loc, "expected 'meet CHARACTER[, CHARACTER...]'" + hint);
+        return true;
+      }
+      ElementAst& el = NewElement(ElementType::meetli, loc);
+      for (std::string_view h : SplitList(Trim(head.substr(4)), ", \t")) {
+        if (auto c = Character(h, At(h))) el.e.valueint.push_back(*c);
+      }
+      el.src.fields["valueint"] = At(words[1]);
+      return true;
+    }
+    if (word == "create") {
+      if (words.size() != 2 || words[1] != "player") {
+        Error(loc, "expected 'create player'" + hint);
+        return true;
+      }
+      NewElement(ElementType::createplayer, loc);
+      return true;
+    }
+    if (word == "dream" || word == "flashback") {
+      if (words.size() != 2 || (words[1] != "start" && words[1] != "end")) {
+        Error(loc, "expected '" + std::string(word) + " start' or '" + std::string(word) + " end'" +
+                       hint);
+        return true;
+      }
+      ElementAst& el = NewElement(ElementNumber::dreamflashback, loc);
+      el.e.subtype = (word == "dream" ? 0 : 2) + (words[1] == "end" ? 1 : 0);
+      return true;
+    }
+    if (word == "collect") {
+      // collect TEMPLATE piece N
+      const bool withWord = words.size() == 4 && words[2] == "piece";
+      if (!withWord && words.size() != 3) {
+        Error(loc, "expected 'collect TEMPLATE piece N' followed by two options" + hint);
+        return true;
+      }
+      ElementAst& el = NewElement(ElementNumber::collect, loc);
+      el.optionUse = OptionUse::collect;
+      auto t = Number(words[1], At(words[1]), "the collectable template");
+      auto p = Number(words[withWord ? 3 : 2], At(words[withWord ? 3 : 2]), "the piece");
+      if (t && p) el.e.valueint = {*t, *p};
+      content(el);
+      return true;
+    }
+    if (word == "journal" || word == "input") {
+      if (words.size() != 1) {
+        Error(loc, "expected '" + std::string(word) + ": text'" + hint);
+        return true;
+      }
+      ElementAst& el =
+          NewElement(word == "journal" ? ElementNumber::journal : ElementNumber::input, loc);
+      content(el);
+      if (word == "journal" && !el.e.content) Warning(loc, "the journal has no text");
+      return true;
+    }
+    if (word == "computer") {
+      if (!expectWords(2, 3, "computer CHARACTER [call|answer|text|hangup|chat]")) return true;
+      ElementAst& el = NewElement(ElementNumber::computer, loc);
+      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
+      el.src.fields["character"] = At(words[1]);
+      if (words.size() == 3) {
+        if (auto s = CallSubtypeByName(words[2]))
+          el.e.subtype = *s;
+        else if (auto n = Number(words[2], At(words[2]), "the computer subtype"))
+          el.e.subtype = *n;
+      }
+      content(el);
+      return true;
+    }
+    if (word == "element") {
+      auto n = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
+      if (!n) {
+        Error(loc, "expected 'element TYPE' with the type number" + hint);
+        return true;
+      }
+      ElementAst& el = NewElement(*n, loc);
+      if (*n == ToInt(ElementType::conversation)) el.optionUse = OptionUse::conversation;
+      if (*n == ToInt(ElementType::visualchoice)) el.optionUse = OptionUse::visual;
+      if (*n == ToInt(ElementType::closet)) el.optionUse = OptionUse::closet;
+      if (*n == ElementNumber::collect) el.optionUse = OptionUse::collect;
+      content(el);
+      return true;
+    }
+    return false;
+  }
+
+  void ConversationOrNarration(std::string_view line, SourceLoc loc) {
+    // "(tags): text" narration with tags.
+    if (line[0] == '(') {
+      size_t close = line.find(')');
+      if (close != std::string_view::npos) {
+        std::string_view after = TrimLeft(line.substr(close + 1));
+        if (!after.empty() && after[0] == ':') {
+          return Conversation(std::nullopt, line.substr(1, close - 1), after.substr(1), loc, loc);
+        }
+      }
+      return Conversation(std::nullopt, {}, line, loc, loc);
+    }
+    const std::string_view ident = LeadingIdentifier(line);
+    if (!ident.empty()) {
+      std::string_view rest = TrimLeft(line.substr(ident.size()));
+      std::string_view tags;
+      bool speaker = false;
+      if (!rest.empty() && rest[0] == '(') {
+        size_t close = rest.find(')');
+        if (close != std::string_view::npos) {
+          std::string_view after = TrimLeft(rest.substr(close + 1));
+          if (!after.empty() && after[0] == ':') {
+            tags = rest.substr(1, close - 1);
+            rest = after;
+            speaker = true;
+          }
+        }
+      } else if (!rest.empty() && rest[0] == ':') {
+        speaker = true;
+      }
+      if (speaker) {
+        const int index = book_.FindCharacter(ident);
+        bool allCaps = ident.size() >= 2;
+        for (char c : ident) allCaps = allCaps && !(c >= 'a' && c <= 'z');
+        if (index >= 0) return Conversation(index, tags, rest.substr(1), loc, loc);
+        if (allCaps || !tags.empty()) {
+          Error(loc, "unknown character '" + std::string(ident) +
+                         "' (characters: " + CharacterList() + ")");
+          NewElement(ElementType::conversation, loc).optionUse = OptionUse::conversation;
+          return;
+        }
+      }
+    }
+    Conversation(std::nullopt, {}, line, loc, loc);
+  }
+
+  void Conversation(std::optional<int> speaker, std::string_view tags, std::string_view text,
+                    SourceLoc loc, SourceLoc) {
+    ElementAst& el = NewElement(ElementType::conversation, loc);
+    el.optionUse = OptionUse::conversation;
+    el.e.subtype = speaker ? static_cast<int>(ElementSubType_Conv::dialog) : 0;
+    if (speaker) el.e.character = *speaker;
+    auto words = SplitList(tags, ", \t");
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string_view w = words[i];
+      const SourceLoc wl = At(w);
+      if (auto emotion = EmotionByName(w)) {
+        el.e.emotion = *emotion;
+        el.src.fields["emotion"] = wl;
+      } else if (auto sub = ConversationSubtypeByName(w)) {
+        el.e.subtype = *sub;
+        el.src.fields["subtype"] = wl;
+      } else if (w == "unknown") {
+        el.e.isshadow = 1;
+      } else if (w == "shake") {
+        el.e.isshake = 1;
+      } else if (w == "green") {
+        el.e.enablegreen = 1;
+      } else if (w == "timer") {
+        if (i + 1 >= words.size()) {
+          Error(wl, "'timer' needs the number of seconds");
+        } else if (auto n = Number(words[i + 1], At(words[i + 1]), "the timer")) {
+          el.e.timer = *n;
+          el.src.fields["timer"] = wl;
+        }
+        ++i;
+      } else {
+        Error(wl, "unknown tag '" + std::string(w) +
+                      "' (tags: an emotion such as happy or sms, thinks, overheard, premium, "
+                      "challenge, timecave, unknown, shake, green, timer N)");
+      }
+    }
+    text = Trim(text);
+    if (!text.empty()) el.e.content = UnescapeText(text);
+  }
+
+  // ---- options -----------------------------------------------------------------------------
+  void OptionLine(std::string_view line, SourceLoc loc) {
+    if (!cur_) {
+      Error(loc, "an option belongs under the line it answers");
+      return;
+    }
+    if (cur_->optionUse == OptionUse::none) {
+      Error(loc, std::string(ElementKindName(cur_->e.type)) + " elements have no options");
+      return;
+    }
+    OptionAst opt;
+    opt.loc = loc;
+    std::string_view body = Trim(line.substr(1));
+    // Trailing "-> label".
+    for (size_t p = body.rfind("->"); p != std::string_view::npos;) {
+      if (p > 0 && body[p - 1] == '\\') break;
+      std::string_view label = Trim(body.substr(p + 2));
+      if (IsLabelName(label)) {
+        opt.jump = std::string(label);
+        opt.jumpLoc = At(label);
+        if (auto n = ParseInt(label)) opt.jumpIndex = n;
+        body = TrimRight(body.substr(0, p));
+      }
+      break;
+    }
+    // Trailing "[attributes]".
+    if (!body.empty() && body.back() == ']' && (body.size() < 2 || body[body.size() - 2] != '\\')) {
+      size_t open = std::string_view::npos;
+      for (size_t i = FindUnescaped(body, '['); i != std::string_view::npos;
+           i = FindUnescaped(body, '[', i + 1)) {
+        open = i;
+      }
+      if (open == std::string_view::npos) {
+        Error(At(body.substr(body.size() - 1)),
+              "']' without '[' (write \\] for a bracket in text)");
+      } else {
+        OptionAttributes(opt, body.substr(open + 1, body.size() - open - 2));
+        body = TrimRight(body.substr(0, open));
+      }
+    }
+    opt.text = UnescapeText(body);
+    cur_->src.options.push_back(loc);
+    cur_->options.push_back(std::move(opt));
+  }
+
+  void OptionAttributes(OptionAst& opt, std::string_view attrs) {
+    for (std::string_view a : SplitList(attrs, ",;")) {
+      const SourceLoc al = At(a);
+      auto w = SplitWords(a);
+      const std::string k = ToLower(w[0]);
+      if (StartsWith(a, "->") || ((k == "jump" || k == "goto") && w.size() == 2)) {
+        std::string_view label = StartsWith(a, "->") ? Trim(a.substr(2)) : w[1];
+        if (!IsLabelName(label)) {
+          Error(al, "'->' needs a label");
+          continue;
+        }
+        opt.jump = std::string(label);
+        opt.jumpLoc = At(label);
+        if (auto n = ParseInt(label)) opt.jumpIndex = n;
+      } else if (k == "price" && w.size() == 2) {
+        opt.price = Number(w[1], At(w[1]), "the price");
+      } else if (w.size() == 2 && (w[1] == "diamonds" || w[1] == "diamond")) {
+        opt.price = Number(w[0], al, "the price");
+      } else if (k == "set" && w.size() == 2) {
+        opt.set = Flag(w[1], At(w[1]));
+      } else if (k == "emoji" && w.size() == 2) {
+        opt.emoji = Emoji(w[1], At(w[1]));
+      } else if ((k == "image" || k == "look" || k == "asset") && w.size() == 2) {
+        opt.asset = Number(w[1], At(w[1]), "the image");
+      } else if (k == "green" && w.size() == 1) {
+        opt.green = true;
+      } else {
+        // Point changes: "love1 +2", "plot -1", "love1+2".
+        std::string_view meterWord = w[0], amountWord;
+        if (w.size() == 2) {
+          amountWord = w[1];
+        } else if (w.size() == 1) {
+          size_t sign = a.find_first_of("+-");
+          if (sign != std::string_view::npos && sign > 0) {
+            meterWord = a.substr(0, sign);
+            amountWord = a.substr(sign);
+          }
+        }
+        auto meter = MeterByName(meterWord);
+        auto amount = amountWord.empty() ? std::nullopt : ParseInt(amountWord);
+        if (meter && amount) {
+          opt.vars.push_back({*meter, *amount});
+        } else if (meter) {
+          Error(al, "meter " + std::string(meterWord) +
+                        " needs an amount (for example: " + std::string(meterWord) + " +1)");
+        } else {
+          Error(al, "unknown option attribute '" + std::string(a) +
+                        "' (attributes: price N, set FLAG, emoji NAME, METER +N, image N, green, "
+                        "-> label)");
+        }
+      }
+    }
+  }
+
+  // ---- attributes --------------------------------------------------------------------------
+  void AttributeLine(std::string_view line, SourceLoc loc) {
+    if (!cur_) {
+      Error(loc, "an attribute belongs under the element it changes");
+      return;
+    }
+    std::string_view body = line.substr(1);
+    std::string_view name = LeadingIdentifier(body);
+    if (name.empty()) {
+      Error(loc, "expected an attribute name after '@'");
+      return;
+    }
+    std::string_view value = Trim(body.substr(name.size()));
+    if (!value.empty() && value[0] == ':') value = Trim(value.substr(1));
+    std::string field(name);
+    if (field == "node") field = "nodeID";
+    if (field == "sale") field = "salecopy";
+    if (field == "set") field = "sets";
+    ElementAst& el = *cur_;
+    if (field == "if") {
+      for (std::string_view piece : SplitList(value, ", \t")) {
+        if (piece == "and") continue;
+        if (auto f = Flag(piece, At(piece))) el.conditions.push_back(*f);
+      }
+      el.src.fields["conditions"] = loc;
+      return;
+    }
+    if (field == "target") {
+      SetTarget(el, value, value.empty() ? loc : At(value), "@target");
+      return;
+    }
+    if (field == "nodeID") {
+      if (auto n = Number(value, value.empty() ? loc : At(value), "@node")) el.node = *n;
+      return;
+    }
+    static const char* const kFields[] = {"subtype",    "character",  "emotion",     "isshadow",
+                                          "isshake",    "istimecave", "enablegreen", "greenchoice",
+                                          "timer",      "content",    "salecopy",    "valueint",
+                                          "assets",     "sets",       "emojis",      "varsID",
+                                          "varsChoice", "varsValue",  "prices",      "conditions"};
+    bool known = false;
+    for (const char* f : kFields) known = known || field == f;
+    if (!known) {
+      Error(loc, "unknown attribute '@" + std::string(name) +
+                     "' (attributes: @if, @node, @target, @sale, @set, or a field of the episode "
+                     "file such as @subtype, @valueint, @assets)");
+      return;
+    }
+    el.overrides.push_back({field, value, value.empty() ? loc : At(value)});
+    el.src.fields[field] = loc;
+  }
+
+  // ---- lowering ----------------------------------------------------------------------------
+  std::vector<int> IntList(std::string_view value, SourceLoc loc,
+                           std::optional<int> (Compiler::*read)(std::string_view, SourceLoc)) {
+    std::vector<int> out;
+    for (std::string_view item : SplitList(value, ", \t")) {
+      if (read) {
+        if (auto v = (this->*read)(item, At(item))) out.push_back(*v);
+      } else if (auto v = Number(item, At(item), "each entry")) {
+        out.push_back(*v);
+      }
+    }
+    (void)loc;
+    return out;
+  }
+
+  void ApplyOverride(ElementAst& el, const Override& o) {
+    JSON_Episode_Element& e = el.e;
+    const std::string& f = o.field;
+    const auto one = [&](int& field,
+                         std::optional<int> (Compiler::*read)(std::string_view, SourceLoc)) {
+      std::optional<int> v =
+          read ? (this->*read)(o.value, o.loc) : Number(o.value, o.loc, ("@" + f).c_str());
+      if (v) field = *v;
+    };
+    using C = Compiler;
+    if (f == "subtype")
+      one(e.subtype, nullptr);
+    else if (f == "character")
+      one(e.character, &C::Character);
+    else if (f == "emotion") {
+      if (auto em = EmotionByName(o.value))
+        e.emotion = *em;
+      else
+        one(e.emotion, nullptr);
+    } else if (f == "isshadow")
+      one(e.isshadow, nullptr);
+    else if (f == "isshake")
+      one(e.isshake, nullptr);
+    else if (f == "istimecave")
+      one(e.istimecave, nullptr);
+    else if (f == "enablegreen")
+      one(e.enablegreen, nullptr);
+    else if (f == "greenchoice")
+      one(e.greenchoice, nullptr);
+    else if (f == "timer")
+      one(e.timer, nullptr);
+    else if (f == "content")
+      e.content = Text(o.value);
+    else if (f == "salecopy")
+      e.salecopy = Text(o.value);
+    else if (f == "valueint")
+      e.valueint = IntList(o.value, o.loc, nullptr);
+    else if (f == "assets")
+      e.assets = IntList(o.value, o.loc, nullptr);
+    else if (f == "sets")
+      e.sets = IntList(o.value, o.loc, &C::Flag);
+    else if (f == "emojis")
+      e.emojis = IntList(o.value, o.loc, &C::Emoji);
+    else if (f == "varsID")
+      e.varsID = IntList(o.value, o.loc, &C::Meter);
+    else if (f == "varsChoice")
+      e.varsChoice = IntList(o.value, o.loc, nullptr);
+    else if (f == "varsValue")
+      e.varsValue = IntList(o.value, o.loc, nullptr);
+    else if (f == "prices")
+      e.prices = IntList(o.value, o.loc, nullptr);
+    else if (f == "conditions")
+      el.conditions = IntList(o.value, o.loc, &C::Flag);
+  }
+
+  template <typename T>
+  static void TrimTrailing(std::vector<T>& v, const T& value) {
+    while (!v.empty() && v.back() == value) v.pop_back();
+  }
+
+  void Lower(ElementAst& el) {
+    JSON_Episode_Element& e = el.e;
+    const int n = static_cast<int>(el.options.size());
+    bool anyAsset = false, allAssets = true, anySet = false;
+    int green = -1;
+    for (int k = 0; k < n; ++k) {
+      const OptionAst& o = el.options[k];
+      e.choices.push_back(o.text);
+      e.prices.push_back(o.price.value_or(0));
+      e.sets.push_back(o.set.value_or(0));
+      anySet = anySet || o.set.has_value();
+      e.emojis.push_back(o.emoji.value_or(-1));
+      for (auto [meter, amount] : o.vars) {
+        e.varsID.push_back(meter);
+        e.varsChoice.push_back(k);
+        e.varsValue.push_back(amount);
+      }
+      anyAsset = anyAsset || o.asset.has_value();
+      allAssets = allAssets && o.asset.has_value();
+      if (o.green) {
+        if (green >= 0) Error(o.loc, "only one option can be the green answer");
+        green = k;
+      }
+      if (o.asset && el.optionUse != OptionUse::visual && el.optionUse != OptionUse::closet) {
+        Error(o.loc, "only visual choices and wardrobes take an image per option");
+      }
+    }
+    TrimTrailing(e.prices, 0);
+    if (!anySet) e.sets.clear();
+    TrimTrailing(e.sets, 0);
+    TrimTrailing(e.emojis, -1);
+    if (green >= 0) e.greenchoice = green;
+    if (anyAsset) {
+      if (!allAssets) {
+        for (const OptionAst& o : el.options) {
+          if (!o.asset) {
+            Error(o.loc, std::string("every option of a ") +
+                             (el.optionUse == OptionUse::visual ? "visual choice needs an image"
+                                                                : "wardrobe needs a look") +
+                             " (write [image N])");
+          }
+        }
+      }
+      for (const OptionAst& o : el.options) e.assets.push_back(o.asset.value_or(0));
+    }
+    for (const Override& o : el.overrides) ApplyOverride(el, o);
+    e.conditions = el.conditions;
+  }
+
+  // ---- layout and targets ------------------------------------------------------------------
+  std::optional<int> ResolveLabel(const std::string& label, std::optional<int> index,
+                                  SourceLoc loc) {
+    if (index) return index;
+    auto it = labelIndex_.find(label);
+    if (it != labelIndex_.end()) {
+      if (it->second >= totalElements_) {
+        Error(loc, "label '" + label + "' marks no element (it is at the end of the episode)");
+        return std::nullopt;
+      }
+      return it->second;
+    }
+    std::string known;
+    int count = 0;
+    for (const auto& [name, at] : labelIndex_) {
+      if (count++ < 8) known += (known.empty() ? "" : ", ") + name;
+    }
+    Error(loc, "unknown label '" + label + "'" +
+                   (known.empty() ? std::string(" (the episode has no labels)")
+                                  : " (labels: " + known + (count > 8 ? ", ..." : "") + ")"));
+    return std::nullopt;
+  }
+
+  void Finish() {
+    for (ElementAst& el : elems_) Lower(el);
+
+    // Options that jump get a flag, and after their element a goto per jump that tests it.
+    const int episode = out_.episodeNumber;
+    int autoFlag = 0;
+    std::vector<int> extra(elems_.size(), 0);
+    for (size_t i = 0; i < elems_.size(); ++i) {
+      ElementAst& el = elems_[i];
+      int jumps = 0;
+      for (size_t k = 0; k < el.options.size(); ++k) {
+        OptionAst& o = el.options[k];
+        if (o.jump.empty()) continue;
+        ++jumps;
+        if (!o.set) {
+          if (episode <= 0) {
+            Error(o.loc,
+                  "an option that jumps needs a flag: write [set FLAG], or put 'episode N' at the "
+                  "top so the compiler can number its own flags");
+            o.set = 0;
+          } else {
+            o.set = book_.jumpFlagBase + episode * 1000 + (++autoFlag);
+            if (autoFlag >= 1000) Error(o.loc, "too many jumping options in one episode");
+          }
+          if (el.e.sets.size() <= k) el.e.sets.resize(k + 1, 0);
+          el.e.sets[k] = *o.set;
+        }
+      }
+      extra[i] = jumps > 0 ? jumps + (el.target.given ? 1 : 0) : 0;
+    }
+
+    // Final positions.
+    std::vector<int> index(elems_.size() + 1, 0);
+    int pos = 0;
+    for (size_t i = 0; i < elems_.size(); ++i) {
+      index[i] = pos;
+      pos += 1 + extra[i];
+    }
+    index[elems_.size()] = pos;
+    totalElements_ = pos;
+    for (size_t i = 0; i < elems_.size(); ++i) {
+      for (const std::string& l : elems_[i].src.labels) labelIndex_[l] = index[i];
+    }
+    for (const PendingLabel& l : pendingEndLabels_) labelIndex_[l.name] = pos;
+
+    std::vector<JSON_Episode_Element>& out = out_.episode.elements;
+    out.reserve(pos);
+    out_.sources.reserve(pos);
+    int node = 0;
+    const auto place = [&](JSON_Episode_Element e, ElementSource src, std::optional<int> given) {
+      node = given ? *given : node + 1;
+      e.nodeID = node;
+      out.push_back(std::move(e));
+      out_.sources.push_back(std::move(src));
+    };
+    for (size_t i = 0; i < elems_.size(); ++i) {
+      ElementAst& el = elems_[i];
+      const int next = index[i + 1];
+      std::optional<int> explicitTarget;
+      if (el.target.given) {
+        explicitTarget = ResolveLabel(el.target.label, el.target.index, el.target.loc);
+      }
+      for (const std::string& l : el.src.labels) out_.labels[l] = index[i];
+      if (extra[i] == 0) {
+        el.e.target = explicitTarget.value_or(next);
+        if (el.target.given && !explicitTarget) el.e.target = next;
+        place(std::move(el.e), std::move(el.src), el.node);
+        continue;
+      }
+      el.e.target = index[i] + 1;
+      std::vector<int> guard;
+      for (int c : el.conditions) {
+        if (c != kFlagMaleLoveInterest && c != kFlagFemaleLoveInterest) guard.push_back(c);
+      }
+      const std::vector<OptionAst> options = el.options;
+      place(std::move(el.e), el.src, el.node);
+      for (const OptionAst& o : options) {
+        if (o.jump.empty()) continue;
+        JSON_Episode_Element g;
+        g.type = ToInt(ElementType::gotodir);
+        g.conditions = guard;
+        g.conditions.push_back(*o.set);
+        g.target = ResolveLabel(o.jump, o.jumpIndex, o.jumpLoc).value_or(next);
+        ElementSource src;
+        src.loc = o.loc;
+        src.generated = true;
+        src.targetGiven = true;
+        place(std::move(g), std::move(src), std::nullopt);
+      }
+      if (el.target.given) {
+        JSON_Episode_Element g;
+        g.type = ToInt(ElementType::gotodir);
+        g.target = explicitTarget.value_or(next);
+        ElementSource src;
+        src.loc = el.target.loc;
+        src.generated = true;
+        src.targetGiven = true;
+        place(std::move(g), std::move(src), std::nullopt);
+      }
+    }
+  }
+
+  std::string_view file_;
+  const Book& book_;
+  CompiledEpisode& out_;
+  Diagnostics& diags_;
+  std::vector<ElementAst> elems_;
+  ElementAst* cur_ = nullptr;
+  std::vector<Block> blocks_;
+  std::vector<PendingLabel> labels_;
+  std::vector<PendingLabel> pendingEndLabels_;
+  std::map<std::string, SourceLoc> labelNames_;
+  std::map<std::string, int> labelIndex_;
+  int totalElements_ = 0;
+  const char* lineStart_ = nullptr;
+  int lineNo_ = 0;
+  SourceLoc endLoc_;
+};
+
+}  // namespace
+
+bool CompileEpisode(std::string_view text, std::string_view file, const Book& book,
+                    CompiledEpisode& out, Diagnostics& diags) {
+  const int before = diags.ErrorCount();
+  Compiler(file, book, out, diags).Run(text);
+  return diags.ErrorCount() == before;
+}
+
+}  // namespace ink::script

@@ -1,0 +1,42 @@
+#include "story/script/diagnostics.h"
+
+#include <algorithm>
+
+namespace ink::script {
+
+std::string FormatDiagnostic(const Diagnostic& d) {
+  std::string out = d.file;
+  out += ':';
+  out += std::to_string(d.loc.line);
+  out += ':';
+  out += std::to_string(d.loc.col);
+  out += d.severity == Severity::error ? ": error: " : ": warning: ";
+  out += d.message;
+  return out;
+}
+
+void Diagnostics::Error(std::string_view file, SourceLoc loc, std::string message) {
+  items_.push_back({std::string(file), loc, Severity::error, std::move(message)});
+  ++errorCount_;
+}
+
+void Diagnostics::Warning(std::string_view file, SourceLoc loc, std::string message) {
+  items_.push_back({std::string(file), loc, Severity::warning, std::move(message)});
+}
+
+void Diagnostics::Sort() {
+  std::stable_sort(items_.begin(), items_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    if (a.file != b.file) return a.file < b.file;
+    if (a.loc.line != b.loc.line) return a.loc.line < b.loc.line;
+    return a.loc.col < b.loc.col;
+  });
+}
+
+void Diagnostics::Append(const Diagnostics& other) {
+  for (const auto& d : other.items_) {
+    items_.push_back(d);
+    if (d.severity == Severity::error) ++errorCount_;
+  }
+}
+
+}  // namespace ink::script
