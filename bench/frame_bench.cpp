@@ -1,0 +1,123 @@
+// One frame of update plus layout for a scene of 2,000 nodes with 200 active behaviours and
+// 100 running routines. Heap allocations per frame are counted by replacing operator new.
+
+// The replaced operator new pairs with free() on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace {
+std::atomic<uint64_t> allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+class Spinner : public ink::Behaviour {
+ public:
+  Spinner() { SetNeedsUpdate(true); }
+  void Update() override { angle += time().deltaTime; }
+  float angle = 0;
+};
+
+class RoutineHost : public ink::Behaviour {};
+
+ink::Routine Ticker(int& counter) {
+  for (;;) {
+    co_await ink::NextFrame();
+    ++counter;
+  }
+}
+
+struct BenchScene {
+  std::unique_ptr<ink::Scene> scene;
+  ink::Node* moving = nullptr;
+  int ticks = 0;
+
+  BenchScene() {
+    scene = std::make_unique<ink::Scene>(std::make_unique<ink::VirtualFrameClock>(),
+                                         ink::Vec2{1080, 1920});
+    ink::Node& root = scene->root();
+    int made = 0;
+    // 40 screens of 49 nodes each, plus hosts: about 2,000 nodes.
+    for (int s = 0; s < 40; ++s) {
+      ink::Node& screen = root.AddChild("screen" + std::to_string(s));
+      screen.Stretch();
+      ++made;
+      for (int p = 0; p < 7; ++p) {
+        ink::Node& panel = screen.AddChild("panel" + std::to_string(p));
+        panel.EditRect().sizeDelta = {800, 200};
+        panel.AddImage();
+        ++made;
+        for (int c = 0; c < 6; ++c) {
+          ink::Node& leaf = panel.AddChild("leaf" + std::to_string(c));
+          leaf.EditRect().anchoredPosition = {static_cast<float>(c * 10), 0};
+          leaf.AddText().text = "label";
+          ++made;
+          if (made % 10 == 0 && made / 10 <= 200) leaf.AddBehaviour<Spinner>();
+        }
+      }
+    }
+    ink::Node& hosts = root.AddChild("hosts");
+    auto& host = hosts.AddBehaviour<RoutineHost>();
+    moving = &root.Find("screen0")->AddChild("moving");
+    scene->Start();
+    for (int i = 0; i < 100; ++i) host.StartRoutine(Ticker(ticks));
+    for (int i = 0; i < 10; ++i) scene->Frame();  // warm up
+  }
+};
+
+void BM_FrameStatic(benchmark::State& state) {
+  BenchScene b;
+  uint64_t frames = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    b.scene->Frame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FrameStatic)->Unit(benchmark::kMicrosecond);
+
+// The same with one node moving every frame, so a layout pass runs each time.
+void BM_FrameWithLayout(benchmark::State& state) {
+  BenchScene b;
+  uint64_t frames = 0;
+  float x = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    x += 1;
+    b.moving->SetAnchoredPosition({x, 0});
+    b.scene->Frame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FrameWithLayout)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

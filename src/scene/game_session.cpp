@@ -1,0 +1,41 @@
+#include "scene/game_session.h"
+
+#include "core/game_manager.h"
+#include "ui/device_size.h"
+#include "ui/ui_manager.h"
+
+namespace ink {
+
+GameSession::GameSession(SessionOptions options) : device_(options.device) {
+  tablet_ = IsDeviceTablet(device_);
+  settings_ = SettingsStore::OpenInFolder(options.dataDir);
+  wallClock_ = options.wallClock ? std::move(options.wallClock) : std::make_unique<SystemClock>();
+  audio_ = std::make_unique<AudioPlayer>();
+  vibrator_ = std::make_unique<Vibrator>();
+  random_ = options.randomSeed ? std::make_unique<Random>(options.randomSeed)
+                               : std::make_unique<Random>();
+  services_.settings = settings_.get();
+  services_.clock = wallClock_.get();
+  services_.audio = audio_.get();
+  services_.vibrator = vibrator_.get();
+  services_.random = random_.get();
+  services_.device = &device_;
+
+  auto frameClock =
+      options.frameClock ? std::move(options.frameClock) : std::make_unique<RealFrameClock>();
+  scene_ = std::make_unique<Scene>(std::move(frameClock), CanvasSizeFor(tablet_));
+  refs_ = BuildMainScene(*scene_, services_, tablet_);
+}
+
+GameSession::~GameSession() {
+  // The scene goes first: its behaviours still hold the services.
+  scene_.reset();
+  if (settings_) settings_->Save();
+}
+
+void GameSession::Start() {
+  scene_->Start();
+  refs_.uiManager->ShowScreen(Screens::Loading, 0);
+}
+
+}  // namespace ink

@@ -1,0 +1,58 @@
+#pragma once
+// One running game: its platform services, the scene and the built main scene. The app and the
+// test harness both make one, so what the tests drive is what the player gets.
+
+#include <filesystem>
+#include <memory>
+
+#include "core/services.h"
+#include "engine/scene.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/random.h"
+#include "platform/settings_store.h"
+#include "scene/main_scene.h"
+
+namespace ink {
+
+struct SessionOptions {
+  std::filesystem::path dataDir;  // where the settings store lives; must exist
+  DeviceInfo device = DesktopDefault();
+  std::unique_ptr<FrameClock> frameClock;  // default: real time
+  std::unique_ptr<Clock> wallClock;        // default: the system clock
+  uint64_t randomSeed = 0;                 // 0: seeded from the clock
+};
+
+class GameSession {
+ public:
+  explicit GameSession(SessionOptions options);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Wakes the scene and shows the loading screen.
+  void Start();
+
+  Scene& scene() { return *scene_; }
+  MainSceneRefs& refs() { return refs_; }
+  const Services& services() const { return services_; }
+  SettingsStore& settings() { return *settings_; }
+  Clock& wallClock() { return *wallClock_; }
+  const DeviceInfo& device() const { return device_; }
+  bool isTablet() const { return tablet_; }
+
+ private:
+  DeviceInfo device_;
+  bool tablet_ = false;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<Clock> wallClock_;
+  std::unique_ptr<AudioPlayer> audio_;
+  std::unique_ptr<Vibrator> vibrator_;
+  std::unique_ptr<Random> random_;
+  Services services_;
+  std::unique_ptr<Scene> scene_;
+  MainSceneRefs refs_;
+};
+
+}  // namespace ink
