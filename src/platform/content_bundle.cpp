@@ -35,6 +35,8 @@ bool Fail(std::string* error, std::string message) {
 }
 
 std::string ZipErrorText(int code) {
+  // libzip finds repeated names itself while opening; say what it means for a bundle.
+  if (code == ZIP_ER_EXISTS) return "an entry name appears twice";
   zip_error_t ze;
   zip_error_init_with_code(&ze, code);
   std::string text = zip_error_strerror(&ze);
@@ -369,6 +371,10 @@ std::unique_ptr<ContentBundle> ContentBundle::OpenFile(const std::filesystem::pa
     return nullptr;
   }
   auto fileSize = std::filesystem::file_size(path, ec);
+  if (!ec && fileSize == 0) {
+    Fail(error, fmt::format("Bundle {}: the file is empty", impl->origin));
+    return nullptr;
+  }
   if (ec || fileSize > limits.maxArchiveBytes) {
     Fail(error, fmt::format("Bundle {}: archive is too large or unreadable", impl->origin));
     return nullptr;
@@ -389,6 +395,10 @@ std::unique_ptr<ContentBundle> ContentBundle::OpenMemory(std::string bytes, std:
   auto impl = std::make_unique<Impl>();
   impl->origin = "(download)";
   impl->limits = limits;
+  if (bytes.empty()) {
+    Fail(error, fmt::format("Bundle {}: the download is empty", impl->origin));
+    return nullptr;
+  }
   if (bytes.size() > limits.maxArchiveBytes) {
     Fail(error, fmt::format("Bundle {}: archive is too large", impl->origin));
     return nullptr;
@@ -406,7 +416,7 @@ std::unique_ptr<ContentBundle> ContentBundle::OpenMemory(std::string bytes, std:
   if (!impl->archive) {
     zip_source_free(source);
     Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
-                            zip_error_strerror(&ze)));
+                            ZipErrorText(zip_error_code_zip(&ze))));
     zip_error_fini(&ze);
     return nullptr;
   }

@@ -1,0 +1,134 @@
+// Reading a large bundle: opening it and taking the manifest and the asset must not depend on
+// how much image data it holds. The bundle is ~50 MB of incompressible, stored images.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/log.h"
+#include "platform/content_bundle.h"
+
+namespace {
+
+constexpr int kImageCount = 200;
+constexpr size_t kImageBytes = 256 * 1024;
+
+std::string RandomPng(int seed) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png.resize(kImageBytes);
+  std::mt19937_64 random(seed);
+  for (size_t i = 8; i + 8 <= png.size(); i += 8) {
+    auto v = random();
+    for (int b = 0; b < 8; ++b) png[i + b] = static_cast<char>(v >> (8 * b));
+  }
+  return png;
+}
+
+struct BigBundle {
+  std::filesystem::path path;
+  std::string bytes;
+
+  BigBundle() {
+    ink::ContentBundleWriter writer("episode", "vlm1", "story");
+    std::string asset =
+        R"({"episode_json":"{\"elements\":[]}","character_json":"{}","storyID":"VLM"})";
+    writer.SetAsset(asset);
+    for (int i = 0; i < kImageCount; ++i) writer.AddImage(60000 + i, RandomPng(i));
+    writer.WriteToMemory(bytes);
+    path = std::filesystem::temp_directory_path() /
+           ("inkvale-bundle-bench-" + std::to_string(getpid()));
+    ink::ContentBundleWriter::WriteBytesToFile(path, bytes);
+  }
+  ~BigBundle() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+BigBundle& Bundle() {
+  static BigBundle bundle;
+  return bundle;
+}
+
+void BM_OpenFileManifestAndAsset(benchmark::State& state) {
+  auto& big = Bundle();
+  for (auto _ : state) {
+    auto bundle = ink::ContentBundle::OpenFile(big.path);
+    std::string asset;
+    bool ok = bundle && bundle->LoadAsset("story", asset);
+    if (!ok) state.SkipWithError("cannot read the bundle");
+    benchmark::DoNotOptimize(asset);
+  }
+  state.counters["bundleMB"] = static_cast<double>(big.bytes.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_OpenFileManifestAndAsset)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenMemoryManifestAndAsset(benchmark::State& state) {
+  auto& big = Bundle();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = big.bytes;  // the download buffer handed over
+    state.ResumeTiming();
+    auto bundle = ink::ContentBundle::OpenMemory(std::move(copy));
+    std::string asset;
+    bool ok = bundle && bundle->LoadAsset("story", asset);
+    if (!ok) state.SkipWithError("cannot read the bundle");
+    benchmark::DoNotOptimize(asset);
+  }
+}
+BENCHMARK(BM_OpenMemoryManifestAndAsset)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadOneImage(benchmark::State& state) {
+  auto bundle = ink::ContentBundle::OpenFile(Bundle().path);
+  for (auto _ : state) {
+    std::string png;
+    if (!bundle || !bundle->LoadImage(60000 + kImageCount / 2, png))
+      state.SkipWithError("cannot read the image");
+    benchmark::DoNotOptimize(png);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageBytes);
+}
+BENCHMARK(BM_LoadOneImage)->Unit(benchmark::kMicrosecond);
+
+// For scale: what reading everything costs.
+void BM_LoadAllImages(benchmark::State& state) {
+  auto bundle = ink::ContentBundle::OpenFile(Bundle().path);
+  for (auto _ : state) {
+    for (int i = 0; i < kImageCount; ++i) {
+      std::string png;
+      if (!bundle || !bundle->LoadImage(60000 + i, png)) state.SkipWithError("cannot read");
+      benchmark::DoNotOptimize(png);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageBytes * kImageCount);
+}
+BENCHMARK(BM_LoadAllImages)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBundle(benchmark::State& state) {
+  std::vector<std::string> images;
+  for (int i = 0; i < kImageCount; ++i) images.push_back(RandomPng(i));
+  for (auto _ : state) {
+    ink::ContentBundleWriter writer("episode", "vlm1", "story");
+    writer.SetAsset("{}");
+    for (int i = 0; i < kImageCount; ++i) writer.AddImage(60000 + i, images[i]);
+    std::string bytes;
+    writer.WriteToMemory(bytes);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageBytes * kImageCount);
+}
+BENCHMARK(BM_WriteBundle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ink::SetStderrLogLevel(2);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
