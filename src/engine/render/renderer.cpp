@@ -1,0 +1,681 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/fonts.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/render/text_raster.h"
+#include "engine/scene.h"
+
+namespace ink {
+
+Letterbox Letterbox::Fit(Vec2 canvas, int outputWidth, int outputHeight) {
+  Letterbox lb;
+  lb.canvasSize = canvas;
+  if (canvas.x <= 0 || canvas.y <= 0 || outputWidth <= 0 || outputHeight <= 0) return lb;
+  lb.scale = std::min(static_cast<float>(outputWidth) / canvas.x,
+                      static_cast<float>(outputHeight) / canvas.y);
+  lb.offsetX = (static_cast<float>(outputWidth) - canvas.x * lb.scale) * 0.5f;
+  lb.offsetY = (static_cast<float>(outputHeight) - canvas.y * lb.scale) * 0.5f;
+  return lb;
+}
+
+namespace {
+
+// Cached textures not drawn for this many frames are dropped.
+constexpr uint64_t kTextKeepFrames = 120;
+constexpr uint64_t kSpriteKeepFrames = 600;
+constexpr uint64_t kSweepEvery = 30;
+
+uint8_t ToByte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+Color Multiply(Color a, Color b) {
+  auto m = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+float Clamp01(float v) {
+  return v > 0 ? (v < 1 ? v : 1) : 0;
+}  // NaN -> 0
+
+bool Upright(const Affine& m) {
+  return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+
+uint64_t Mix(uint64_t h, const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+template <typename T>
+uint64_t MixValue(uint64_t h, const T& v) {
+  return Mix(h, &v, sizeof(v));
+}
+
+bool GroupsInteractable(const Node& n) {
+  for (const Node* p = &n; p; p = p->parent())
+    if (const AlphaGroup* g = p->alphaGroup(); g && !g->interactable) return false;
+  return true;
+}
+
+Color ButtonTint(const Node& n) {
+  const Button* b = n.button();
+  if (!b) return {255, 255, 255, 255};
+  if (!b->interactable || !GroupsInteractable(n)) return b->disabledTint;
+  return b->pressed ? b->pressedTint : b->normalTint;
+}
+
+// A sprite drawn into a box keeping its proportions, centred.
+Rect FitAspect(const Rect& box, float spriteW, float spriteH) {
+  if (spriteW <= 0 || spriteH <= 0 || box.w <= 0 || box.h <= 0) return box;
+  const float s = std::min(box.w / spriteW, box.h / spriteH);
+  const float w = spriteW * s;
+  const float h = spriteH * s;
+  return {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  struct SpriteTexture {
+    SDL_Texture* texture = nullptr;  // null when the upload failed (drawn as a rectangle)
+    std::weak_ptr<const SpriteData> owner;
+    uint64_t lastFrame = 0;
+  };
+  struct TextTexture {
+    // What the texture was made from.
+    std::string text;
+    std::string font;
+    float fontSize = 0;
+    Color color;
+    bool bold = false, italic = false, wrap = false, rich = false;
+    TextAlign align = TextAlign::TopLeft;
+    float lineSpacing = 0;
+    int widthPx = 0;
+    float scale = 0;
+    // The result, in output pixels relative to the box's top-left.
+    SDL_Texture* texture = nullptr;
+    int originX = 0, originY = 0, w = 0, h = 0;
+    float layoutWidth = 0, layoutHeight = 0;
+    uint64_t lastFrame = 0;
+  };
+
+  SDL_Renderer* sdl;
+  std::unique_ptr<TextSystem> ownText;
+  TextSystem* text;
+  Letterbox lb;
+  RenderStats stats;
+  uint64_t frame = 0;
+  Color barColor{0, 0, 0, 255};
+  Color canvasColor{0, 0, 0, 255};
+  SDL_Rect canvasClip{};
+  std::unordered_map<uint64_t, SpriteTexture> sprites;
+  std::unordered_map<uint64_t, TextTexture> texts;
+  std::unordered_map<int, SDL_Texture*> circles;  // anti-aliased disc by radius, for corners
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  TextLayout layout;
+  Text fieldText;  // reused for input fields
+
+  Impl(SDL_Renderer* r, TextSystem* t) : sdl(r), text(t) {
+    if (!text) {
+      ownText = std::make_unique<TextSystem>();
+      text = ownText.get();
+    }
+    vertices.reserve(256);
+    indices.reserve(384);
+  }
+
+  ~Impl() { ClearCaches(); }
+
+  void ClearCaches() {
+    for (auto& [id, s] : sprites)
+      if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [key, t] : texts)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [r, tex] : circles) SDL_DestroyTexture(tex);
+    sprites.clear();
+    texts.clear();
+    circles.clear();
+  }
+
+  void Sweep() {
+    for (auto it = sprites.begin(); it != sprites.end();) {
+      if (it->second.owner.expired() || frame - it->second.lastFrame > kSpriteKeepFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = sprites.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastFrame > kTextKeepFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // --- geometry helpers ---------------------------------------------------------------------
+
+  Vec2 Out(const Affine& world, Vec2 local) const { return lb.ToOutput(world.Apply(local)); }
+
+  // Output pixels covered by a local rectangle under an upright transform, edges rounded.
+  SDL_Rect OutRect(const Affine& world, const Rect& r) const {
+    const Vec2 p0 = Out(world, {r.x, r.y});
+    const Vec2 p1 = Out(world, {r.x + r.w, r.y + r.h});
+    const int x0 = static_cast<int>(std::lround(p0.x));
+    const int y0 = static_cast<int>(std::lround(p0.y));
+    const int x1 = static_cast<int>(std::lround(p1.x));
+    const int y1 = static_cast<int>(std::lround(p1.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  void PushQuad(const Affine& world, const Rect& r, SDL_Color color, float u0, float v0, float u1,
+                float v1) {
+    const int base = static_cast<int>(vertices.size());
+    const Vec2 corners[4] = {
+        {r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 p = Out(world, corners[i]);
+      vertices.push_back({{p.x, p.y}, color, uv[i]});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  }
+
+  void FlushGeometry(SDL_Texture* texture) {
+    if (!vertices.empty() && !indices.empty()) {
+      if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+      }
+      SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
+                         indices.data(), static_cast<int>(indices.size()));
+      ++stats.drawCalls;
+    }
+    vertices.clear();
+    indices.clear();
+  }
+
+  // Clip to `r` (output pixels) within the canvas; false when nothing is left.
+  bool PushClip(const SDL_Rect& r) {
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&r, &canvasClip, &clipped)) return false;
+    SDL_RenderSetClipRect(sdl, &clipped);
+    return true;
+  }
+  void PopClip() { SDL_RenderSetClipRect(sdl, &canvasClip); }
+
+  // --- caches -------------------------------------------------------------------------------
+
+  SDL_Texture* TextureFor(const Sprite& sprite) {
+    // Sprites made by hand may carry no id; their address stands in for it.
+    const uint64_t key =
+        sprite->id != 0 ? sprite->id : (reinterpret_cast<uintptr_t>(sprite.get()) | (1ull << 63));
+    auto it = sprites.find(key);
+    if (it != sprites.end()) {
+      if (it->second.owner.lock().get() == sprite.get()) {
+        it->second.lastFrame = frame;
+        return it->second.texture;
+      }
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      sprites.erase(it);
+    }
+    SpriteTexture entry;
+    entry.owner = sprite;
+    entry.lastFrame = frame;
+    const size_t expected = static_cast<size_t>(std::max(0, sprite->width)) *
+                            static_cast<size_t>(std::max(0, sprite->height));
+    if (expected > 0 && sprite->pixels.size() >= expected) {
+      entry.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
+                                        sprite->width, sprite->height);
+    }
+    if (entry.texture) {
+      SDL_UpdateTexture(entry.texture, nullptr, sprite->pixels.data(), sprite->width * 4);
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+      ++stats.spriteUploads;
+    } else {
+      LogError(fmt::format("Renderer: cannot make a texture of sprite '{}' ({}x{}): {}",
+                           sprite->name, sprite->width, sprite->height, SDL_GetError()));
+    }
+    return sprites.emplace(key, std::move(entry)).first->second.texture;
+  }
+
+  static uint64_t TextHash(const Text& t, int widthPx, float scale) {
+    uint64_t h = 1469598103934665603ull;
+    h = Mix(h, t.text.data(), t.text.size());
+    h = MixValue(h, t.text.size());
+    h = Mix(h, t.font.data(), t.font.size());
+    h = MixValue(h, t.fontSize);
+    h = MixValue(h, t.color);
+    const uint8_t flags =
+        (t.bold ? 1 : 0) | (t.italic ? 2 : 0) | (t.wrap ? 4 : 0) | (t.richText ? 8 : 0);
+    h = MixValue(h, flags);
+    h = MixValue(h, t.align);
+    h = MixValue(h, t.lineSpacing);
+    h = MixValue(h, widthPx);
+    h = MixValue(h, scale);
+    return h;
+  }
+
+  static bool Matches(const TextTexture& e, const Text& t, int widthPx, float scale) {
+    return e.widthPx == widthPx && e.scale == scale && e.fontSize == t.fontSize &&
+           e.color == t.color && e.bold == t.bold && e.italic == t.italic && e.wrap == t.wrap &&
+           e.rich == t.richText && e.align == t.align && e.lineSpacing == t.lineSpacing &&
+           e.text == t.text && e.font == t.font;
+  }
+
+  // The laid-out, rasterised text for a box `width` canvas units wide.
+  const TextTexture& TextureFor(const Text& t, float width) {
+    const float scale = lb.scale;
+    const int widthPx = static_cast<int>(std::lround(std::max(0.0f, width) * scale));
+    const uint64_t key = TextHash(t, widthPx, scale);
+    auto it = texts.find(key);
+    if (it != texts.end() && Matches(it->second, t, widthPx, scale)) {
+      it->second.lastFrame = frame;
+      return it->second;
+    }
+    if (it != texts.end()) {  // a hash collision: the newcomer takes the slot
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      texts.erase(it);
+    }
+    TextTexture e;
+    e.text = t.text;
+    e.font = t.font;
+    e.fontSize = t.fontSize;
+    e.color = t.color;
+    e.bold = t.bold;
+    e.italic = t.italic;
+    e.wrap = t.wrap;
+    e.rich = t.richText;
+    e.align = t.align;
+    e.lineSpacing = t.lineSpacing;
+    e.widthPx = widthPx;
+    e.scale = scale;
+    e.lastFrame = frame;
+    text->Layout(t, width, scale, layout);
+    e.layoutWidth = layout.width;
+    e.layoutHeight = layout.height;
+    FontMetrics metrics(text->fonts(), t.font, scale);
+    if (SDL_Surface* surface = render::RasterizeText(layout, metrics, e.originX, e.originY)) {
+      e.w = surface->w;
+      e.h = surface->h;
+      e.texture = SDL_CreateTextureFromSurface(sdl, surface);
+      SDL_FreeSurface(surface);
+      if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+      }
+    }
+    ++stats.textRasterized;
+    return texts.emplace(key, std::move(e)).first->second;
+  }
+
+  SDL_Texture* Circle(int radius) {
+    if (auto it = circles.find(radius); it != circles.end()) return it->second;
+    const int size = radius * 2;
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+    constexpr int kSub = 4;  // 4x4 samples per pixel for the edge
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < kSub; ++sy) {
+          for (int sx = 0; sx < kSub; ++sx) {
+            const float px = x + (sx + 0.5f) / kSub - radius;
+            const float py = y + (sy + 0.5f) / kSub - radius;
+            if (px * px + py * py <= static_cast<float>(radius * radius)) ++inside;
+          }
+        }
+        const auto a = static_cast<uint32_t>((inside * 255 + kSub * kSub / 2) / (kSub * kSub));
+        pixels[static_cast<size_t>(y) * size + x] = (a << 24) | 0x00FFFFFFu;
+      }
+    }
+    SDL_Texture* tex =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
+    if (tex) {
+      SDL_UpdateTexture(tex, nullptr, pixels.data(), size * 4);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    circles[radius] = tex;
+    return tex;
+  }
+
+  // --- drawing ------------------------------------------------------------------------------
+
+  void FillOutRect(const SDL_Rect& r, SDL_Color c) {
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(sdl, &r);
+    ++stats.drawCalls;
+  }
+
+  void DrawRoundedUpright(const SDL_Rect& r, int radius, SDL_Color c) {
+    radius = std::min({radius, r.w / 2, r.h / 2});
+    SDL_Texture* disc = radius > 0 ? Circle(radius) : nullptr;
+    if (!disc) {
+      FillOutRect(r, c);
+      return;
+    }
+    SDL_SetTextureColorMod(disc, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(disc, c.a);
+    const int R = radius;
+    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const SDL_Rect dst[4] = {{r.x, r.y, R, R},
+                             {r.x + r.w - R, r.y, R, R},
+                             {r.x, r.y + r.h - R, R, R},
+                             {r.x + r.w - R, r.y + r.h - R, R, R}};
+    for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl, disc, &src[i], &dst[i]);
+    stats.drawCalls += 4;
+    FillOutRect({r.x + R, r.y, r.w - 2 * R, R}, c);
+    FillOutRect({r.x, r.y + R, r.w, r.h - 2 * R}, c);
+    FillOutRect({r.x + R, r.y + r.h - R, r.w - 2 * R, R}, c);
+  }
+
+  // A rounded rectangle under any transform, as a triangle fan (no edge smoothing).
+  void DrawRoundedGeometry(const Affine& world, const Rect& r, float radius, SDL_Color c) {
+    radius = std::min({radius, r.w * 0.5f, r.h * 0.5f});
+    constexpr int kSteps = 6;
+    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+                             {r.x + r.w - radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + radius}};
+    const Vec2 centre = Out(world, r.Center());
+    vertices.push_back({{centre.x, centre.y}, c, {0, 0}});
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int s = 0; s <= kSteps; ++s) {
+        // Corner 0 (top right) sweeps from -90 to 0 degrees, and so on clockwise.
+        const float angle = (-90.0f + 90.0f * corner + 90.0f * s / kSteps) * 3.14159265f / 180.0f;
+        const Vec2 p = Out(world, {centres[corner].x + std::cos(angle) * radius,
+                                   centres[corner].y + std::sin(angle) * radius});
+        vertices.push_back({{p.x, p.y}, c, {0, 0}});
+      }
+    }
+    const int ring = static_cast<int>(vertices.size()) - 1;
+    for (int i = 1; i <= ring; ++i) {
+      indices.push_back(0);
+      indices.push_back(i);
+      indices.push_back(i == ring ? 1 : i + 1);
+    }
+    FlushGeometry(nullptr);
+  }
+
+  // Radial fill from 12 o'clock, clockwise (End: anticlockwise), worked out on the unit square
+  // so that the corners are exact.
+  void DrawRadial(const Affine& world, const Rect& r, float amount, bool anticlockwise,
+                  SDL_Texture* texture, SDL_Color c) {
+    const float end = amount * 360.0f;
+    auto pointAt = [&](float degrees) {
+      const float rad = degrees * 3.14159265f / 180.0f;
+      float x = std::sin(rad);
+      float y = -std::cos(rad);
+      const float m = std::max(std::fabs(x), std::fabs(y));
+      x /= m;
+      y /= m;
+      if (anticlockwise) x = -x;
+      return Vec2{x, y};
+    };
+    auto push = [&](Vec2 n) {
+      const float u = (n.x + 1) * 0.5f;
+      const float v = (n.y + 1) * 0.5f;
+      const Vec2 p = Out(world, {r.x + u * r.w, r.y + v * r.h});
+      vertices.push_back({{p.x, p.y}, c, {u, v}});
+    };
+    push({0, 0});
+    push(pointAt(0));
+    for (float corner = 45.0f; corner < end; corner += 90.0f) push(pointAt(corner));
+    push(pointAt(end));
+    const int last = static_cast<int>(vertices.size()) - 1;
+    for (int i = 1; i < last; ++i) {
+      indices.push_back(0);
+      indices.push_back(i);
+      indices.push_back(i + 1);
+    }
+    FlushGeometry(texture);
+  }
+
+  void DrawImage(const Node& node, const Image& img, float alpha) {
+    const Color c = Multiply(img.color, ButtonTint(node));
+    const uint8_t a = ToByte(c.a / 255.0f * alpha);
+    if (a == 0) return;
+    const SDL_Color color{c.r, c.g, c.b, a};
+    const Affine& world = node.worldTransform();
+    Rect r = node.localRect();
+    SDL_Texture* texture = img.sprite ? TextureFor(img.sprite) : nullptr;
+    if (texture && img.preserveAspect)
+      r = FitAspect(r, static_cast<float>(img.sprite->width),
+                    static_cast<float>(img.sprite->height));
+    if (r.w <= 0 || r.h <= 0) return;
+
+    const float fill = img.fillMethod == FillMethod::None ? 1.0f : Clamp01(img.fillAmount);
+    if (fill <= 0) return;
+    if (img.fillMethod == FillMethod::Radial360 && fill < 1) {
+      DrawRadial(world, r, fill, img.fillOrigin == FillOrigin::End, texture, color);
+      return;
+    }
+    // The filled part as a fraction of the rectangle: horizontal fills from the left, vertical
+    // from the bottom; End flips that.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    const bool fromEnd = img.fillOrigin == FillOrigin::End;
+    if (img.fillMethod == FillMethod::Horizontal && fill < 1) {
+      if (fromEnd) {
+        u0 = 1 - fill;
+      } else {
+        u1 = fill;
+      }
+    } else if (img.fillMethod == FillMethod::Vertical && fill < 1) {
+      if (fromEnd) {
+        v1 = fill;
+      } else {
+        v0 = 1 - fill;
+      }
+    }
+    const Rect part{r.x + u0 * r.w, r.y + v0 * r.h, (u1 - u0) * r.w, (v1 - v0) * r.h};
+    const bool rounded = !texture && img.cornerRadius > 0;
+
+    if (Upright(world)) {
+      const SDL_Rect full = OutRect(world, r);
+      const SDL_Rect clip = OutRect(world, part);
+      if (clip.w <= 0 || clip.h <= 0) return;
+      if (rounded) {
+        if (!PushClip(clip)) return;
+        const int radius = static_cast<int>(std::lround(img.cornerRadius * lb.scale * world.a));
+        DrawRoundedUpright(full, radius, color);
+        PopClip();
+      } else if (texture) {
+        // Clipping the whole sprite keeps the cut exact without fractional source rectangles.
+        if (!PushClip(clip)) return;
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopy(sdl, texture, nullptr, &full);
+        ++stats.drawCalls;
+        PopClip();
+      } else {
+        FillOutRect(clip, color);
+      }
+      return;
+    }
+    if (rounded && fill >= 1) {
+      DrawRoundedGeometry(world, r, img.cornerRadius, color);
+      return;
+    }
+    PushQuad(world, part, color, u0, v0, u1, v1);
+    FlushGeometry(texture);
+  }
+
+  // Draws a cached text texture whose box top-left is local (x, y); `shiftPx` moves it right.
+  void DrawTextTexture(const Affine& world, const TextTexture& e, float x, float y, float shiftPx,
+                       float offsetYPx, uint8_t alpha) {
+    if (!e.texture || alpha == 0) return;
+    const float s = lb.scale;
+    const Rect local{x + (e.originX + shiftPx) / s, y + (e.originY + offsetYPx) / s, e.w / s,
+                     e.h / s};
+    if (Upright(world)) {
+      // Snap to whole pixels so unscaled text stays crisp.
+      const Vec2 p = Out(world, {local.x, local.y});
+      const int px = static_cast<int>(std::lround(p.x));
+      const int py = static_cast<int>(std::lround(p.y));
+      const SDL_Rect dst{px, py, static_cast<int>(std::lround(e.w * world.a)),
+                         static_cast<int>(std::lround(e.h * world.d))};
+      SDL_SetTextureColorMod(e.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(e.texture, alpha);
+      SDL_RenderCopy(sdl, e.texture, nullptr, &dst);
+      ++stats.drawCalls;
+      return;
+    }
+    PushQuad(world, local, SDL_Color{255, 255, 255, alpha}, 0, 0, 1, 1);
+    FlushGeometry(e.texture);
+  }
+
+  void DrawText(const Node& node, const Text& t, float alpha) {
+    if (t.text.empty()) return;
+    const uint8_t a = ToByte(alpha);
+    if (a == 0) return;
+    const Rect& r = node.localRect();
+    const TextTexture& e = TextureFor(t, r.w);
+    const float offsetY = (r.h * lb.scale - e.layoutHeight) * VerticalFactor(t.align);
+    DrawTextTexture(node.worldTransform(), e, r.x, r.y, 0, offsetY, a);
+  }
+
+  void DrawInputField(const Node& node, const InputField& f, float alpha) {
+    const uint8_t a = ToByte(alpha);
+    if (a == 0) return;
+    const Affine& world = node.worldTransform();
+    const Rect& r = node.localRect();
+    const float pad = std::max(6.0f, f.fontSize * 0.3f);
+    const Rect area{r.x + pad, r.y, std::max(0.0f, r.w - 2 * pad), r.h};
+    const bool placeholder = f.text.empty();
+    fieldText.text = placeholder ? f.placeholder : f.text;
+    fieldText.color = placeholder ? f.placeholderColor : f.textColor;
+    fieldText.fontSize = f.fontSize;
+    fieldText.richText = false;  // what the player types is shown as typed
+    fieldText.wrap = false;
+    fieldText.align = TextAlign::Left;
+    const float areaPx = area.w * lb.scale;
+    float shift = 0;
+    float textEndPx = 0;
+    if (!fieldText.text.empty()) {
+      const TextTexture& e = TextureFor(fieldText, area.w);
+      // Keep the end of a long text (where typing happens) in view.
+      if (!placeholder && e.layoutWidth > areaPx) shift = areaPx - e.layoutWidth;
+      textEndPx = placeholder ? 0 : e.layoutWidth + shift;
+      const float offsetY = (r.h * lb.scale - e.layoutHeight) * 0.5f;
+      const bool clip = Upright(world);
+      if (!clip || PushClip(OutRect(world, area))) {
+        DrawTextTexture(world, e, area.x, area.y, shift, offsetY, a);
+        if (clip) PopClip();
+      }
+    }
+    if (f.focused && f.interactable) {
+      const float caretH = f.fontSize * 1.15f;
+      const float caretW = std::max(2.0f / lb.scale, f.fontSize * 0.06f);
+      const Rect caret{area.x + textEndPx / lb.scale, r.y + (r.h - caretH) * 0.5f, caretW, caretH};
+      const SDL_Color c{f.textColor.r, f.textColor.g, f.textColor.b,
+                        ToByte(f.textColor.a / 255.0f * alpha)};
+      if (Upright(world)) {
+        FillOutRect(OutRect(world, caret), c);
+      } else {
+        PushQuad(world, caret, c, 0, 0, 1, 1);
+        FlushGeometry(nullptr);
+      }
+    }
+  }
+
+  void DrawParticles(const Node& node, const ParticleEffect& p, float alpha) {
+    const Affine& world = node.worldTransform();
+    SDL_Texture* texture = p.sprite ? TextureFor(p.sprite) : nullptr;
+    for (const Particle& q : p.particles) {
+      const float life = q.maxLife > 0 ? Clamp01(1.0f - q.life / q.maxLife) : 0.0f;
+      const uint8_t a = ToByte(q.color.a / 255.0f * alpha * life);
+      if (a == 0) continue;
+      const float half = q.size * 0.5f;
+      PushQuad(world, {q.position.x - half, q.position.y - half, q.size, q.size},
+               SDL_Color{q.color.r, q.color.g, q.color.b, a}, 0, 0, 1, 1);
+    }
+    FlushGeometry(texture);
+  }
+
+  void DrawNode(const Node& node, float alpha) {
+    if (!(alpha > 0.0f)) return;
+    if (const Image* img = node.image()) DrawImage(node, *img, alpha);
+    if (const Text* t = node.text()) DrawText(node, *t, alpha);
+    if (const InputField* f = node.inputField()) DrawInputField(node, *f, alpha);
+    if (const ParticleEffect* p = node.particles(); p && !p->particles.empty())
+      DrawParticles(node, *p, alpha);
+  }
+
+  void Draw(Scene& scene, int outputWidth, int outputHeight) {
+    ++frame;
+    stats = {};
+    scene.Layout();
+    lb = Letterbox::Fit(scene.canvasSize(), outputWidth, outputHeight);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, barColor.r, barColor.g, barColor.b, barColor.a);
+    SDL_RenderClear(sdl);
+    const Vec2 c0 = lb.ToOutput({0, 0});
+    const Vec2 c1 = lb.ToOutput(scene.canvasSize());
+    const int x0 = static_cast<int>(std::lround(c0.x));
+    const int y0 = static_cast<int>(std::lround(c0.y));
+    canvasClip = {x0, y0, static_cast<int>(std::lround(c1.x)) - x0,
+                  static_cast<int>(std::lround(c1.y)) - y0};
+    if (canvasClip.w <= 0 || canvasClip.h <= 0) return;
+    SDL_SetRenderDrawColor(sdl, canvasColor.r, canvasColor.g, canvasColor.b, canvasColor.a);
+    SDL_RenderFillRect(sdl, &canvasClip);
+    SDL_RenderSetClipRect(sdl, &canvasClip);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (const Scene::DrawItem& item : scene.DrawList()) {
+      ++stats.items;
+      DrawNode(*item.node, item.alpha);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    if (frame % kSweepEvery == 0) Sweep();
+    stats.cachedSprites = static_cast<int>(sprites.size());
+    stats.cachedTexts = static_cast<int>(texts.size());
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* sdl, TextSystem* text)
+    : impl_(std::make_unique<Impl>(sdl, text)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(Scene& scene, int outputWidth, int outputHeight) {
+  impl_->Draw(scene, outputWidth, outputHeight);
+}
+TextSystem& Renderer::text() {
+  return *impl_->text;
+}
+const Letterbox& Renderer::letterbox() const {
+  return impl_->lb;
+}
+const RenderStats& Renderer::stats() const {
+  return impl_->stats;
+}
+void Renderer::SetClearColors(Color bars, Color canvas) {
+  impl_->barColor = bars;
+  impl_->canvasColor = canvas;
+}
+void Renderer::ClearCaches() {
+  impl_->ClearCaches();
+}
+
+}  // namespace ink

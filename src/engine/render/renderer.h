@@ -1,0 +1,68 @@
+#pragma once
+// Draws a scene's draw list through an SDL_Renderer: the reference canvas is scaled to the
+// output keeping its aspect (letterboxed), images and text are cached as textures, so drawing a
+// screen that did not change costs only the draw calls.
+
+#include <memory>
+
+#include "engine/math.h"
+
+struct SDL_Renderer;
+
+namespace ink {
+
+class Scene;
+class TextSystem;
+
+// The canvas placed inside an output of some pixel size.
+struct Letterbox {
+  float scale = 1;
+  float offsetX = 0;
+  float offsetY = 0;
+  Vec2 canvasSize{};
+
+  static Letterbox Fit(Vec2 canvas, int outputWidth, int outputHeight);
+  Vec2 ToOutput(Vec2 canvas) const {
+    return {canvas.x * scale + offsetX, canvas.y * scale + offsetY};
+  }
+  Vec2 ToCanvas(Vec2 output) const {
+    return {(output.x - offsetX) / scale, (output.y - offsetY) / scale};
+  }
+};
+
+// What the last Draw did; a static screen shows zero uploads and rasterisations.
+struct RenderStats {
+  int items = 0;  // draw-list entries looked at
+  int drawCalls = 0;
+  int spriteUploads = 0;   // sprites turned into textures
+  int textRasterized = 0;  // text blocks laid out and rasterised
+  int cachedSprites = 0;
+  int cachedTexts = 0;
+};
+
+class Renderer {
+ public:
+  // `sdl` must outlive the renderer. Text is laid out with `text`, or with a text system of the
+  // renderer's own when null.
+  explicit Renderer(SDL_Renderer* sdl, TextSystem* text = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the output and draws the scene (laying it out first if needed). Does not present.
+  void Draw(Scene& scene, int outputWidth, int outputHeight);
+
+  TextSystem& text();
+  const Letterbox& letterbox() const;
+  const RenderStats& stats() const;
+  // Colour of the bars around the canvas and of the canvas behind everything.
+  void SetClearColors(Color bars, Color canvas);
+  // Drops every cached texture (e.g. after the SDL renderer lost its textures).
+  void ClearCaches();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ink

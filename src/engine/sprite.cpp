@@ -1,0 +1,99 @@
+#include "engine/sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/core.h>
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+#include "engine/log.h"
+
+namespace ink {
+namespace {
+
+std::atomic<uint64_t> nextSpriteId{1};
+
+// Decoded images bigger than this are refused rather than eating all memory.
+constexpr int kMaxSpriteSide = 16384;
+
+Sprite FromSurface(SDL_Surface* decoded, const std::string& name) {
+  if (decoded->w <= 0 || decoded->h <= 0 || decoded->w > kMaxSpriteSide ||
+      decoded->h > kMaxSpriteSide) {
+    LogError(fmt::format("Sprite '{}': unusable size {}x{}", name, decoded->w, decoded->h));
+    SDL_FreeSurface(decoded);
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA8888, 0);
+  SDL_FreeSurface(decoded);
+  if (!rgba) {
+    LogError(fmt::format("Sprite '{}': cannot convert pixels: {}", name, SDL_GetError()));
+    return nullptr;
+  }
+  auto data = std::make_shared<SpriteData>();
+  data->width = rgba->w;
+  data->height = rgba->h;
+  data->name = name;
+  data->id = nextSpriteId.fetch_add(1, std::memory_order_relaxed);
+  data->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h));
+  SDL_LockSurface(rgba);
+  const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(data->pixels.data() + static_cast<size_t>(y) * rgba->w,
+                src + static_cast<size_t>(y) * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return data;
+}
+
+}  // namespace
+
+Sprite LoadSpriteFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    LogError(fmt::format("Sprite '{}': no image data ({} bytes)", name, bytes.size()));
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) {
+    LogError(fmt::format("Sprite '{}': {}", name, SDL_GetError()));
+    return nullptr;
+  }
+  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+  if (!decoded) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: {}", name, IMG_GetError()));
+    return nullptr;
+  }
+  return FromSurface(decoded, name);
+}
+
+Sprite LoadSpriteFromFile(const std::string& path) {
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) {
+    LogError(fmt::format("Sprite '{}': cannot open file: {}", path, SDL_GetError()));
+    return nullptr;
+  }
+  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+  if (!decoded) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: {}", path, IMG_GetError()));
+    return nullptr;
+  }
+  return FromSurface(decoded, path);
+}
+
+Sprite MakeSolidSprite(int width, int height, uint32_t rgba, const std::string& name) {
+  if (width <= 0 || height <= 0 || width > kMaxSpriteSide || height > kMaxSpriteSide) {
+    LogError(fmt::format("Sprite '{}': unusable size {}x{}", name, width, height));
+    return nullptr;
+  }
+  auto data = std::make_shared<SpriteData>();
+  data->width = width;
+  data->height = height;
+  data->name = name;
+  data->id = nextSpriteId.fetch_add(1, std::memory_order_relaxed);
+  data->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), rgba);
+  return data;
+}
+
+}  // namespace ink
