@@ -9,6 +9,7 @@
 
 namespace ink {
 
+// The mixer has one music channel, so one player at a time should own the background sound.
 class AudioPlayer {
  public:
   // Opens the audio device; never fails (see above).
@@ -35,9 +36,8 @@ class AudioPlayer {
   // Whether a real audio device is open (false: silent no-op mode).
   bool HasDevice() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

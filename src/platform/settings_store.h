@@ -53,9 +53,8 @@ class SettingsStore {
   bool HasPendingChanges() const;
   const std::filesystem::path& FilePath() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit SettingsStore(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -35,7 +37,10 @@ TEST(Device, ParsesTheDeviceOption) {
 }
 
 TEST(Device, DesktopWithoutADisplayUsesTheFixedDefaults) {
-  // The tests run with the dummy video driver, which has no real display.
+  // The dummy video driver has no real display behind it.
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   const ink::DeviceInfo desktop = ink::DeviceFor(ink::DeviceKind::Desktop);
   const ink::DeviceInfo fixed = ink::DesktopDefault();
   EXPECT_EQ(desktop.platform, ink::kPlatformLinux);
@@ -43,6 +48,11 @@ TEST(Device, DesktopWithoutADisplayUsesTheFixedDefaults) {
   EXPECT_EQ(desktop.screenWidth, fixed.screenWidth);
   EXPECT_EQ(desktop.screenHeight, fixed.screenHeight);
   EXPECT_GT(desktop.dpi, 0);
+  if (old) {
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
 }
 
 }  // namespace
