@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fmt/core.h>
 
 #include "core/services.h"
 #include "engine/log.h"
@@ -147,6 +150,27 @@ TEST_F(CustomConsoleTest, OtherThreadsAreHandledOnTheNextFrameInArrivalOrder) {
   EXPECT_EQ(console->queue[3], "><color=grey>main</color> || STACKTRACE:");
   scene.Frame();  // the hand-over posted for w3 finds nothing left
   EXPECT_EQ(console->queue.size(), 4u);
+}
+
+TEST_F(CustomConsoleTest, ManyThreadsLoseNothingAndKeepEachThreadsOrder) {
+  constexpr int kThreads = 4, kEach = 50;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t)
+    workers.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) Log(fmt::format("t{}-{}", t, i));
+    });
+  for (int frame = 0; frame < 20; ++frame) scene.Frame();  // frames run while they log
+  for (auto& w : workers) w.join();
+  scene.Frame();
+  for (int t = 0; t < kThreads; ++t) {
+    size_t at = 0;
+    for (int i = 0; i < kEach; ++i) {
+      const size_t found = console->logText.find(fmt::format("LOG - t{}-{} ||", t, i), at);
+      ASSERT_NE(found, std::string::npos) << t << " " << i;
+      at = found;
+    }
+  }
+  EXPECT_EQ(console->queue.size(), 8u);
 }
 
 TEST_F(CustomConsoleTest, PendingHandOverSurvivesTheConsoleGoing) {
