@@ -54,7 +54,7 @@ void BuildLoadingScreen(Node& root, MainSceneRefs& refs, bool tablet) {
   Node& bg = Fill(root, "Backdrop");
   Panel(bg, kNight);
   // A soft glow behind the title.
-  Node& glow = Place(root, "Glow", {0.5f, 0.38f}, {0, 0}, {tablet ? 1100.0f : 900.0f, 900});
+  Node& glow = Place(root, "Glow", {0.5f, 0.38f}, {0, 0}, {900, 900});
   Panel(glow, Color{70, 80, 160, 90}, 450);
 
   Node& title = Place(root, "Title", {0.5f, 0.36f}, {0, 0}, {1000, 200});

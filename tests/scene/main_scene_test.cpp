@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/game_manager.h"
+#include "engine/render/headless.h"
+#include "support/game_harness.h"
+#include "ui/custom_console.h"
+#include "ui/screen_handler.h"
+#include "ui/ui_manager.h"
+
+namespace ink::test {
+namespace {
+
+bool Listed(UIManager& ui, Screens id) {
+  auto& v = ui.currentlyVisibleScreens;
+  return std::find(v.begin(), v.end(), id) != v.end();
+}
+
+TEST(MainScene, EveryRegistryFieldHasItsOwnScreenRoot) {
+  GameHarness game;
+  UIManager& ui = *game.refs().uiManager;
+  int wired = 0;
+  for (const auto& row : UIManager::Registry()) {
+    for (auto field : {row.phone, row.tablet}) {
+      if (!field) continue;
+      ScreenHandler* handler = ui.*field;
+      ASSERT_NE(handler, nullptr) << ScreenName(row.id);
+      EXPECT_EQ(handler->GetScreenType(), row.id);
+      ++wired;
+    }
+  }
+  EXPECT_GT(wired, 50);
+  EXPECT_EQ(GameManager::Instance, game.refs().gameManager);
+}
+
+TEST(MainScene, StartsOnTheLoadingScreen) {
+  GameHarness game;
+  game.RunFrames(2);
+  UIManager& ui = *game.refs().uiManager;
+  EXPECT_TRUE(game.Find("Screens/Loading")->activeInHierarchy());
+  EXPECT_TRUE(Listed(ui, Screens::Loading));
+  EXPECT_FALSE(game.Find("Screens/Home")->activeInHierarchy());
+}
+
+TEST(MainScene, HideAllAndShowsInOneFrameLeaveTheNewView) {
+  GameHarness game;
+  game.RunFrames(2);
+  UIManager& ui = *game.refs().uiManager;
+  ui.HideAllScreens(0);
+  ui.ShowScreen(Screens::Home, 0);
+  ui.ShowScreen(Screens::TopBar, 0);
+  ui.ShowScreen(Screens::BottomBar, 0);
+  game.RunFrames(3);
+  EXPECT_EQ(ui.currentlyVisibleScreens,
+            (std::vector<Screens>{Screens::Home, Screens::TopBar, Screens::BottomBar}));
+  EXPECT_FALSE(game.Find("Screens/Loading")->activeInHierarchy());
+  EXPECT_TRUE(game.Find("Screens/TopBar")->activeInHierarchy());
+}
+
+TEST(MainScene, TabletDeviceUsesTheTabletVariants) {
+  HarnessOptions options;
+  options.device = TabletPreset();
+  GameHarness game(options);
+  UIManager& ui = *game.refs().uiManager;
+  EXPECT_TRUE(ui.isDeviceTablet);
+  EXPECT_EQ(game.scene().canvasSize(), (Vec2{1536, 2048}));
+  ui.ShowScreen(Screens::Conversation, 0);
+  game.RunFrames(3);
+  EXPECT_TRUE(game.Find("Screens/ConversationTablet")->activeInHierarchy());
+  EXPECT_FALSE(game.Find("Screens/Conversation")->activeInHierarchy());
+}
+
+TEST(MainScene, ConsoleToggleOpensAndClosesThePanel) {
+  GameHarness game;
+  game.RunFrames(2);
+  CustomConsole& console = *game.refs().customConsole;
+  EXPECT_FALSE(console.showConsole);
+  ASSERT_TRUE(game.Tap("Console/OpenConsoleButton"));
+  EXPECT_TRUE(console.showConsole);
+  EXPECT_TRUE(game.Find("Console/ConsoleObject")->activeInHierarchy());
+  Log("hello from the test");
+  game.RunFrames(1);
+  EXPECT_NE(console.debugText->text.find("hello from the test"), std::string::npos);
+  ASSERT_TRUE(game.Tap("Console/CloseConsoleButton"));
+  EXPECT_FALSE(console.showConsole);
+  EXPECT_FALSE(game.Find("Console/ConsoleObject")->activeInHierarchy());
+}
+
+TEST(MainScene, ManyGamesInOneProcess) {
+  for (int i = 0; i < 5; ++i) {
+    GameHarness game;
+    game.RunFor(0.5);
+    EXPECT_EQ(GameManager::Instance, game.refs().gameManager);
+  }
+  EXPECT_EQ(GameManager::Instance, nullptr);
+}
+
+TEST(MainScene, SettingsSurviveARestart) {
+  TempDir dir;
+  HarnessOptions options;
+  options.dataDir = dir.path();
+  {
+    GameHarness game(options);
+    game.settings().SetInt("hasSeenTerms", 1);
+  }
+  GameHarness again(options);
+  EXPECT_EQ(again.settings().GetInt("hasSeenTerms"), 1);
+}
+
+TEST(MainScene, LoadingScreenRendersInBothLayouts) {
+  for (bool tablet : {false, true}) {
+    HarnessOptions options;
+    if (tablet) options.device = TabletPreset();
+    GameHarness game(options);
+    game.RunFrames(3);
+    const std::string file = (game.dataDir() / "loading.png").string();
+    ASSERT_TRUE(game.Screenshot(file));
+    HeadlessRenderer r(static_cast<int>(game.scene().canvasSize().x) / 4,
+                       static_cast<int>(game.scene().canvasSize().y) / 4);
+    r.Render(game.scene());
+    // The backdrop is drawn, not the cleared canvas: the top-left corner is the night colour.
+    const Color c = r.PixelAt(2, 2);
+    EXPECT_LT(c.r, 60) << tablet;
+    EXPECT_GT(c.b, c.r) << tablet;
+    if (const char* out = std::getenv("INKVALE_SHOT_DIR")) {
+      r.SaveFramePng(std::string(out) + (tablet ? "/loading_tablet.png" : "/loading_phone.png"));
+      game.Screenshot(std::string(out) +
+                      (tablet ? "/loading_tablet_full.png" : "/loading_phone_full.png"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ink::test
