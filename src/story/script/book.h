@@ -64,6 +64,10 @@ void ParseBook(std::string_view text, std::string_view file, Book& book, Diagnos
 // Checks of the book itself: ranges, blurbs, indices, image ids and hair/head pairs.
 void CheckBook(const Book& book, Diagnostics& diags);
 
+// Errors when a hair or head image (by layer) has no pair image in the art.
+void CheckPairedImages(const Book& book, int layer, int id, std::string_view file, SourceLoc loc,
+                       Diagnostics& diags);
+
 // Adds images named "<id>.png" or "<id>.svg" in folder to the book's art. False when the folder
 // cannot be read.
 bool AddArtFolder(Book& book, const std::string& folder, std::string* error = nullptr);

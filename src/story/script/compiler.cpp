@@ -278,7 +278,11 @@ class Compiler {
 
     if (word == "if") {
       std::string_view rest = Trim(line.substr(2));
-      if (!rest.empty() && rest.back() == ':') rest = Trim(rest.substr(0, rest.size() - 1));
+      std::string_view guarded;
+      if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        guarded = Trim(rest.substr(colon + 1));
+        rest = Trim(rest.substr(0, colon));
+      }
       Block b;
       b.loc = loc;
       for (std::string_view piece : SplitList(rest, ",")) {
@@ -289,6 +293,13 @@ class Compiler {
       }
       if (b.conditions.empty()) Error(loc, "'if' needs at least one flag" + hint);
       blocks_.push_back(std::move(b));
+      if (!guarded.empty()) {
+        // "if FLAG: element" guards just that element.
+        Line(guarded);
+        ElementAst* guardedElement = cur_;
+        blocks_.pop_back();
+        cur_ = guardedElement;
+      }
       return true;
     }
     if (word == "end" || word == "endif") {
@@ -565,7 +576,8 @@ class Compiler {
         return true;
       }
       ElementAst& el = NewElement(*n, loc);
-      if (*n == ToInt(ElementType::conversation)) el.optionUse = OptionUse::conversation;
+      // Options are allowed whatever the type, so that any element file can be written.
+      el.optionUse = OptionUse::conversation;
       if (*n == ToInt(ElementType::visualchoice)) el.optionUse = OptionUse::visual;
       if (*n == ToInt(ElementType::closet)) el.optionUse = OptionUse::closet;
       if (*n == ElementNumber::collect) el.optionUse = OptionUse::collect;

@@ -1,0 +1,367 @@
+#include "story/script/checker.h"
+
+#include <algorithm>
+
+#include "story/script/names.h"
+
+namespace ink::script {
+
+std::set<int> FlagsSetBy(const JSON_Episode& episode) {
+  std::set<int> out;
+  for (const auto& e : episode.elements) out.insert(e.sets.begin(), e.sets.end());
+  return out;
+}
+
+std::vector<bool> Reachable(const JSON_Episode& episode) {
+  const auto& els = episode.elements;
+  const int n = static_cast<int>(els.size());
+  std::vector<bool> seen(n, false);
+  std::vector<int> stack;
+  if (n > 0) {
+    seen[0] = true;
+    stack.push_back(0);
+  }
+  const auto visit = [&](int i) {
+    if (i >= 0 && i < n && !seen[i]) {
+      seen[i] = true;
+      stack.push_back(i);
+    }
+  };
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const JSON_Episode_Element& e = els[i];
+    // An element whose conditions fail is skipped: reading goes on with a following element.
+    if (!e.conditions.empty()) visit(i + 1);
+    const bool known =
+        e.type >= 0 && e.type <= ElementNumber::kLast && e.type != ToInt(ElementType::createplayer);
+    if (!known) {
+      visit(i + 1);  // the reader plays the next element by index
+      continue;
+    }
+    if (e.type == ToInt(ElementType::next)) continue;
+    if (e.type == ToInt(ElementType::bckg) && e.assets.empty() && e.valueint.empty()) continue;
+    visit(e.target);
+  }
+  return seen;
+}
+
+namespace {
+
+class EpisodeChecker {
+ public:
+  EpisodeChecker(const CompiledEpisode& ep, const Book& book, const std::set<int>& flagsSet,
+                 Diagnostics& diags)
+      : ep_(ep), book_(book), flagsSet_(flagsSet), diags_(diags) {}
+
+  void Run() {
+    const auto& els = ep_.episode.elements;
+    const int n = static_cast<int>(els.size());
+    if (n == 0) {
+      diags_.Warning(ep_.file, {1, 1}, "the episode has no elements");
+      return;
+    }
+    for (int i = 0; i < n; ++i) Element(i, els[i]);
+    Last(n - 1, els[n - 1]);
+    auto reach = Reachable(ep_.episode);
+    for (int i = 0; i < n; ++i) {
+      if (!reach[i] && !Src(i).generated) {
+        Warning(Loc(i), "no path from the start reaches this " +
+                            std::string(ElementKindName(els[i].type)) + " element");
+      }
+    }
+  }
+
+ private:
+  const ElementSource& Src(int i) const {
+    static const ElementSource kNone;
+    return i < static_cast<int>(ep_.sources.size()) ? ep_.sources[i] : kNone;
+  }
+  SourceLoc Loc(int i) const { return Src(i).loc; }
+  SourceLoc FieldLoc(int i, const char* field) const {
+    const auto& f = Src(i).fields;
+    auto it = f.find(field);
+    return it == f.end() ? Loc(i) : it->second;
+  }
+  SourceLoc OptionLoc(int i, int k) const {
+    const auto& o = Src(i).options;
+    return k >= 0 && k < static_cast<int>(o.size()) ? o[k] : Loc(i);
+  }
+  void Error(SourceLoc loc, std::string m) { diags_.Error(ep_.file, loc, std::move(m)); }
+  void Warning(SourceLoc loc, std::string m) { diags_.Warning(ep_.file, loc, std::move(m)); }
+
+  int CharacterCount() const { return static_cast<int>(book_.characters.size()); }
+
+  void CheckCharacter(int i, const JSON_Episode_Element& e, bool required) {
+    if (e.character == -1 && !required) return;
+    if (e.character < 0 || e.character >= CharacterCount()) {
+      Error(FieldLoc(i, "character"), e.character == -1
+                                          ? std::string("this element needs a character")
+                                          : "character " + std::to_string(e.character) +
+                                                " does not exist (the book has " +
+                                                std::to_string(CharacterCount()) + " characters)");
+    }
+  }
+
+  void CheckImage(int, int id, SourceLoc loc, const char* what) {
+    if (!book_.hasArt) return;
+    if (!book_.HasImage(id)) {
+      Error(loc, std::string(what) + " " + std::to_string(id) + " is not in the book's art");
+    }
+  }
+
+  void CheckLayerImage(int i, int layer, int id, SourceLoc loc) {
+    if (!book_.hasArt || id == kDefaultOutfitValue) return;
+    CheckImage(i, id, loc, (std::string(LayerName(layer)) + " image").c_str());
+    CheckPairedImages(book_, layer, id, ep_.file, loc, diags_);
+  }
+
+  void Element(int i, const JSON_Episode_Element& e) {
+    const int n = static_cast<int>(ep_.episode.elements.size());
+    const SourceLoc loc = Loc(i);
+    // Targets.
+    if ((e.target < 0 || e.target >= n) && Src(i).targetGiven) {
+      Error(FieldLoc(i, "target"), "target " + std::to_string(e.target) +
+                                       " is outside the episode (elements 0 to " +
+                                       std::to_string(n - 1) + ")");
+    }
+    // Conditions.
+    bool gender = false, flags = false;
+    for (int c : e.conditions) {
+      if (c == kFlagMaleLoveInterest || c == kFlagFemaleLoveInterest)
+        gender = true;
+      else
+        flags = true;
+      if (c != kFlagMaleLoveInterest && c != kFlagFemaleLoveInterest && c != kFlagChallengeWon &&
+          c != kFlagChallengePending && !flagsSet_.count(c)) {
+        Warning(FieldLoc(i, "conditions"),
+                "flag " + book_.FlagWord(c) + " is tested here but no element sets it");
+      }
+    }
+    if (gender && flags) {
+      Warning(FieldLoc(i, "conditions"),
+              "a love-interest gender test (male_li, female_li) decides alone: the other flags of "
+              "this condition are not tested");
+    }
+    // Emojis and meters.
+    for (size_t k = 0; k < e.emojis.size(); ++k) {
+      const int id = e.emojis[k];
+      if (id < -1 || id >= static_cast<int>(book_.emojis.size())) {
+        Error(OptionLoc(i, static_cast<int>(k)),
+              "emoji " + std::to_string(id) + " does not exist (the book names " +
+                  std::to_string(book_.emojis.size()) + " emojis)");
+      }
+    }
+    for (size_t k = 0; k < e.varsID.size(); ++k) {
+      const int m = e.varsID[k];
+      const int option = k < e.varsChoice.size() ? e.varsChoice[k] : -1;
+      if (m < Meter::kFirst || m > Meter::kLast) {
+        Error(OptionLoc(i, option), "meter " + std::to_string(m) + " does not exist (meters 1-7)");
+      }
+    }
+    if (e.varsID.size() != e.varsChoice.size() || e.varsID.size() != e.varsValue.size()) {
+      Error(FieldLoc(i, "varsID"), "varsID, varsChoice and varsValue must have the same length");
+    }
+    for (size_t k = 0; k < e.varsChoice.size(); ++k) {
+      if (e.varsChoice[k] < 0 || e.varsChoice[k] >= static_cast<int>(e.choices.size())) {
+        Warning(FieldLoc(i, "varsChoice"), "a point change belongs to option " +
+                                               std::to_string(e.varsChoice[k]) +
+                                               ", which the element does not have");
+      }
+    }
+
+    switch (e.type) {
+      case ToInt(ElementType::bckg):
+        if (!e.assets.empty())
+          CheckImage(i, e.assets[0], FieldLoc(i, "assets"), "background image");
+        if (e.assets.empty() && e.valueint.empty()) {
+          Warning(loc,
+                  "a background with neither an image nor a position does nothing, and "
+                  "reading stops here");
+        }
+        break;
+      case ToInt(ElementType::conversation):
+        Conversation(i, e);
+        break;
+      case ToInt(ElementType::show):
+        if (e.assets.size() != 1) {
+          Error(loc, "a show element needs exactly one image (it has " +
+                         std::to_string(e.assets.size()) + ")");
+        } else {
+          CheckImage(i, e.assets[0], FieldLoc(i, "assets"), "image");
+        }
+        break;
+      case ToInt(ElementType::visualchoice):
+        if (e.choices.size() < e.assets.size()) {
+          Error(loc,
+                "a visual choice needs a text for each image: " + std::to_string(e.assets.size()) +
+                    " images, " + std::to_string(e.choices.size()) + " choices");
+        }
+        for (size_t k = 0; k < e.assets.size(); ++k) {
+          CheckImage(i, e.assets[k], OptionLoc(i, static_cast<int>(k)), "image");
+        }
+        break;
+      case ToInt(ElementType::closet):
+        CheckCharacter(i, e, true);
+        if (e.subtype < Layer::kFirst || e.subtype > Layer::kLast) {
+          Error(FieldLoc(i, "subtype"),
+                "a wardrobe changes a layer (5-15), not " + std::to_string(e.subtype));
+        } else {
+          for (size_t k = 0; k < e.assets.size(); ++k) {
+            CheckLayerImage(i, e.subtype, e.assets[k], OptionLoc(i, static_cast<int>(k)));
+          }
+        }
+        if (e.assets.empty()) Error(loc, "a wardrobe needs options with a look each");
+        break;
+      case ToInt(ElementType::phone):
+        CheckCharacter(i, e, false);
+        if (e.subtype < 0 || e.subtype > 4) {
+          Warning(FieldLoc(i, "subtype"), "phone subtype " + std::to_string(e.subtype) +
+                                              " is not one of call, answer, text, hangup, chat");
+        }
+        break;
+      case ToInt(ElementType::change):
+        CheckCharacter(i, e, true);
+        if (e.subtype < 0 || e.subtype > Layer::kLast) {
+          Error(FieldLoc(i, "subtype"), "change subtype " + std::to_string(e.subtype) +
+                                            " is neither a text field (0-4) nor a layer (5-15)");
+        } else if (e.subtype >= Layer::kFirst) {
+          if (e.assets.empty())
+            Error(loc, "a layer change needs an image id");
+          else
+            CheckLayerImage(i, e.subtype, e.assets[0], FieldLoc(i, "assets"));
+        } else if (!e.content) {
+          Error(loc, "a text change needs the new text");
+        }
+        break;
+      case ToInt(ElementType::createli):
+        if (e.subtype != 0 && e.sets.size() < 2) {
+          Warning(FieldLoc(i, "sets"),
+                  "the love-interest pick grants sets[0] for a male and sets[1] for a female love "
+                  "interest; give both (@sets MALE_FLAG, FEMALE_FLAG)");
+        }
+        break;
+      case ToInt(ElementType::meetli):
+        for (int v : e.valueint) {
+          const auto& ids = book_.constants.loveIDs;
+          if (std::find(ids.begin(), ids.end(), v) == ids.end()) {
+            const std::string who =
+                book_.HandleOf(v).empty() ? std::to_string(v) : book_.HandleOf(v);
+            Error(FieldLoc(i, "valueint"),
+                  "meet " + who + ": not one of the book's love interests (love ids)");
+          }
+        }
+        break;
+      case ToInt(ElementType::createplayer):
+        Warning(loc, "'create player' is not played by the reader; the next element follows");
+        break;
+      case ElementNumber::dreamflashback:
+        if (e.subtype < 0 || e.subtype > 3) {
+          Warning(FieldLoc(i, "subtype"),
+                  "dream/flashback subtype " + std::to_string(e.subtype) + " does nothing");
+        }
+        break;
+      case ElementNumber::collect:
+        if (e.valueint.size() < 2 || e.choices.size() < 2) {
+          Error(loc,
+                "a collect element needs two values (template and piece) and two choices; "
+                "it has " +
+                    std::to_string(e.valueint.size()) + " values and " +
+                    std::to_string(e.choices.size()) + " choices");
+        }
+        break;
+      case ElementNumber::computer:
+        CheckCharacter(i, e, false);
+        break;
+      default:
+        if (e.type < 0 || e.type > ElementNumber::kLast) {
+          Error(loc, "element type " + std::to_string(e.type) + " does not exist (types 0-20)");
+        }
+        break;
+    }
+  }
+
+  void Conversation(int i, const JSON_Episode_Element& e) {
+    const SourceLoc loc = Loc(i);
+    CheckCharacter(i, e, false);
+    if (e.emotion < 0 || e.emotion > 11) {
+      Error(FieldLoc(i, "emotion"), "emotion " + std::to_string(e.emotion) + " does not exist");
+    }
+    if (e.subtype < 0 || e.subtype > 6) {
+      Warning(FieldLoc(i, "subtype"),
+              "conversation subtype " + std::to_string(e.subtype) + " is shown as narration");
+    }
+    const int options = static_cast<int>(e.choices.size());
+    int slots = kConversationSlots;
+    std::string screen = "the conversation screen";
+    if (e.emotion == ToIntEmotion(CharacterEmotion::call) ||
+        e.emotion == ToIntEmotion(CharacterEmotion::sms)) {
+      slots = kPhoneReplySlots;
+      screen = "the phone";
+    } else if (e.emotion == ToIntEmotion(CharacterEmotion::comp)) {
+      slots = kComputerReplySlots;
+      screen = "the computer chat";
+    } else if (e.subtype == 0 || e.subtype == 3 || e.subtype < 0 || e.subtype > 6) {
+      slots = 0;
+      screen = "the narration screen";
+    }
+    if (e.content && options == 1) {
+      Error(OptionLoc(i, 0), "a line with options needs at least two options (it has one)");
+    }
+    if (options > slots) {
+      Error(OptionLoc(i, slots), std::to_string(options) + " options, but " + screen + " has " +
+                                     (slots == 0 ? std::string("no choice buttons")
+                                                 : std::to_string(slots) + " choice buttons"));
+    }
+    if (e.timer >= 1) {
+      bool carries = false;
+      for (int k : e.varsChoice) carries = carries || (k >= 0 && k < options);
+      if (!carries) {
+        Error(FieldLoc(i, "timer"),
+              "a timed choice needs an option with point changes (the "
+              "timer runs out on the options without them)");
+      }
+    }
+    if (e.subtype == static_cast<int>(ElementSubType_Conv::premium) &&
+        (!e.salecopy || e.salecopy->empty())) {
+      Error(loc, "a premium element needs a sales text (@sale text)");
+    }
+    if (e.subtype == static_cast<int>(ElementSubType_Conv::truefalse) && e.enablegreen == 0 &&
+        e.greenchoice != 0 && e.greenchoice >= options) {
+      Warning(FieldLoc(i, "greenchoice"), "the green answer is not one of the options");
+    }
+  }
+
+  static int ToIntEmotion(CharacterEmotion e) { return static_cast<int>(e); }
+
+  void Last(int i, const JSON_Episode_Element& e) {
+    if (e.type == ToInt(ElementType::phone)) {
+      Error(Loc(i),
+            "the episode cannot end with a phone element: the reader reads the element "
+            "after it");
+    } else if (e.emotion > 5 &&
+               (e.type == ToInt(ElementType::conversation) || e.type == ElementNumber::computer)) {
+      Error(Loc(i), "the episode cannot end with a line of emotion " +
+                        std::string(EmotionName(e.emotion).empty() ? std::to_string(e.emotion)
+                                                                   : EmotionName(e.emotion)) +
+                        ": the reader reads the element after it");
+    } else if (e.emotion > 5) {
+      Error(Loc(i), "the last element has emotion " + std::to_string(e.emotion) +
+                        " (above 5): the reader reads the element after it");
+    }
+  }
+
+  const CompiledEpisode& ep_;
+  const Book& book_;
+  const std::set<int>& flagsSet_;
+  Diagnostics& diags_;
+};
+
+}  // namespace
+
+void CheckEpisode(const CompiledEpisode& episode, const Book& book, const std::set<int>& flagsSet,
+                  Diagnostics& diags) {
+  EpisodeChecker(episode, book, flagsSet, diags).Run();
+}
+
+}  // namespace ink::script

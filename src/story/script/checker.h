@@ -1,0 +1,29 @@
+#pragma once
+// The checks of a compiled episode against its book.
+
+#include <set>
+
+#include "story/script/book.h"
+#include "story/script/compiler.h"
+#include "story/script/diagnostics.h"
+
+namespace ink::script {
+
+// Choice buttons of the screens that show options: the conversation screen has three, the
+// narration screen none; the phone and computer reply lists have three buttons in our design.
+inline constexpr int kConversationSlots = 3;
+inline constexpr int kPhoneReplySlots = 3;
+inline constexpr int kComputerReplySlots = 3;
+
+// Flags that the elements of the episode grant.
+std::set<int> FlagsSetBy(const JSON_Episode& episode);
+
+// Every check of one episode. flagsSet: the flags that any episode of the book grants (a flag
+// tested but granted nowhere is a warning).
+void CheckEpisode(const CompiledEpisode& episode, const Book& book, const std::set<int>& flagsSet,
+                  Diagnostics& diags);
+
+// Element indices that reading can reach from element 0.
+std::vector<bool> Reachable(const JSON_Episode& episode);
+
+}  // namespace ink::script

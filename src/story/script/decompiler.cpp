@@ -1,0 +1,358 @@
+#include "story/script/decompiler.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "story/script/compiler.h"
+#include "story/script/names.h"
+#include "story/script/text.h"
+
+namespace ink::script {
+
+namespace {
+
+std::string Join(const std::vector<int>& v, const std::function<std::string(int)>& word) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + word(v[i]);
+  return out;
+}
+
+std::string Num(int v) {
+  return std::to_string(v);
+}
+
+class Decompiler {
+ public:
+  Decompiler(const JSON_Episode& episode, const Book& book) : ep_(episode), book_(book) {}
+
+  std::string Run(int episodeNumber) {
+    const auto& els = ep_.elements;
+    const int n = static_cast<int>(els.size());
+    // Elements that need a label: the targets that are not simply the next element.
+    for (int i = 0; i < n; ++i) {
+      const int t = els[i].target;
+      if (t < 0 || t >= n) continue;
+      if (t != i + 1 || els[i].type == ToInt(ElementType::gotodir)) labelled_.insert(t);
+    }
+    std::string out = "// Written by inkvale-story decompile.\n";
+    if (episodeNumber > 0) out += "episode " + std::to_string(episodeNumber) + "\n";
+    out += "\n";
+    int prevNode = 0;
+    for (int i = 0; i < n;) {
+      // A run of elements with the same conditions becomes one block.
+      int j = i + 1;
+      if (!els[i].conditions.empty()) {
+        while (j < n && els[j].conditions == els[i].conditions) ++j;
+      }
+      const bool block = j - i >= 2;
+      if (block)
+        out += "if " + Join(els[i].conditions, [&](int f) { return book_.FlagWord(f); }) + "\n";
+      for (int k = i; k < j; ++k) {
+        out += Element(k, block ? "  " : "", !block, prevNode);
+        prevNode = els[k].nodeID;
+      }
+      if (block) out += "end\n";
+      i = j;
+    }
+    return out;
+  }
+
+ private:
+  std::string Label(int index) const {
+    const int n = static_cast<int>(ep_.elements.size());
+    if (index < 0 || index >= n) return std::to_string(index);
+    return "e" + std::to_string(index);
+  }
+
+  std::string Handle(int c) const {
+    std::string h = book_.HandleOf(c);
+    return h.empty() ? std::to_string(c) : h;
+  }
+
+  std::string EmojiWord(int id) const {
+    if (id >= 0 && id < static_cast<int>(book_.emojis.size())) return book_.emojis[id];
+    return std::to_string(id);
+  }
+
+  std::string TextAfterColon(const std::optional<std::string>& s) const {
+    return s ? ": " + EscapeText(*s) : std::string();
+  }
+
+  std::vector<std::string> Options(const JSON_Episode_Element& e, const char* imageWord) const {
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < e.choices.size(); ++k) {
+      std::string text = EscapeText(e.choices[k], "[]");
+      for (size_t p = text.find("->"); p != std::string::npos; p = text.find("->", p + 3)) {
+        text.insert(p + 1, "\\");
+      }
+      std::vector<std::string> attrs;
+      if (k < e.prices.size() && e.prices[k] != 0) attrs.push_back("price " + Num(e.prices[k]));
+      if (k < e.sets.size() && e.sets[k] != 0) attrs.push_back("set " + book_.FlagWord(e.sets[k]));
+      if (k < e.emojis.size() && e.emojis[k] != -1)
+        attrs.push_back("emoji " + EmojiWord(e.emojis[k]));
+      const size_t nv = std::min({e.varsID.size(), e.varsChoice.size(), e.varsValue.size()});
+      for (size_t j = 0; j < nv; ++j) {
+        if (e.varsChoice[j] != static_cast<int>(k)) continue;
+        std::string meter(MeterName(e.varsID[j]));
+        if (meter.empty()) continue;
+        const int v = e.varsValue[j];
+        attrs.push_back(meter + " " + (v >= 0 ? "+" : "") + Num(v));
+      }
+      if (imageWord && k < e.assets.size())
+        attrs.push_back(std::string(imageWord) + " " + Num(e.assets[k]));
+      if (e.greenchoice != 0 && static_cast<int>(k) == e.greenchoice) attrs.push_back("green");
+      std::string line = "* " + text;
+      if (!attrs.empty()) {
+        line += " [";
+        for (size_t a = 0; a < attrs.size(); ++a) line += (a ? ", " : "") + attrs[a];
+        line += "]";
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Candidate texts for an element, best first; each is a header line plus option lines.
+  std::vector<std::vector<std::string>> Candidates(const JSON_Episode_Element& e) const {
+    std::vector<std::vector<std::string>> out;
+    const auto with = [&](std::string head, const char* imageWord = nullptr) {
+      std::vector<std::string> lines{std::move(head)};
+      for (auto& o : Options(e, imageWord)) lines.push_back(std::move(o));
+      out.push_back(std::move(lines));
+    };
+    const std::string content = TextAfterColon(e.content);
+    switch (e.type) {
+      case ToInt(ElementType::bckg): {
+        std::string head = "background";
+        if (!e.assets.empty()) head += " " + Num(e.assets[0]);
+        if (!e.valueint.empty()) head += " at " + Num(e.valueint[0]);
+        with(head + content);
+        break;
+      }
+      case ToInt(ElementType::conversation): {
+        const bool speaker = !book_.HandleOf(e.character).empty();
+        std::vector<std::string> tags;
+        const int defaultSub = speaker ? 2 : 0;
+        if (e.subtype != defaultSub && !ConversationSubtypeName(e.subtype).empty()) {
+          tags.push_back(std::string(ConversationSubtypeName(e.subtype)));
+        }
+        if (e.emotion != 0 && !EmotionName(e.emotion).empty()) {
+          tags.push_back(std::string(EmotionName(e.emotion)));
+        }
+        if (e.isshadow == 1) tags.push_back("unknown");
+        if (e.isshake == 1) tags.push_back("shake");
+        if (e.enablegreen == 1) tags.push_back("green");
+        if (e.timer != 0) tags.push_back("timer " + Num(e.timer));
+        std::string tagText;
+        for (size_t t = 0; t < tags.size(); ++t) tagText += (t ? ", " : "") + tags[t];
+        const std::string text = e.content ? EscapeText(*e.content) : std::string();
+        const std::string sep = e.content ? ": " : ":";
+        if (speaker) {
+          with(book_.HandleOf(e.character) + (tagText.empty() ? "" : " (" + tagText + ")") + sep +
+               text);
+        } else if (!tagText.empty()) {
+          with("(" + tagText + ")" + sep + text);
+        } else if (!e.content) {
+          with("(narration):");
+        } else {
+          with(text);
+          with("> " + text);
+        }
+        break;
+      }
+      case ToInt(ElementType::show):
+        with("show " + (e.assets.empty() ? std::string("0") : Num(e.assets[0])) + content);
+        break;
+      case ToInt(ElementType::visualchoice):
+        with("visual choice" + content, "image");
+        break;
+      case ToInt(ElementType::closet): {
+        std::string layer(LayerName(e.subtype));
+        with("wardrobe " + Handle(e.character) + " " + (layer.empty() ? Num(e.subtype) : layer) +
+                 content,
+             "look");
+        break;
+      }
+      case ToInt(ElementType::popup):
+        with("notify" + (e.valueint.empty() ? std::string() : " " + Num(e.valueint[0]) + " coins") +
+             content);
+        break;
+      case ToInt(ElementType::phone): {
+        std::string sub(CallSubtypeName(e.subtype));
+        with("phone " + (sub.empty() ? Num(e.subtype) : sub) +
+             (e.character == -1 ? std::string() : " " + Handle(e.character)) + content);
+        break;
+      }
+      case ToInt(ElementType::cont):
+        with("continue");
+        break;
+      case ToInt(ElementType::next):
+        with("next episode");
+        break;
+      case ToInt(ElementType::change): {
+        if (e.subtype >= 0 && e.subtype <= 4) {
+          with("change " + Handle(e.character) + " " + std::string(TextFieldName(e.subtype)) +
+               content);
+        } else {
+          std::string layer(LayerName(e.subtype));
+          const std::string value = e.assets.empty()                     ? std::string("0")
+                                    : e.assets[0] == kDefaultOutfitValue ? std::string("default")
+                                                                         : Num(e.assets[0]);
+          with("change " + Handle(e.character) + " " + layer + " " + value + content);
+        }
+        break;
+      }
+      case ToInt(ElementType::hopa):
+        with("hidden objects");
+        break;
+      case ToInt(ElementType::rewards):
+        with("rewards");
+        break;
+      case ToInt(ElementType::createli):
+        with(e.subtype == 0 ? "love gender" : "love pick");
+        break;
+      case ToInt(ElementType::meetli):
+        if (!e.valueint.empty()) {
+          with("meet " + Join(e.valueint, [&](int c) { return Handle(c); }));
+        }
+        break;
+      case ToInt(ElementType::createplayer):
+        with("create player");
+        break;
+      case ElementNumber::dreamflashback: {
+        static const char* const kWords[] = {"dream start", "dream end", "flashback start",
+                                             "flashback end"};
+        with(e.subtype >= 0 && e.subtype <= 3 ? kWords[e.subtype] : "dream start");
+        break;
+      }
+      case ElementNumber::collect:
+        if (e.valueint.size() >= 2) {
+          with("collect " + Num(e.valueint[0]) + " piece " + Num(e.valueint[1]) + content);
+        }
+        break;
+      case ElementNumber::journal:
+        with("journal" + content);
+        break;
+      case ElementNumber::input:
+        with("input" + content);
+        break;
+      case ElementNumber::computer: {
+        std::string sub(CallSubtypeName(e.subtype));
+        with("computer " + Handle(e.character) + (e.subtype == 0 ? std::string() : " " + sub) +
+             content);
+        break;
+      }
+      default:
+        break;
+    }
+    // Always possible: the element by number, every field written out.
+    with("element " + Num(e.type));
+    return out;
+  }
+
+  // Compiles a candidate alone; false when it does not compile or cannot carry e's options.
+  bool Try(const std::vector<std::string>& lines, const JSON_Episode_Element& e,
+           JSON_Episode_Element& got) const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    CompiledEpisode out;
+    Diagnostics diags;
+    if (!CompileEpisode(text, "<element>", book_, out, diags)) return false;
+    if (out.episode.elements.size() != 1) return false;
+    got = out.episode.elements[0];
+    return got.type == e.type && got.choices == e.choices;
+  }
+
+  std::vector<std::string> Overrides(const JSON_Episode_Element& e,
+                                     const JSON_Episode_Element& got) const {
+    std::vector<std::string> out;
+    const auto intField = [&](const char* name, int a, int b) {
+      if (a != b) out.push_back(std::string("@") + name + " " + Num(a));
+    };
+    const auto textField = [&](const char* name, const std::optional<std::string>& a,
+                               const std::optional<std::string>& b) {
+      if (a != b)
+        out.push_back(std::string("@") + name + (a ? " " + EscapeText(*a) : std::string()));
+    };
+    const auto listField = [&](const char* name, const std::vector<int>& a,
+                               const std::vector<int>& b,
+                               const std::function<std::string(int)>& word) {
+      if (a != b) out.push_back(std::string("@") + name + (a.empty() ? "" : " " + Join(a, word)));
+    };
+    intField("subtype", e.subtype, got.subtype);
+    if (e.character != got.character) out.push_back("@character " + Handle(e.character));
+    intField("emotion", e.emotion, got.emotion);
+    intField("isshadow", e.isshadow, got.isshadow);
+    intField("isshake", e.isshake, got.isshake);
+    intField("istimecave", e.istimecave, got.istimecave);
+    intField("enablegreen", e.enablegreen, got.enablegreen);
+    intField("greenchoice", e.greenchoice, got.greenchoice);
+    intField("timer", e.timer, got.timer);
+    textField("content", e.content, got.content);
+    textField("sale", e.salecopy, got.salecopy);
+    listField("valueint", e.valueint, got.valueint, Num);
+    listField("assets", e.assets, got.assets, Num);
+    listField("sets", e.sets, got.sets, [&](int f) { return book_.FlagWord(f); });
+    listField("emojis", e.emojis, got.emojis, Num);
+    listField("varsID", e.varsID, got.varsID, Num);
+    listField("varsChoice", e.varsChoice, got.varsChoice, Num);
+    listField("varsValue", e.varsValue, got.varsValue, Num);
+    listField("prices", e.prices, got.prices, Num);
+    return out;
+  }
+
+  std::string Element(int i, const std::string& indent, bool ownConditions, int prevNode) const {
+    const JSON_Episode_Element& e = ep_.elements[i];
+    std::string out;
+    if (labelled_.count(i)) out += "\n" + indent + "== " + Label(i) + " ==\n";
+    std::vector<std::string> lines;
+    std::vector<std::string> extra;
+    const bool isGoto = e.type == ToInt(ElementType::gotodir);
+    JSON_Episode_Element got;
+    if (isGoto) {
+      Try({"element 7"}, e, got);
+      lines = {"-> " + Label(e.target)};
+      extra = Overrides(e, got);
+      if (!e.choices.empty()) lines[0] = "";  // cannot carry options; fall back below
+    }
+    if (!isGoto || lines[0].empty()) {
+      lines.clear();
+      size_t best = 0;
+      std::vector<std::vector<std::string>> cands = Candidates(e);
+      for (const auto& c : cands) {
+        JSON_Episode_Element g;
+        if (!Try(c, e, g)) continue;
+        auto o = Overrides(e, g);
+        if (lines.empty() || o.size() < best) {
+          lines = c;
+          extra = std::move(o);
+          best = extra.size();
+          if (best == 0) break;
+        }
+      }
+      if (isGoto) extra.push_back("@target " + Label(e.target));
+    }
+    for (size_t k = 0; k < lines.size(); ++k) out += indent + (k ? "  " : "") + lines[k] + "\n";
+    for (const auto& x : extra) out += indent + "  " + x + "\n";
+    if (ownConditions && !e.conditions.empty()) {
+      out +=
+          indent + "  @if " + Join(e.conditions, [&](int f) { return book_.FlagWord(f); }) + "\n";
+    }
+    if (e.nodeID != prevNode + 1) out += indent + "  @node " + Num(e.nodeID) + "\n";
+    if (!isGoto && e.target != i + 1) out += indent + "  @target " + Label(e.target) + "\n";
+    return out;
+  }
+
+  const JSON_Episode& ep_;
+  const Book& book_;
+  std::set<int> labelled_;
+};
+
+}  // namespace
+
+std::string DecompileEpisode(const JSON_Episode& episode, const Book& book, int episodeNumber) {
+  return Decompiler(episode, book).Run(episodeNumber);
+}
+
+}  // namespace ink::script
