@@ -47,7 +47,7 @@ class GraphBuilder {
       const bool ends = !e.choices.empty() || e.target != i + 1 ||
                         e.type == ToInt(ElementType::next) || e.type == ToInt(ElementType::gotodir);
       if (ends) leader[i + 1] = true;
-      if (e.target >= 0 && e.target < n) leader[e.target] = true;
+      if (e.target != i + 1 && e.target >= 0 && e.target < n) leader[e.target] = true;
       if (i > 0 && e.conditions != els[i - 1].conditions) leader[i] = true;
       if (i < static_cast<int>(ep_.sources.size()) && !ep_.sources[i].labels.empty())
         leader[i] = true;
@@ -138,8 +138,8 @@ class GraphBuilder {
       case ToInt(ElementType::conversation): {
         std::string s = e.character >= 0 ? who(e.character) : std::string();
         std::string mood;
-        if (e.subtype != 2 && e.subtype != 0)
-          mood = std::string(ConversationSubtypeName(e.subtype));
+        const bool plain = e.character >= 0 ? e.subtype == 2 : (e.subtype == 0 || e.subtype == 3);
+        if (!plain) mood = std::string(ConversationSubtypeName(e.subtype));
         if (e.emotion != 0) {
           mood += (mood.empty() ? "" : ", ") + std::string(EmotionName(e.emotion));
         }
@@ -148,7 +148,8 @@ class GraphBuilder {
         return s + ": " + text;
       }
       case ToInt(ElementType::bckg):
-        return "background " + (e.assets.empty() ? std::string() : std::to_string(e.assets[0])) +
+        return "background" +
+               (e.assets.empty() ? std::string() : " " + std::to_string(e.assets[0])) +
                (e.valueint.empty() ? std::string() : " at " + std::to_string(e.valueint[0]));
       case ToInt(ElementType::show):
         return "show " + (e.assets.empty() ? std::string() : std::to_string(e.assets[0])) +
@@ -204,16 +205,22 @@ class GraphBuilder {
     }
     const auto& cond = els[first].conditions;
     if (!cond.empty()) label += "if " + Escape(CondText(cond)) + "\\n";
-    constexpr int kShown = 6;
-    int shown = 0;
+    // Long runs show their start and their last line (the question, when it has options).
+    constexpr int kShown = 7;
+    std::vector<int> lines;
     for (int i = first; i <= last; ++i) {
       if (hidden_[i]) continue;
-      if (shown == kShown) {
-        label += "(" + std::to_string(last - i + 1) + " more)\\l";
-        break;
+      // A jump is drawn as the edge; it only gets a line when it is all the box holds.
+      if (els[i].type == ToInt(ElementType::gotodir) && last > first) continue;
+      lines.push_back(i);
+    }
+    const int count = static_cast<int>(lines.size());
+    for (int j = 0; j < count; ++j) {
+      if (count > kShown && j == kShown - 2) {
+        label += "(" + std::to_string(count - kShown + 1) + " more)\\l";
+        j = count - 1;
       }
-      label += Escape(Summary(els[i])) + "\\l";
-      ++shown;
+      label += Escape(Summary(els[lines[j]])) + "\\l";
     }
     std::string attrs;
     if (!cond.empty()) attrs += ", style=\"rounded,filled,dashed\", fillcolor=\"#fff4cf\"";
