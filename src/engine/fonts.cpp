@@ -132,6 +132,19 @@ int FontLibrary::FaceIndex(const std::string& path, int style) {
 
 const FontLibrary::Resolved& FontLibrary::Resolve(const std::string& role) {
   if (auto it = resolved_.find(role); it != resolved_.end()) return it->second;
+  Resolved r;
+  if (anyFile_.empty()) {
+    // Nothing to fall back on: one line for the whole library, then boxes for every role.
+    if (!reportedNoFonts_) {
+      std::string dirs;
+      for (const auto& d : dirs_) dirs += (dirs.empty() ? "" : ", ") + d.string();
+      LogError(fmt::format("Fonts: no font files found in {}; text is drawn as boxes", dirs));
+      reportedNoFonts_ = true;
+    }
+    const int boxes = FaceIndex("", 0);
+    for (int& f : r.faces) f = boxes;
+    return resolved_[role] = r;
+  }
   auto family = families_.find(role);
   if (family == families_.end()) {
     LogError(fmt::format("Fonts: unknown font role '{}'; using the regular family", role));
@@ -147,19 +160,7 @@ const FontLibrary::Resolved& FontLibrary::Resolve(const std::string& role) {
     const Resolved fallback = Resolve("");
     return resolved_[role] = fallback;
   }
-  Resolved r;
   if (regular.empty()) {
-    if (anyFile_.empty()) {
-      if (!reportedNoFonts_) {
-        std::string dirs;
-        for (const auto& d : dirs_) dirs += (dirs.empty() ? "" : ", ") + d.string();
-        LogError(fmt::format("Fonts: no font files found in {}; text is drawn as boxes", dirs));
-        reportedNoFonts_ = true;
-      }
-      const int boxes = FaceIndex("", 0);
-      for (int& f : r.faces) f = boxes;
-      return resolved_[role] = r;
-    }
     LogError(fmt::format("Fonts: none of {} found; using {}", JoinNames(fam.regular), anyFile_));
     regular = anyFile_;
   }
