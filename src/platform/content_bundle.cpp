@@ -249,8 +249,10 @@ struct ContentBundle::Impl {
       }
       zip_uint8_t opsys = 0;
       zip_uint32_t attributes = 0;
+      // Unix modes sit in the high half; other systems leave it zero, and a tool that puts
+      // a link mode there under another system id is refused all the same.
       if (zip_file_get_external_attributes(archive, i, 0, &opsys, &attributes) == 0 &&
-          opsys == ZIP_OPSYS_UNIX) {
+          (attributes >> 16) != 0) {
         mode_t mode = static_cast<mode_t>(attributes >> 16);
         if (S_ISLNK(mode)) {
           return Fail(error, fmt::format("Bundle {}: entry \"{}\" is a link", origin, name));
