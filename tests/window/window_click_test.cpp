@@ -1,0 +1,99 @@
+// Opens a real window (run under Xvfb) and clicks a button the way a player would.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/scene.h"
+#include "engine/window.h"
+
+namespace ink {
+namespace {
+
+std::string FirstLineOf(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    if (std::fgets(buffer, sizeof buffer, pipe)) out = buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display; ctest runs this under xvfb-run";
+  }
+};
+
+TEST_F(WindowTest, ClickReachesTheButtonListener) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
+  Node& background = scene.root().AddChild("Background");
+  background.Stretch();
+  background.AddImage().color = {30, 40, 60, 255};
+  Node& button = background.AddChild("Button");
+  button.SetSize({600, 240});
+  button.SetAnchoredPosition({0, 400});
+  button.AddImage().color = {70, 140, 230, 255};
+  std::atomic<int> clicks{0};
+  button.AddButton().AddListener([&] { ++clicks; });
+  scene.Start();
+
+  Window window;
+  ASSERT_TRUE(window.ok());
+  scene.Layout();
+  const Vec2 centre = button.worldTransform().Apply(button.localRect().Center());
+  const Vec2 at = window.CanvasToWindow(centre, scene.canvasSize());
+
+  std::atomic<bool> done{false};
+  std::thread clicker([&] {
+    const std::string id =
+        FirstLineOf("timeout 20 xdotool search --sync --onlyvisible --name '^Inkvale$'");
+    if (id.empty()) return;
+    const std::string click = "xdotool mousemove --window " + id + " " +
+                              std::to_string(static_cast<int>(at.x)) + " " +
+                              std::to_string(static_cast<int>(at.y)) + " click 1";
+    // Retry until the loop has seen it: the first click may land before the window is mapped.
+    for (int attempt = 0; attempt < 20 && !done && clicks == 0; ++attempt) {
+      if (std::system(click.c_str()) != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  WindowLoopOptions options;
+  options.shouldStop = [&] { return clicks > 0; };
+  options.maxSeconds = 30;
+  const WindowLoopResult result = RunWindowLoop(scene, window, options);
+  done = true;
+  clicker.join();
+  EXPECT_GE(clicks, 1);
+  EXPECT_FALSE(result.quit);
+  EXPECT_GE(result.renders, 1);
+}
+
+// A screen where nothing changes is drawn once and then only woken a few times a second.
+TEST_F(WindowTest, StaticScreenSleeps) {
+  Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
+  Node& panel = scene.root().AddChild("Panel");
+  panel.Stretch(100, 100, 100, 100);
+  panel.AddImage().color = {200, 180, 150, 255};
+  panel.AddText().text = "Nothing moves here";
+  scene.Start();
+  Window window;
+  ASSERT_TRUE(window.ok());
+  WindowLoopOptions options;
+  options.maxSeconds = 1.5;
+  const WindowLoopResult result = RunWindowLoop(scene, window, options);
+  EXPECT_LE(result.renders, 3);
+  EXPECT_LE(result.frames, 12);  // a spinning loop would run hundreds
+}
+
+}  // namespace
+}  // namespace ink
