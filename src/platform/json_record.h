@@ -4,9 +4,15 @@
 // Declare a record's fields once with INK_JSON_RECORD(Type, field1, field2, ...) in the
 // record's namespace; then FromJsonText / ToJsonText work on it.
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -137,10 +143,54 @@
   (M, __VA_ARGS__)
 
 namespace ink::json_detail {
+// Whole numbers only, and only those that fit: a float or an overflowing number read into an
+// int field would otherwise be a silent (undefined) conversion.
+template <typename T, typename J>
+T CheckedInteger(const J& v) {
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.template get<uint64_t>();
+      if (u <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(u);
+    } else {
+      const auto i = v.template get<int64_t>();
+      if (std::in_range<T>(i)) return static_cast<T>(i);
+    }
+  } else if (v.is_number_float()) {
+    const double d = v.template get<double>();
+    if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+        d <= static_cast<double>(std::numeric_limits<T>::max()))
+      return static_cast<T>(d);
+  } else {
+    throw nlohmann::detail::type_error::create(302, "expected a number", &v);
+  }
+  throw nlohmann::detail::out_of_range::create(406, "number does not fit its field", &v);
+}
+
+template <typename T>
+struct IsIntVector : std::false_type {};
+template <typename T, typename A>
+struct IsIntVector<std::vector<T, A>>
+    : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool>> {};
+
+template <typename T, typename J>
+void ReadValue(const J& v, T& field) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    field = CheckedInteger<T>(v);
+  } else if constexpr (IsIntVector<T>::value) {
+    if (!v.is_array()) throw nlohmann::detail::type_error::create(302, "expected an array", &v);
+    T out;
+    out.reserve(v.size());
+    for (const auto& e : v) out.push_back(CheckedInteger<typename T::value_type>(e));
+    field = std::move(out);
+  } else {
+    v.get_to(field);
+  }
+}
+
 template <typename J, typename T>
 void ReadField(const J& j, const char* key, T& field) {
   auto it = j.find(key);
-  if (it != j.end()) it->get_to(field);
+  if (it != j.end()) ReadValue(*it, field);
 }
 }  // namespace ink::json_detail
 

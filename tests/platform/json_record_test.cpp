@@ -25,6 +25,13 @@ TEST(JsonRecord, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
   EXPECT_FALSE(s.maybe.has_value());
 }
 
+TEST(JsonRecord, WholeFloatsFitIntFields) {
+  Sample s;
+  ASSERT_TRUE(ink::FromJsonText(R"({"zeta":3.0,"middle":[-1,2.0]})", s));
+  EXPECT_EQ(s.zeta, 3);
+  EXPECT_EQ(s.middle, (std::vector<int>{-1, 2}));
+}
+
 TEST(JsonRecord, WritesFieldsInDeclarationOrder) {
   Sample s;
   s.middle = {1, 2};
@@ -35,7 +42,16 @@ TEST(JsonRecord, BadTextIsAReportedFailureAndLeavesTheRecordAlone) {
   struct Case {
     const char* text;
   };
-  const Case cases[] = {{"{"}, {"not json"}, {R"({"zeta":"seven"})"}, {"[1,2]"}, {""}};
+  const Case cases[] = {{"{"},
+                        {"not json"},
+                        {R"({"zeta":"seven"})"},
+                        {"[1,2]"},
+                        {""},
+                        {R"({"zeta":1e300})"},
+                        {R"({"zeta":2.5})"},
+                        {R"({"zeta":4294967296})"},
+                        {R"({"middle":[1,1e20]})"},
+                        {R"({"middle":7})"}};
   for (const Case& c : cases) {
     Sample s;
     s.alpha = "kept";
