@@ -146,13 +146,16 @@ class BookParser {
           continue;
         }
         *CharacterLayerField(c.record, *layer) = *id;
+        c.layerLocs[*layer] = loc;
       }
     } else if (auto layer = LayerByName(k)) {
       auto id = ParseInt(value);
       if (!id)
         Error(loc, "the " + k + " layer needs an image id");
-      else
+      else {
         *CharacterLayerField(c.record, *layer) = *id;
+        c.layerLocs[*layer] = loc;
+      }
     } else {
       Error(loc, "unknown character field '" + std::string(key) +
                      "' (fields: key, name, surname, nickname, gender, look, front3 ... back3)");
@@ -182,7 +185,7 @@ class BookParser {
       if (book_.FindCharacter(words[1]) >= 0) {
         Error(loc, "character " + std::string(words[1]) + " is declared twice");
       }
-      book_.characters.push_back({std::string(words[1]), loc, {}});
+      book_.characters.push_back({std::string(words[1]), loc, {}, {}});
       current_ = &book_.characters.back();
       currentIsLove_ = false;
       return;
@@ -195,7 +198,7 @@ class BookParser {
         return;
       }
       auto& list = which == "male" ? book_.maleLove : book_.femaleLove;
-      list.push_back({words.size() == 3 ? std::string(words[2]) : std::string(), loc, {}});
+      list.push_back({words.size() == 3 ? std::string(words[2]) : std::string(), loc, {}, {}});
       current_ = &list.back();
       currentIsLove_ = true;
       return;
@@ -399,13 +402,14 @@ class BookParser {
   std::vector<bool> bioGiven_;
 };
 
-void CheckLook(const Book& book, const CharacterJSON& c, SourceLoc loc, const std::string& who,
+void CheckLook(const Book& book, const BookCharacter& ch, const std::string& who,
                Diagnostics& diags) {
   if (!book.hasArt) return;
   for (int layer = Layer::kFirst; layer <= Layer::kLast; ++layer) {
-    const int id = *CharacterLayerField(c, layer);
+    const int id = *CharacterLayerField(ch.record, layer);
     if (id == 0) continue;
     if (!book.HasImage(id)) {
+      const SourceLoc loc = ch.layerLocs[layer].line ? ch.layerLocs[layer] : ch.loc;
       diags.Error(book.file, loc,
                   who + ": " + std::string(LayerName(layer)) + " image " + std::to_string(id) +
                       " is not in the book's art");
@@ -444,9 +448,9 @@ void CheckBook(const Book& book, Diagnostics& diags) {
                 "the book has " + std::to_string(c.episodebios.size()) +
                     " episode blurbs; it needs six (episode 1: ... to episode 6: ...)");
   }
-  for (const auto& ch : book.characters) CheckLook(book, ch.record, ch.loc, ch.handle, diags);
-  for (const auto& ch : book.maleLove) CheckLook(book, ch.record, ch.loc, "love interest", diags);
-  for (const auto& ch : book.femaleLove) CheckLook(book, ch.record, ch.loc, "love interest", diags);
+  for (const auto& ch : book.characters) CheckLook(book, ch, ch.handle, diags);
+  for (const auto& ch : book.maleLove) CheckLook(book, ch, "love interest", diags);
+  for (const auto& ch : book.femaleLove) CheckLook(book, ch, "love interest", diags);
   if (book.hasArt) {
     const auto list = [&](const std::vector<int>& ids, SourceLoc loc, int layer, const char* what) {
       for (int id : ids) {

@@ -18,6 +18,7 @@ struct BookCharacter {
   std::string handle;  // the name scripts use ("MAYA"); may be empty for love-interest entries
   SourceLoc loc;
   CharacterJSON record;
+  SourceLoc layerLocs[16];  // where each layer was given, by layer number
 };
 
 struct BookRange {

@@ -225,6 +225,7 @@ class Compiler {
     el.src.loc = loc;
     for (const Block& b : blocks_) {
       el.conditions.insert(el.conditions.end(), b.conditions.begin(), b.conditions.end());
+      el.src.fields["conditions"] = b.loc;
     }
     for (auto& l : labels_) el.src.labels.push_back(l.name);
     labels_.clear();
@@ -240,6 +241,7 @@ class Compiler {
     }
     el.target.given = true;
     el.target.loc = loc;
+    el.src.fields["target"] = loc;
     el.src.targetGiven = true;
     if (auto n = ParseInt(word)) {
       el.target.index = n;

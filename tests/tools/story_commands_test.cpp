@@ -1,0 +1,177 @@
+// The inkvale-story script commands, run the way the executable runs them.
+#include "story/script/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "story/story_records.h"
+#include "support/test_paths.h"
+
+namespace ink::script {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunStoryCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Write(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+const fs::path kSample = ink::test::FixturePath("sample_book");
+const std::string kBook = (kSample / "sample.book").string();
+const std::string kEp1 = (kSample / "episode1.story").string();
+const std::string kEp2 = (kSample / "episode2.story").string();
+
+TEST(StoryCommands, EveryCommandHasHelp) {
+  for (const char* c : {"compile", "check", "graph", "decompile", "stats"}) {
+    const ToolRun r = Tool({c, "--help"});
+    EXPECT_EQ(r.status, 0) << c;
+    EXPECT_NE(r.out.find(std::string("usage: inkvale-story ") + c), std::string::npos) << c;
+  }
+  EXPECT_NE(StoryToolUsage().find("pack"), std::string::npos);
+  EXPECT_EQ(Tool({"frobnicate"}).status, 2);
+  EXPECT_EQ(Tool({"compile", "--bogus", kEp1}).status, 2);
+}
+
+TEST(StoryCommands, CompileWritesTheBundleInputsAndDecompileRoundTrips) {
+  ink::test::TempDir tmp;
+  const fs::path out = tmp.path() / "out";
+  ToolRun r = Tool({"compile", "--book", kBook, "-o", out.string(), kEp1, kEp2});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f :
+       {"episode1.episode.json", "episode2.episode.json", "characters.json", "constants.json"}) {
+    EXPECT_TRUE(fs::exists(out / f)) << f;
+  }
+  EpisodeInfo constants;
+  ASSERT_TRUE(BookConstantsFromJsonText(Read(out / "constants.json"), constants));
+  EXPECT_EQ(constants.storyID, "SMP");
+  EXPECT_EQ(Read(out / "constants.json").find("episode_json"), std::string::npos);
+
+  // Back to a script, with and without the book, and compiled again.
+  const fs::path script = tmp.path() / "again" / "episode1.story";
+  r = Tool({"decompile", "--book", kBook, "--episode", (out / "episode1.episode.json").string(),
+            "--characters", (out / "characters.json").string(), "-o", script.string(),
+            "--episode-number", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path again = tmp.path() / "again.json";
+  r = Tool({"compile", "--book", kBook, script.string(), "--episode-out", again.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(again), Read(out / "episode1.episode.json"));
+
+  const fs::path book2 = tmp.path() / "made.book";
+  const fs::path script2 = tmp.path() / "made.story";
+  r = Tool({"decompile", "--episode", (out / "episode2.episode.json").string(), "--characters",
+            (out / "characters.json").string(), "--book-out", book2.string(), "-o",
+            script2.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path again2 = tmp.path() / "again2.json";
+  const fs::path chars2 = tmp.path() / "chars2.json";
+  r = Tool({"compile", "--book", book2.string(), script2.string(), "--episode-out", again2.string(),
+            "--characters-out", chars2.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(again2), Read(out / "episode2.episode.json"));
+  EXPECT_EQ(Read(chars2), Read(out / "characters.json"));
+}
+
+TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {
+  ink::test::TempDir tmp;
+  const fs::path bad = tmp.path() / "bad.story";
+  Write(bad, "MAYA: hi\n-> nowhere\nMAYA (sms): last\n");
+  ToolRun r = Tool({"check", "--book", kBook, bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(bad.string() + ":2:4: error: unknown label 'nowhere'"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(":3:1: error: the episode cannot end"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 errors"), std::string::npos) << r.err;
+  // Nothing is written when there are errors.
+  r = Tool({"compile", "--book", kBook, "-o", (tmp.path() / "o").string(), bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(fs::exists(tmp.path() / "o"));
+
+  r = Tool({"check", "--book", kBook, kEp1, kEp2});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find(": error:"), std::string::npos) << r.err;
+
+  r = Tool({"check", "--book", (tmp.path() / "missing.book").string(), kEp1});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+}
+
+TEST(StoryCommands, TheBookNextToTheScriptIsFound) {
+  const ToolRun r = Tool({"check", kEp1, kEp2});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(StoryCommands, GraphWritesDotAndSvg) {
+  ink::test::TempDir tmp;
+  ToolRun r = Tool({"graph", "--book", kBook, kEp1});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("digraph", 0), 0u);
+  const fs::path dot = tmp.path() / "g.dot";
+  ASSERT_EQ(Tool({"graph", "--book", kBook, kEp1, "-o", dot.string()}).status, 0);
+  EXPECT_EQ(Read(dot), r.out);
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz not installed";
+  const fs::path svg = tmp.path() / "g.svg";
+  r = Tool({"graph", "--book", kBook, kEp1, "-o", svg.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = Read(svg);
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("Hug her"), std::string::npos);
+  EXPECT_FALSE(fs::exists(svg.string() + ".dot.tmp"));
+}
+
+TEST(StoryCommands, StatsOfScriptsAndEpisodeFiles) {
+  ToolRun r = Tool({"stats", "--book", kBook, kEp1, kEp2});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("total"), std::string::npos);
+  EXPECT_NE(r.out.find("reading time"), std::string::npos);
+  ink::test::TempDir tmp;
+  const fs::path ep = tmp.path() / "e.json";
+  Write(ep, R"({"elements":[{"type":1,"content":"Hello there"}]})");
+  r = Tool({"stats", "--episode", ep.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("words         2"), std::string::npos) << r.out;
+  Write(ep, "{nope");
+  EXPECT_EQ(Tool({"stats", "--episode", ep.string()}).status, 1);
+}
+
+// The executable itself, when the build made it.
+TEST(StoryCommands, TheExecutableDispatchesCommands) {
+  const fs::path exe = fs::path(INKVALE_BINARY_DIR) / "inkvale-story";
+  if (!fs::exists(exe)) GTEST_SKIP() << "inkvale-story not built";
+  const std::string base = "'" + exe.string() + "' ";
+  EXPECT_EQ(WEXITSTATUS(std::system((base + "--help >/dev/null").c_str())), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system((base + "check --help >/dev/null").c_str())), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system((base + "pack --help >/dev/null").c_str())), 0);
+  EXPECT_EQ(
+      WEXITSTATUS(std::system((base + "check '" + kEp1 + "' '" + kEp2 + "' 2>/dev/null").c_str())),
+      0);
+  EXPECT_NE(WEXITSTATUS(std::system((base + "nonsense 2>/dev/null").c_str())), 0);
+}
+
+}  // namespace
+}  // namespace ink::script
