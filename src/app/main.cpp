@@ -1,6 +1,81 @@
-#include "engine/log.h"
+// Inkvale: the game. A window by default; --headless runs on a virtual clock with no display.
 
-int main() {
-  ink::Log("Inkvale starting");
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/log.h"
+#include "engine/render/headless.h"
+#include "engine/window.h"
+#include "platform/data_folder.h"
+#include "platform/device.h"
+#include "scene/game_session.h"
+
+namespace {
+
+int RunHeadless(ink::GameSession& game, const ink::AppOptions& o) {
+  for (int i = 0; i < o.frames; ++i) game.scene().Frame();
+  if (!o.screenshot.empty()) {
+    if (!ink::RenderSceneToPng(game.scene(), o.screenshot)) return 1;
+    ink::Log("wrote " + o.screenshot);
+  }
   return 0;
+}
+
+int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
+  ink::WindowOptions wo;
+  wo.canvasSize = game.scene().canvasSize();
+  ink::Window window(wo);
+  if (!window.ok()) {
+    std::fputs(
+        "inkvale: no display to open a window on.\n"
+        "  Run it under Xvfb:  xvfb-run -a scripts/play\n"
+        "  or headless:        inkvale --headless --frames 120 --screenshot shot.png\n",
+        stderr);
+    return 1;
+  }
+  ink::WindowLoopOptions lo;
+  if (o.frames > 0) lo.maxFrames = o.frames;
+  ink::RunWindowLoop(game.scene(), window, lo);
+  if (!o.screenshot.empty() && !ink::RenderSceneToPng(game.scene(), o.screenshot)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = ink::ParseAppOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "inkvale: %s\n%s", error.c_str(), ink::AppUsage());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(ink::AppUsage(), stdout);
+    return 0;
+  }
+  ink::SetStderrLogLevel(options->logLevel);
+
+  auto dataDir = ink::PrepareDataFolder(options->dataDir);
+  if (!dataDir) return 1;
+
+  ink::SessionOptions so;
+  so.dataDir = *dataDir;
+  if (options->deviceGiven) {
+    so.device = ink::DeviceFor(options->device);
+  } else {
+    so.device = options->headless ? ink::DesktopDefault() : ink::DetectDesktop();
+  }
+  if (options->headless) {
+    so.frameClock = std::make_unique<ink::VirtualFrameClock>();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card to probe for a run nobody hears
+  }
+
+  ink::GameSession game(std::move(so));
+  game.Start();
+  if (options->headless) return RunHeadless(game, *options);
+  return RunWindowed(game, *options);
 }

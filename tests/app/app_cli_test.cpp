@@ -1,0 +1,73 @@
+// Runs the built game the way a player or a script would.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "support/test_paths.h"
+
+namespace ink::test {
+namespace {
+
+int RunGame(const std::string& args, std::string* output = nullptr) {
+  const std::string cmd =
+      std::string("SDL_AUDIODRIVER=dummy ") + INKVALE_BINARY_DIR + "/inkvale " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  std::string out;
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  if (output) *output = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsPng(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  return in.gcount() == 8 && std::string(sig + 1, 3) == "PNG";
+}
+
+TEST(AppCli, HeadlessRunWritesAScreenshotInEitherLayout) {
+  for (const char* device : {"phone", "tablet"}) {
+    TempDir dir;
+    const auto shot = dir.path() / "shot.png";
+    const std::string args = "--headless --frames 120 --device " + std::string(device) +
+                             " --data-dir " + (dir.path() / "data").string() + " --screenshot " +
+                             shot.string();
+    std::string out;
+    ASSERT_EQ(RunGame(args, &out), 0) << out;
+    EXPECT_TRUE(IsPng(shot)) << device;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "settings.db")) << device;
+  }
+}
+
+TEST(AppCli, BadArgumentsSayWhatIsWrong) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--frames", "--frames needs a value"},
+      {"--frames zero", "--frames needs a positive whole number"},
+      {"--device watch", "--device must be phone, tablet or desktop"},
+      {"--log-level loud", "--log-level must be"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunGame(c.args, &out), 2) << c.args;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+  }
+  std::string help;
+  EXPECT_EQ(RunGame("--help", &help), 0);
+  EXPECT_NE(help.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ink::test
