@@ -125,8 +125,158 @@ bool ParseEpisodeInfo(EpisodeInfo& info, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Element lines are written by hand: the episode file is the tool's hot output and the generic
+// mapping builds a whole JSON tree per element. The text is the same as ToJsonText's.
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
+    if (extra < 0) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (extra > 0) {
+      const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xC0 || c == 0xC1) || (c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) ||
+          (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F) || c > 0xF4) {
+        return false;
+      }
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+void AppendString(std::string& out, const std::string& s) {
+  if (!ValidUtf8(s)) {
+    out += OrderedJson(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendKey(std::string& out, const char* key, bool first = false) {
+  if (!first) out += ',';
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+void AppendInt(std::string& out, const char* key, int v, bool first = false) {
+  AppendKey(out, key, first);
+  out += std::to_string(v);
+}
+
+void AppendInts(std::string& out, const char* key, const std::vector<int>& v) {
+  AppendKey(out, key);
+  out += '[';
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(v[i]);
+  }
+  out += ']';
+}
+
+void AppendText(std::string& out, const char* key, const std::optional<std::string>& v) {
+  AppendKey(out, key);
+  if (v)
+    AppendString(out, *v);
+  else
+    out += "null";
+}
+
+}  // namespace
+
+std::string ElementToJsonText(const JSON_Episode_Element& e) {
+  std::string out;
+  out.reserve(320);
+  out += '{';
+  AppendInt(out, "nodeID", e.nodeID, true);
+  AppendInt(out, "type", e.type);
+  AppendInt(out, "subtype", e.subtype);
+  AppendInt(out, "character", e.character);
+  AppendInt(out, "emotion", e.emotion);
+  AppendInt(out, "isshadow", e.isshadow);
+  AppendInt(out, "isshake", e.isshake);
+  AppendInt(out, "istimecave", e.istimecave);
+  AppendInt(out, "enablegreen", e.enablegreen);
+  AppendInt(out, "greenchoice", e.greenchoice);
+  AppendInt(out, "timer", e.timer);
+  AppendText(out, "content", e.content);
+  AppendText(out, "salecopy", e.salecopy);
+  AppendInts(out, "valueint", e.valueint);
+  AppendInts(out, "assets", e.assets);
+  AppendInts(out, "sets", e.sets);
+  AppendInts(out, "emojis", e.emojis);
+  AppendInts(out, "varsID", e.varsID);
+  AppendInts(out, "varsChoice", e.varsChoice);
+  AppendInts(out, "varsValue", e.varsValue);
+  AppendKey(out, "choices");
+  out += '[';
+  for (size_t i = 0; i < e.choices.size(); ++i) {
+    if (i) out += ',';
+    AppendString(out, e.choices[i]);
+  }
+  out += ']';
+  AppendInts(out, "prices", e.prices);
+  AppendInts(out, "conditions", e.conditions);
+  AppendInt(out, "target", e.target);
+  out += '}';
+  return out;
+}
+
 std::string EpisodeToJsonText(const JSON_Episode& episode) {
-  return JoinLines("elements", episode.elements);
+  std::string out = "{\"elements\":[";
+  out.reserve(episode.elements.size() * 340 + 16);
+  for (size_t i = 0; i < episode.elements.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += ElementToJsonText(episode.elements[i]);
+  }
+  out += episode.elements.empty() ? "]}\n" : "\n]}\n";
+  return out;
 }
 
 std::string CharactersToJsonText(const JSON_Characters& characters) {

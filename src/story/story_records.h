@@ -298,6 +298,8 @@ bool BookConstantsFromJsonText(std::string_view text, EpisodeInfo& info,
 // False with error when either text does not parse; the records are then left empty.
 bool ParseEpisodeInfo(EpisodeInfo& info, std::string* error = nullptr);
 
+// One element as compact JSON, the same text as ToJsonText gives.
+std::string ElementToJsonText(const JSON_Episode_Element& e);
 // Element files as the tool writes them: compact, one element (or character) per line.
 std::string EpisodeToJsonText(const JSON_Episode& episode);
 std::string CharactersToJsonText(const JSON_Characters& characters);

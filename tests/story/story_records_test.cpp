@@ -125,3 +125,24 @@ TEST(StoryRecords, EpisodeInfoParsesItsTextsAndIndexesItsImages) {
 
 }  // namespace
 }  // namespace ink
+
+namespace ink {
+namespace {
+
+TEST(StoryRecords, HandWrittenElementTextMatchesTheGenericMapping) {
+  JSON_Episode_Element e;
+  e.content = std::string("quote \" back \\ tab\t nl\n ctl\x01\x1f del\x7f slash / ") +
+              "caf\xC3\xA9 \xE2\x9C\xA8 \xF0\x9F\x90\x88";
+  e.salecopy = std::string("bad \xC3 utf8 \xFF \xE2\x9C");
+  e.choices = {"", "a\"b", "\xED\xA0\x80"};
+  e.valueint = {-1, 2147483647, -2147483647 - 1};
+  e.prices = {5};
+  e.target = -3;
+  EXPECT_EQ(ElementToJsonText(e), ToJsonText(e));
+  e.content.reset();
+  e.salecopy = "";
+  EXPECT_EQ(ElementToJsonText(e), ToJsonText(e));
+}
+
+}  // namespace
+}  // namespace ink
