@@ -1,14 +1,21 @@
 # Extra ctest entries.
 
 # The window test needs a real X server, so it runs under Xvfb and without the dummy video
-# driver that every other test program gets.
+# driver that every other test program gets. Under the sanitizers it draws with SDL's software
+# renderer straight to the X framebuffer: Mesa's GL drivers are unloaded before LeakSanitizer
+# looks and their allocations would show up as leaks nobody can name.
 file(GLOB window_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*.cpp)
 if(window_test_sources)
   add_executable(test_window ${window_test_sources})
   target_link_libraries(test_window PRIVATE inkvale_test_support GTest::gtest_main)
+  set(window_env "SDL_AUDIODRIVER=dummy")
+  if(INKVALE_SANITIZE)
+    list(APPEND window_env
+      "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0"
+      "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window/lsan.supp")
+  endif()
   add_test(NAME window_click
     COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_window>)
-  set_tests_properties(window_click PROPERTIES
-    TIMEOUT 180
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+  set_tests_properties(window_click PROPERTIES TIMEOUT 180 ENVIRONMENT "${window_env}")
 endif()
