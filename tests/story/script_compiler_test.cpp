@@ -46,6 +46,7 @@ TEST(ScriptCompiler, SampleBookUsesEveryKindAndSubtypeWithoutErrors) {
     }
   }
   EXPECT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
+  EXPECT_EQ(diags.WarningCount(), 1) << AllDiagnostics(diags);  // only "create player"
   for (int t = 0; t <= ElementNumber::kLast; ++t) EXPECT_TRUE(kinds.count(t)) << "type " << t;
   for (int s = 0; s <= 6; ++s) EXPECT_TRUE(conv.count(s)) << "conversation subtype " << s;
   for (int s = 0; s <= 4; ++s) EXPECT_TRUE(call.count(s)) << "phone subtype " << s;
@@ -285,6 +286,12 @@ const Broken kBroken[] = {
      "an option that jumps needs a flag"},
     {"image per option missing", "visual choice\n  * A [image 62001]\n  * B\nnext episode\n",
      Severity::error, 3, 3, "every option of a visual choice needs an image"},
+    {"unknown placeholder", "MAYA: Hi #hi/there#!\nnext episode\n", Severity::warning, 1, 1,
+     "placeholder #hi/there# is neither"},
+    {"placeholder of nobody", "MAYA: Hi #SMPNobody_name#!\nnext episode\n", Severity::warning, 1, 1,
+     "matches no character key"},
+    {"placeholder with a bad field", "MAYA: Hi #SMPMaya_age#!\nnext episode\n", Severity::warning,
+     1, 1, "the field must be name"},
     {"gender test overrides flags",
      "if took_key, male_li: MAYA: hi\nvisual choice\n  * a [image 62001, set took_key]\nnext "
      "episode\n",

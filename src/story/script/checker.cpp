@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "story/script/names.h"
+#include "story/script/text.h"
 
 namespace ink::script {
 
@@ -170,6 +171,12 @@ class EpisodeChecker {
       }
     }
 
+    if (e.content) Placeholders(i, *e.content, loc);
+    if (e.salecopy) Placeholders(i, *e.salecopy, FieldLoc(i, "salecopy"));
+    for (size_t k = 0; k < e.choices.size(); ++k) {
+      Placeholders(i, e.choices[k], OptionLoc(i, static_cast<int>(k)));
+    }
+
     switch (e.type) {
       case ToInt(ElementType::bckg):
         if (!e.assets.empty())
@@ -333,6 +340,49 @@ class EpisodeChecker {
   }
 
   static int ToIntEmotion(CharacterEmotion e) { return static_cast<int>(e); }
+
+  // The game replaces every "#...#" in a text: a character reference (it contains the story
+  // id), a pronoun pair of the book, or else nothing at all.
+  void Placeholders(int, std::string_view text, SourceLoc loc) {
+    const std::string& story = book_.constants.storyID;
+    size_t pos = 0;
+    while (true) {
+      const size_t open = text.find('#', pos);
+      if (open == std::string_view::npos) return;
+      const size_t close = text.find('#', open + 1);
+      if (close == std::string_view::npos) return;
+      pos = close + 1;
+      const std::string inner(text.substr(open + 1, close - open - 1));
+      const std::string whole = "#" + inner + "#";
+      if (!story.empty() && inner.find(story) != std::string::npos) {
+        const size_t us = inner.find('_');
+        if (us == std::string::npos) {
+          Warning(loc, "placeholder " + whole + " names no field (write #KEY_name#)");
+          continue;
+        }
+        const std::string who = ToLower(inner.substr(0, us));
+        std::string field = ToLower(inner.substr(us + 1));
+        if (size_t more = field.find('_'); more != std::string::npos) field.resize(more);
+        bool found = false;
+        for (const auto& c : book_.characters) {
+          found = found || ToLower(c.record.key).find(who) != std::string::npos;
+        }
+        if (!found) {
+          Warning(loc, "placeholder " + whole + " matches no character key; it shows as nothing");
+        } else if (field != "name" && field != "nickname" && field != "surname" &&
+                   field != "gender") {
+          Warning(loc,
+                  "placeholder " + whole + ": the field must be name, nickname, surname or gender");
+        }
+        continue;
+      }
+      const auto& pronouns = book_.constants.pronouns;
+      if (std::find(pronouns.begin(), pronouns.end(), ToLower(inner)) != pronouns.end()) continue;
+      Warning(loc, "placeholder " + whole +
+                       " is neither a character reference nor one of the book's pronoun pairs; "
+                       "it shows as nothing");
+    }
+  }
 
   void Last(int i, const JSON_Episode_Element& e) {
     if (e.type == ToInt(ElementType::phone)) {
