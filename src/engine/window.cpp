@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "engine/fonts.h"
 #include "engine/log.h"
@@ -90,6 +92,14 @@ struct Window::Impl {
       return;
     }
     videoStarted = true;
+    // With no display SDL falls back to drawing off screen; a window nobody can see is no
+    // window, unless that driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
+      LogError("Window: no display to open a window on (is DISPLAY set?); run headless instead");
+      return;
+    }
     if (wakeEventType.load() == 0) {
       const uint32_t type = SDL_RegisterEvents(1);
       if (type != static_cast<uint32_t>(-1)) wakeEventType.store(type);
@@ -112,6 +122,10 @@ struct Window::Impl {
       return;
     }
     renderer = std::make_unique<Renderer>(sdl);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    Log(fmt::format("Window: {}x{} on {} ({})", w, h, SDL_GetCurrentVideoDriver(),
+                    info.name ? info.name : "?"));
   }
 
   ~Impl() {

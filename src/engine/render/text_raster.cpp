@@ -12,7 +12,8 @@ namespace ink::render {
 namespace {
 
 // Enough for a long scrolling text on a tablet; beyond it the block is cut off.
-constexpr int kMaxSurfaceSide = 8192;
+constexpr int kMaxSurfaceWidth = 4096;
+constexpr int kMaxSurfaceHeight = 8192;
 
 struct Item {
   SDL_Surface* glyphs = nullptr;  // or a box when null
@@ -133,8 +134,8 @@ SDL_Surface* RasterizeText(const TextLayout& layout, FontMetrics& metrics, int& 
   }
   SDL_Surface* surface = nullptr;
   if (!items.empty() && maxX > minX && maxY > minY) {
-    const int w = std::min(maxX - minX, kMaxSurfaceSide);
-    const int h = std::min(maxY - minY, kMaxSurfaceSide);
+    const int w = std::min(maxX - minX, kMaxSurfaceWidth);
+    const int h = std::min(maxY - minY, kMaxSurfaceHeight);
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   }
   if (surface) {
