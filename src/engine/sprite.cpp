@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "engine/log.h"
 
@@ -15,12 +16,30 @@ namespace {
 
 std::atomic<uint64_t> nextSpriteId{1};
 
-// Decoded images bigger than this are refused rather than eating all memory.
-constexpr int kMaxSpriteSide = 16384;
+// Images bigger than this are refused rather than eating all memory (a tablet background is
+// 1536x2048).
+constexpr int kMaxSpriteSide = 8192;
+constexpr size_t kMaxSpritePixels = size_t{4096} * 4096;
+
+bool UsableSize(int w, int h) {
+  return w > 0 && h > 0 && w <= kMaxSpriteSide && h <= kMaxSpriteSide &&
+         static_cast<size_t>(w) * static_cast<size_t>(h) <= kMaxSpritePixels;
+}
+
+// Pixel storage that reports running out of memory instead of throwing.
+bool Allocate(SpriteData& data, size_t count, uint32_t fill) {
+  try {
+    data.pixels.assign(count, fill);
+    return true;
+  } catch (const std::bad_alloc&) {
+    LogError(fmt::format("Sprite '{}': out of memory for {}x{} pixels", data.name, data.width,
+                         data.height));
+    return false;
+  }
+}
 
 Sprite FromSurface(SDL_Surface* decoded, const std::string& name) {
-  if (decoded->w <= 0 || decoded->h <= 0 || decoded->w > kMaxSpriteSide ||
-      decoded->h > kMaxSpriteSide) {
+  if (!UsableSize(decoded->w, decoded->h)) {
     LogError(fmt::format("Sprite '{}': unusable size {}x{}", name, decoded->w, decoded->h));
     SDL_FreeSurface(decoded);
     return nullptr;
@@ -36,7 +55,10 @@ Sprite FromSurface(SDL_Surface* decoded, const std::string& name) {
   data->height = rgba->h;
   data->name = name;
   data->id = nextSpriteId.fetch_add(1, std::memory_order_relaxed);
-  data->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h));
+  if (!Allocate(*data, static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h), 0)) {
+    SDL_FreeSurface(rgba);
+    return nullptr;
+  }
   SDL_LockSurface(rgba);
   const auto* src = static_cast<const uint8_t*>(rgba->pixels);
   for (int y = 0; y < rgba->h; ++y) {
@@ -83,7 +105,7 @@ Sprite LoadSpriteFromFile(const std::string& path) {
 }
 
 Sprite MakeSolidSprite(int width, int height, uint32_t rgba, const std::string& name) {
-  if (width <= 0 || height <= 0 || width > kMaxSpriteSide || height > kMaxSpriteSide) {
+  if (!UsableSize(width, height)) {
     LogError(fmt::format("Sprite '{}': unusable size {}x{}", name, width, height));
     return nullptr;
   }
@@ -92,7 +114,8 @@ Sprite MakeSolidSprite(int width, int height, uint32_t rgba, const std::string& 
   data->height = height;
   data->name = name;
   data->id = nextSpriteId.fetch_add(1, std::memory_order_relaxed);
-  data->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), rgba);
+  if (!Allocate(*data, static_cast<size_t>(width) * static_cast<size_t>(height), rgba))
+    return nullptr;
   return data;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/fonts.h"
@@ -428,6 +429,31 @@ TEST_F(RenderTest, InputFieldsShowPlaceholderTextAndCaret) {
   EXPECT_EQ(Count(green), 0);
   EXPECT_EQ(Count(Lit, {0, 40, 100, 60}), 0);  // clipped to the field
   EXPECT_GT(Count(red, {80, 0, 20, 40}), 10);  // the end of the text stays in view
+}
+
+// Numbers that come from content can be anything; drawing them must not crash or spoil the
+// rest of the frame.
+TEST_F(RenderTest, HostileNumbersDoNotBreakTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Image& huge = Box(root(), "huge", {-1e9f, -1e9f, 3e9f, 3e9f}, {0, 0, 0, 255});
+  huge.cornerRadius = 1e12f;
+  Image& odd = Box(root(), "odd", {0, 0, 50, 50}, kWhite);
+  odd.fillMethod = FillMethod::Radial360;
+  odd.fillAmount = nan;
+  Node& spun = Place(root(), "spun", {0, 0, 1e8f, 10});
+  spun.EditRect().rotation = 45;
+  spun.AddImage().cornerRadius = 5;
+  Text& big = Place(root(), "big", {0, 0, 100, 100}).AddText();
+  big.text = "<size=99999999>x</size> y";
+  big.fontSize = 1e6f;
+  big.lineSpacing = nan;
+  Text& none = Place(root(), "none", {0, 0, nan, nan}).AddText();
+  none.text = "nan box";
+  none.fontSize = nan;
+  Box(root(), "marker", {60, 60, 10, 10}, kRed);
+  Draw();
+  Draw();
+  EXPECT_EQ(At(65, 65), kRed);
 }
 
 TEST_F(RenderTest, ParticlesAreDrawnWhereTheyAre) {

@@ -55,6 +55,21 @@ bool Upright(const Affine& m) {
   return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
 }
 
+// Output pixel for a coordinate, kept in a range where int arithmetic cannot overflow.
+int ToPixel(float v) {
+  if (!(v > -1e7f)) return v != v ? 0 : -10000000;
+  if (v > 1e7f) return 10000000;
+  return static_cast<int>(std::lround(v));
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Rounded corners are drawn from a disc texture; bigger radii are drawn at this one.
+constexpr int kMaxCornerRadius = 512;
+
 uint64_t Mix(uint64_t h, const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < size; ++i) {
@@ -182,10 +197,10 @@ struct Renderer::Impl {
   SDL_Rect OutRect(const Affine& world, const Rect& r) const {
     const Vec2 p0 = Out(world, {r.x, r.y});
     const Vec2 p1 = Out(world, {r.x + r.w, r.y + r.h});
-    const int x0 = static_cast<int>(std::lround(p0.x));
-    const int y0 = static_cast<int>(std::lround(p0.y));
-    const int x1 = static_cast<int>(std::lround(p1.x));
-    const int y1 = static_cast<int>(std::lround(p1.y));
+    const int x0 = ToPixel(p0.x);
+    const int y0 = ToPixel(p0.y);
+    const int x1 = ToPixel(p1.x);
+    const int y1 = ToPixel(p1.y);
     return {x0, y0, x1 - x0, y1 - y0};
   }
 
@@ -279,16 +294,17 @@ struct Renderer::Impl {
   }
 
   static bool Matches(const TextTexture& e, const Text& t, int widthPx, float scale) {
-    return e.widthPx == widthPx && e.scale == scale && e.fontSize == t.fontSize &&
+    // Floats compare by bits so that a NaN from bad data still finds its entry.
+    return e.widthPx == widthPx && SameBits(e.scale, scale) && SameBits(e.fontSize, t.fontSize) &&
            e.color == t.color && e.bold == t.bold && e.italic == t.italic && e.wrap == t.wrap &&
-           e.rich == t.richText && e.align == t.align && e.lineSpacing == t.lineSpacing &&
+           e.rich == t.richText && e.align == t.align && SameBits(e.lineSpacing, t.lineSpacing) &&
            e.text == t.text && e.font == t.font;
   }
 
   // The laid-out, rasterised text for a box `width` canvas units wide.
   const TextTexture& TextureFor(const Text& t, float width) {
     const float scale = lb.scale;
-    const int widthPx = static_cast<int>(std::lround(std::max(0.0f, width) * scale));
+    const int widthPx = ToPixel(std::max(0.0f, width) * scale);
     const uint64_t key = TextHash(t, widthPx, scale);
     auto it = texts.find(key);
     if (it != texts.end() && Matches(it->second, t, widthPx, scale)) {
@@ -370,7 +386,7 @@ struct Renderer::Impl {
   }
 
   void DrawRoundedUpright(const SDL_Rect& r, int radius, SDL_Color c) {
-    radius = std::min({radius, r.w / 2, r.h / 2});
+    radius = std::min({radius, r.w / 2, r.h / 2, kMaxCornerRadius});
     SDL_Texture* disc = radius > 0 ? Circle(radius) : nullptr;
     if (!disc) {
       FillOutRect(r, c);
@@ -498,7 +514,7 @@ struct Renderer::Impl {
       if (clip.w <= 0 || clip.h <= 0) return;
       if (rounded) {
         if (!PushClip(clip)) return;
-        const int radius = static_cast<int>(std::lround(img.cornerRadius * lb.scale * world.a));
+        const int radius = ToPixel(img.cornerRadius * lb.scale * world.a);
         DrawRoundedUpright(full, radius, color);
         PopClip();
       } else if (texture) {
@@ -532,10 +548,8 @@ struct Renderer::Impl {
     if (Upright(world)) {
       // Snap to whole pixels so unscaled text stays crisp.
       const Vec2 p = Out(world, {local.x, local.y});
-      const int px = static_cast<int>(std::lround(p.x));
-      const int py = static_cast<int>(std::lround(p.y));
-      const SDL_Rect dst{px, py, static_cast<int>(std::lround(e.w * world.a)),
-                         static_cast<int>(std::lround(e.h * world.d))};
+      const SDL_Rect dst{ToPixel(p.x), ToPixel(p.y), ToPixel(e.w * world.a),
+                         ToPixel(e.h * world.d)};
       SDL_SetTextureColorMod(e.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(e.texture, alpha);
       SDL_RenderCopy(sdl, e.texture, nullptr, &dst);
@@ -634,10 +648,9 @@ struct Renderer::Impl {
     SDL_RenderClear(sdl);
     const Vec2 c0 = lb.ToOutput({0, 0});
     const Vec2 c1 = lb.ToOutput(scene.canvasSize());
-    const int x0 = static_cast<int>(std::lround(c0.x));
-    const int y0 = static_cast<int>(std::lround(c0.y));
-    canvasClip = {x0, y0, static_cast<int>(std::lround(c1.x)) - x0,
-                  static_cast<int>(std::lround(c1.y)) - y0};
+    const int x0 = ToPixel(c0.x);
+    const int y0 = ToPixel(c0.y);
+    canvasClip = {x0, y0, ToPixel(c1.x) - x0, ToPixel(c1.y) - y0};
     if (canvasClip.w <= 0 || canvasClip.h <= 0) return;
     SDL_SetRenderDrawColor(sdl, canvasColor.r, canvasColor.g, canvasColor.b, canvasColor.a);
     SDL_RenderFillRect(sdl, &canvasClip);
