@@ -1,5 +1,6 @@
 #include "story/script/book.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -105,11 +106,12 @@ class BookParser {
           Error(loc, "'" + std::string(item) + "' is not a range of ids (write 60001..60010)");
           continue;
         }
-        if (static_cast<size_t>(*b - *a) + out.size() > kMaxListEntries) {
+        const long long count = static_cast<long long>(*b) - *a + 1;
+        if (count + static_cast<long long>(out.size()) > static_cast<long long>(kMaxListEntries)) {
           Error(loc, "the range '" + std::string(item) + "' is too long");
           continue;
         }
-        for (int v = *a; v <= *b; ++v) out.push_back(v);
+        for (long long v = *a; v <= *b; ++v) out.push_back(static_cast<int>(v));
         continue;
       }
       auto v = ParseInt(item);
@@ -249,6 +251,10 @@ class BookParser {
 
   void TopLevel(std::string_view key, std::string_view value, SourceLoc loc) {
     auto kw = SplitWords(key);
+    if (kw.empty()) {
+      Error(loc, "expected a setting name before ':'");
+      return;
+    }
     const std::string k0 = ToLower(kw[0]);
     const std::string k1 = kw.size() > 1 ? ToLower(kw[1]) : std::string();
     EpisodeInfo& c = book_.constants;
@@ -480,29 +486,29 @@ void CheckBook(const Book& book, Diagnostics& diags) {
 void CheckPairedImages(const Book& book, int layer, int id, std::string_view file, SourceLoc loc,
                        Diagnostics& diags) {
   if (!book.hasArt) return;
-  int pair = 0;
+  long long pair = 0;
   const char* what = nullptr;
   switch (layer) {
     case Layer::fronthair:
-      pair = id + kImagePairOffset;
+      pair = static_cast<long long>(id) + kImagePairOffset;
       what = "back hair";
       break;
     case Layer::face:
-      pair = id + kImagePairOffset;
+      pair = static_cast<long long>(id) + kImagePairOffset;
       what = "body";
       break;
     case Layer::backhair:
-      pair = id - kImagePairOffset;
+      pair = static_cast<long long>(id) - kImagePairOffset;
       what = "front hair";
       break;
     case Layer::body:
-      pair = id - kImagePairOffset;
+      pair = static_cast<long long>(id) - kImagePairOffset;
       what = "face";
       break;
     default:
       return;
   }
-  if (!book.HasImage(pair)) {
+  if (pair < INT_MIN || pair > INT_MAX || !book.HasImage(static_cast<int>(pair))) {
     diags.Error(file, loc,
                 std::string(LayerName(layer)) + " image " + std::to_string(id) + " has no " + what +
                     " pair: image " + std::to_string(pair) + " is not in the book's art");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -369,6 +370,7 @@ void CollectArt(const JSON_Episode& episode, const JSON_Characters& characters, 
   const auto add = [&](int layer, int id) {
     if (id == 0 || id == kDefaultOutfitValue) return;
     art.insert(id);
+    if (id < INT_MIN + kImagePairOffset || id > INT_MAX - kImagePairOffset) return;
     if (layer == Layer::fronthair || layer == Layer::face) art.insert(id + kImagePairOffset);
     if (layer == Layer::backhair || layer == Layer::body) art.insert(id - kImagePairOffset);
   };

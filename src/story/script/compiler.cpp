@@ -72,6 +72,7 @@ struct PendingLabel {
 };
 
 constexpr int kMaxElements = 1000000;
+constexpr size_t kMaxNesting = 64;
 
 class Compiler {
  public:
@@ -106,7 +107,14 @@ class Compiler {
 
  private:
   // ---- diagnostics -------------------------------------------------------------------------
-  SourceLoc Here(const char* p) const { return {lineNo_, static_cast<int>(p - lineStart_) + 1}; }
+  // Columns count characters (UTF-8 sequences), as editors show them.
+  SourceLoc Here(const char* p) const {
+    int col = 1;
+    for (const char* q = lineStart_; q < p; ++q) {
+      if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++col;
+    }
+    return {lineNo_, col};
+  }
   SourceLoc At(std::string_view part) const { return Here(part.data()); }
   void Error(SourceLoc loc, std::string msg) { diags_.Error(file_, loc, std::move(msg)); }
   void Warning(SourceLoc loc, std::string msg) { diags_.Warning(file_, loc, std::move(msg)); }
@@ -294,6 +302,10 @@ class Compiler {
         }
       }
       if (b.conditions.empty()) Error(loc, "'if' needs at least one flag" + hint);
+      if (blocks_.size() >= kMaxNesting) {
+        Error(loc, "'if' blocks nest too deeply");
+        return true;
+      }
       blocks_.push_back(std::move(b));
       if (!guarded.empty()) {
         // "if FLAG: element" guards just that element.
@@ -316,8 +328,8 @@ class Compiler {
     }
     if (word == "episode") {
       auto n = words.size() == 2 && !text ? ParseInt(words[1]) : std::nullopt;
-      if (!n || *n < 1) {
-        Error(loc, "write the episode number as 'episode N'" + hint);
+      if (!n || *n < 1 || *n > 9999) {
+        Error(loc, "write the episode number as 'episode N' (1 to 9999)" + hint);
       } else if (!elems_.empty()) {
         Error(loc, "'episode N' belongs at the top of the script, before the first element");
       } else {

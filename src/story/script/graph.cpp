@@ -78,8 +78,7 @@ class GraphBuilder {
     for (size_t b = 0; b < blocks_.size(); ++b) out += Edges(static_cast<int>(b));
     if (!outside_.empty()) {
       for (int t : outside_) {
-        out += "  out" + std::to_string(t < 0 ? -t : t) + (t < 0 ? "m" : "") + " [label=\"target " +
-               std::to_string(t) +
+        out += "  " + OutsideId(t) + " [label=\"target " + std::to_string(t) +
                "\\noutside the episode\", fillcolor=\"#f4c7c3\", color=\"#b3261e\"];\n";
       }
     }
@@ -195,6 +194,11 @@ class GraphBuilder {
   }
 
   std::string Id(int block) const { return "b" + std::to_string(block); }
+  static std::string OutsideId(int t) {
+    std::string n = std::to_string(t);
+    if (n[0] == '-') n[0] = 'm';
+    return "out" + n;
+  }
 
   std::string Node(int b) const {
     const auto& els = ep_.episode.elements;
@@ -238,7 +242,7 @@ class GraphBuilder {
     const int n = static_cast<int>(ep_.episode.elements.size());
     if (t < 0 || t >= n) {
       outside_.insert(t);
-      return "out" + std::to_string(t < 0 ? -t : t) + (t < 0 ? "m" : "");
+      return OutsideId(t);
     }
     int b = blockOf_[t];
     while (b < 0 && t + 1 < n) b = blockOf_[++t];

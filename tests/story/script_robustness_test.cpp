@@ -1,0 +1,78 @@
+// Whatever an author's file holds, the tools report problems and never crash.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "story/script/decompiler.h"
+#include "story/script/graph.h"
+#include "story/script/stats.h"
+#include "story/script_test_support.h"
+
+namespace ink::script {
+namespace {
+
+void Exercise(const std::string& script, const Book& book) {
+  Diagnostics diags;
+  CompiledEpisode ep;
+  CompileEpisode(script, "x.story", book, ep, diags);
+  CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
+  (void)EpisodeGraphDot(ep, book, "x");
+  (void)ComputeStats(ep.episode);
+  (void)DecompileEpisode(ep.episode, book);
+}
+
+TEST(ScriptRobustness, DamagedScriptsAndBooksGiveDiagnosticsNotCrashes) {
+  const Book book = test::SampleBook();
+  const std::string script = test::ReadText(test::SamplePath("episode1.story"));
+  const std::string bookText = test::ReadText(test::SamplePath("sample.book"));
+  std::mt19937 rng(7);
+  const std::string noise = "*@#:()[]->=\\\" \n\tifend0123456789MAYAx\xC3\xA9\xFF";
+  for (int round = 0; round < 400; ++round) {
+    std::string s = script.substr(0, rng() % (script.size() + 1));
+    for (int k = 0; k < 12; ++k) {
+      if (s.empty()) break;
+      s[rng() % s.size()] = noise[rng() % noise.size()];
+    }
+    Exercise(s, book);
+    std::string b = bookText;
+    for (int k = 0; k < 8; ++k) b[rng() % b.size()] = noise[rng() % noise.size()];
+    Book damaged;
+    Diagnostics diags;
+    ParseBook(b, "b.book", damaged, diags);
+    CheckBook(damaged, diags);
+    Exercise(script, damaged);
+  }
+}
+
+TEST(ScriptRobustness, ExtremeValuesAreReportedOrCarried) {
+  const Book book = test::SampleBook();
+  for (const char* s : {
+           "if a: if a: if a: if a: if a: if a: if a: if a: if a: if a: MAYA: deep\n",
+           "episode 2147483647\nMAYA: x\n  * a -> l\n  * b\n== l ==\nnext episode\n",
+           "background 2147483647\nchange MAYA fronthair 2147483647\nchange MAYA body "
+           "-2147483648\n",
+           "MAYA: x\n  @target -2147483648\nnext episode\n",
+           "element -5\n  @valueint 1,,,2\n  @emojis -7\n  @varsID 1\n",
+           "* \n@\n==\n->\n(\n(:\nMAYA (\nMAYA ():\nif\nend end\n",
+       }) {
+    Exercise(s, book);
+  }
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "if took_key\n";
+  Exercise(deep + "MAYA: x\n", book);
+  std::string guarded;
+  for (int i = 0; i < 5000; ++i) guarded += "if took_key: ";
+  Exercise(guarded + "MAYA: x\n", book);
+
+  Book b;
+  Diagnostics diags;
+  ParseBook(
+      "art: -2147483648..2147483647\nart: 2147483647..2147483647\n"
+      "character A\n  look: fronthair 2147483647, body -2147483648\n",
+      "b.book", b, diags);
+  CheckBook(b, diags);
+  EXPECT_TRUE(diags.HasErrors());
+}
+
+}  // namespace
+}  // namespace ink::script
