@@ -121,6 +121,29 @@ TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {
   EXPECT_NE(r.err.find("cannot read"), std::string::npos);
 }
 
+TEST(StoryCommands, AnArtFolderAddsImagesAndTheBookIsCheckedAlone) {
+  ink::test::TempDir tmp;
+  const fs::path script = tmp.path() / "e.story";
+  Write(script, "background 69999\nnext episode\n");
+  EXPECT_EQ(Tool({"check", "--book", kBook, script.string()}).status, 1);
+  fs::create_directory(tmp.path() / "art");
+  Write(tmp.path() / "art" / "69999.png", "");
+  Write(tmp.path() / "art" / "cover.png", "");
+  ToolRun r =
+      Tool({"check", "--book", kBook, "--art", (tmp.path() / "art").string(), script.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Tool({"check", "--book", kBook, "--art", (tmp.path() / "none").string(), script.string()});
+  EXPECT_EQ(r.status, 2);
+
+  const fs::path book = tmp.path() / "b.book";
+  Write(book, "story: X\ncharacter P\n  name: P\nrange plot: 0..0\n");
+  r = Tool({"check", "--book", book.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(book.string() + ":4:1: error: range plot: the maximum must be above 0"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(StoryCommands, TheBookNextToTheScriptIsFound) {
   const ToolRun r = Tool({"check", kEp1, kEp2});
   EXPECT_EQ(r.status, 0) << r.err;
