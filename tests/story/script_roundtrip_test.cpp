@@ -25,6 +25,12 @@ TEST(ScriptRoundTrip, SampleEpisodesCompileDecompileCompileByteForByte) {
     const std::string script = DecompileEpisode(episode, book, 1);
     const std::string second = CompileText(script, book, "decompiled.story");
     EXPECT_EQ(first, second) << script;
+    if (std::string(name) == "episode1.story") {
+      // The compiler's guarded jumps come back as the options' own jumps.
+      EXPECT_NE(script.find("* Hug her [set hugged_maya, emoji heart, love1 +2] -> e"),
+                std::string::npos)
+          << script;
+    }
   }
 }
 

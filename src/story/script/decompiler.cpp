@@ -29,36 +29,100 @@ class Decompiler {
   std::string Run(int episodeNumber) {
     const auto& els = ep_.elements;
     const int n = static_cast<int>(els.size());
+    FindJumps();
     // Elements that need a label: the targets that are not simply the next element.
     for (int i = 0; i < n; ++i) {
       const int t = els[i].target;
       if (t < 0 || t >= n) continue;
       if (t != i + 1 || els[i].type == ToInt(ElementType::gotodir)) labelled_.insert(t);
     }
+    std::vector<int> shown;
+    for (int i = 0; i < n; ++i) {
+      if (!absorbed_[i]) shown.push_back(i);
+    }
     std::string out = "// Written by inkvale-story decompile.\n";
     if (episodeNumber > 0) out += "episode " + std::to_string(episodeNumber) + "\n";
     out += "\n";
     int prevNode = 0;
-    for (int i = 0; i < n;) {
+    const int m = static_cast<int>(shown.size());
+    for (int a = 0; a < m;) {
       // A run of elements with the same conditions becomes one block.
-      int j = i + 1;
-      if (!els[i].conditions.empty()) {
-        while (j < n && els[j].conditions == els[i].conditions) ++j;
+      const auto& cond = els[shown[a]].conditions;
+      int b = a + 1;
+      if (!cond.empty()) {
+        while (b < m && els[shown[b]].conditions == cond) ++b;
       }
-      const bool block = j - i >= 2;
-      if (block)
-        out += "if " + Join(els[i].conditions, [&](int f) { return book_.FlagWord(f); }) + "\n";
-      for (int k = i; k < j; ++k) {
-        out += Element(k, block ? "  " : "", !block, prevNode);
-        prevNode = els[k].nodeID;
+      const bool block = b - a >= 2;
+      if (block) out += "if " + Join(cond, [&](int f) { return book_.FlagWord(f); }) + "\n";
+      for (int k = a; k < b; ++k) {
+        const int i = shown[k];
+        out += Element(i, block ? "  " : "", !block, prevNode);
+        prevNode = els[i].nodeID;
+        for (int d = i + 1; d < n && absorbed_[d]; ++d) prevNode = els[d].nodeID;
       }
       if (block) out += "end\n";
-      i = j;
+      a = b;
     }
     return out;
   }
 
  private:
+  // The guarded jumps the compiler writes after an element whose options jump ("-> label" on
+  // an option) are folded back into those options.
+  void FindJumps() {
+    const auto& els = ep_.elements;
+    const int n = static_cast<int>(els.size());
+    absorbed_.assign(n, false);
+    jumps_.assign(n, {});
+    std::vector<int> targetedBy(n, 0);
+    for (int i = 0; i < n; ++i) {
+      const int t = els[i].target;
+      if (t >= 0 && t < n && t != i + 1) ++targetedBy[t];
+    }
+    for (int p = 0; p < n; ++p) {
+      const auto& e = els[p];
+      if (e.choices.empty() || e.target != p + 1 || absorbed_[p]) continue;
+      std::vector<int> guard;
+      for (int c : e.conditions) {
+        if (c != kFlagMaleLoveInterest && c != kFlagFemaleLoveInterest) guard.push_back(c);
+      }
+      std::vector<int> optionTarget(e.choices.size(), kNoJump);
+      size_t nextOption = 0;
+      int d = p + 1;
+      for (; d < n; ++d) {
+        const auto& g = els[d];
+        if (g.type != ToInt(ElementType::gotodir) || targetedBy[d] > 0 ||
+            g.nodeID != els[d - 1].nodeID + 1 || g.conditions.size() != guard.size() + 1 ||
+            !std::equal(guard.begin(), guard.end(), g.conditions.begin())) {
+          break;
+        }
+        JSON_Episode_Element plain;
+        plain.type = g.type;
+        plain.nodeID = g.nodeID;
+        plain.conditions = g.conditions;
+        plain.target = g.target;
+        if (!(plain == g)) break;
+        // The compiler writes the jumps in option order, one per option.
+        size_t k = nextOption;
+        while (k < e.choices.size() &&
+               !(k < e.sets.size() && e.sets[k] != 0 && e.sets[k] == g.conditions.back())) {
+          ++k;
+        }
+        if (k == e.choices.size()) break;
+        optionTarget[k] = g.target;
+        nextOption = k + 1;
+      }
+      if (d == p + 1) continue;
+      for (int r = p + 1; r < d; ++r) absorbed_[r] = true;
+      jumps_[p] = std::move(optionTarget);
+      for (int t : jumps_[p]) {
+        if (t != kNoJump && t >= 0 && t < n) labelled_.insert(t);
+      }
+    }
+  }
+
+  static constexpr int kNoJump = -2147483647 - 1;
+
   std::string Label(int index) const {
     const int n = static_cast<int>(ep_.elements.size());
     if (index < 0 || index >= n) return std::to_string(index);
@@ -333,6 +397,11 @@ class Decompiler {
       }
       if (isGoto) extra.push_back("@target " + Label(e.target));
     }
+    if (!jumps_[i].empty()) {
+      for (size_t k = 0; k < jumps_[i].size() && k + 1 < lines.size(); ++k) {
+        if (jumps_[i][k] != kNoJump) lines[k + 1] += " -> " + Label(jumps_[i][k]);
+      }
+    }
     for (size_t k = 0; k < lines.size(); ++k) out += indent + (k ? "  " : "") + lines[k] + "\n";
     for (const auto& x : extra) out += indent + "  " + x + "\n";
     if (ownConditions && !e.conditions.empty()) {
@@ -347,6 +416,8 @@ class Decompiler {
   const JSON_Episode& ep_;
   const Book& book_;
   std::set<int> labelled_;
+  std::vector<bool> absorbed_;
+  std::vector<std::vector<int>> jumps_;  // per element, per option: its jump or kNoJump
 };
 
 }  // namespace
