@@ -8,7 +8,7 @@ file(GLOB window_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wind
 if(window_test_sources)
   add_executable(test_window ${window_test_sources})
   target_link_libraries(test_window PRIVATE inkvale_test_support GTest::gtest_main)
-  set(window_env "SDL_AUDIODRIVER=dummy")
+  set(window_env "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=x11")
   if(INKVALE_SANITIZE)
     list(APPEND window_env
       "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0"

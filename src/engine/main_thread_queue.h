@@ -12,8 +12,18 @@ class MainThreadQueue {
  public:
   // Any thread.
   void Post(std::function<void()> fn) {
+    std::function<void()> waker;
+    {
+      std::lock_guard lock(mutex_);
+      pending_.push_back(std::move(fn));
+      waker = waker_;
+    }
+    if (waker) waker();
+  }
+  // Called (on the posting thread) after every post, so a sleeping loop wakes for it.
+  void SetWaker(std::function<void()> waker) {
     std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(fn));
+    waker_ = std::move(waker);
   }
   // Main thread: runs what was posted before the call; posts made while draining wait a frame.
   void Drain() {
@@ -33,6 +43,7 @@ class MainThreadQueue {
   std::mutex mutex_;
   std::vector<std::function<void()>> pending_;
   std::vector<std::function<void()>> running_;
+  std::function<void()> waker_;
 };
 
 }  // namespace ink

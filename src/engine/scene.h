@@ -82,7 +82,9 @@ class Scene {
   bool WantsNextFrame();
   // Real seconds until the next timed wake-up; infinity when none.
   double SecondsUntilNextWake() const;
-  // Something visible changed since the last call (the window redraws only then).
+  // Something may have changed since the last call: a frame delivered input, ran posted work,
+  // updates or routines, animated, or changed the tree. Game code only runs inside those, so
+  // widget edits are covered; code outside a frame that edits widgets calls RequestRedraw.
   bool ConsumeRedraw();
   void RequestRedraw() { redraw_ = true; }
 

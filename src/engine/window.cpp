@@ -192,6 +192,12 @@ WindowLoopResult RunWindowLoop(Scene& scene, Window& window, const WindowLoopOpt
   if (!window.ok()) return result;
   const bool lendMeasurer = scene.textMeasurer() == nullptr;
   if (lendMeasurer) scene.SetTextMeasurer(&window.text());
+  // Work posted from other threads must not wait for the next idle timeout.
+  scene.mainThread().SetWaker(WakeWindowLoop);
+  struct ClearWaker {
+    Scene& s;
+    ~ClearWaker() { s.mainThread().SetWaker(nullptr); }
+  } clearWaker{scene};
 
   const uint64_t start = SDL_GetPerformanceCounter();
   uint64_t lastFrame = 0;
