@@ -522,14 +522,19 @@ bool AddArtFolder(Book& book, const std::string& folder, std::string* error) {
     if (error) *error = "cannot read the art folder " + folder + ": " + ec.message();
     return false;
   }
-  for (const auto& entry : it) {
-    const auto path = entry.path();
-    const std::string ext = ToLower(path.extension().string());
-    if (ext != ".png" && ext != ".svg") continue;
-    if (auto id = ParseInt(path.stem().string())) {
-      book.art.insert(*id);
-      book.hasArt = true;
+  try {
+    for (const auto& entry : it) {
+      const auto path = entry.path();
+      const std::string ext = ToLower(path.extension().string());
+      if (ext != ".png" && ext != ".svg") continue;
+      if (auto id = ParseInt(path.stem().string())) {
+        book.art.insert(*id);
+        book.hasArt = true;
+      }
     }
+  } catch (const std::exception& e) {
+    if (error) *error = "cannot read the art folder " + folder + ": " + e.what();
+    return false;
   }
   return true;
 }
