@@ -246,6 +246,13 @@ INK_WIDGET_ADDER(AddLayoutElement, LayoutElement, layoutElement_)
 INK_WIDGET_ADDER(AddDrawLayer, DrawLayer, drawLayer_)
 #undef INK_WIDGET_ADDER
 
+Camera& Node::AddCamera() {
+  if (!camera_) camera_ = std::make_unique<Camera>();
+  scene_->RegisterAnimated(this);
+  MarkLayoutDirty();
+  return *camera_;
+}
+
 Animator& Node::AddAnimator() {
   if (!animator_) animator_ = std::make_unique<Animator>();
   scene_->RegisterAnimated(this);

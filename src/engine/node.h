@@ -82,6 +82,7 @@ class Node {
   Animator& AddAnimator();
   ParticleEffect& AddParticleEffect();
   DrawLayer& AddDrawLayer();
+  Camera& AddCamera();
   void AddInputBlocker() { inputBlocker_ = true; }
   Image* image() const { return image_.get(); }
   Text* text() const { return text_.get(); }
@@ -93,6 +94,7 @@ class Node {
   Animator* animator() const { return animator_.get(); }
   ParticleEffect* particles() const { return particles_.get(); }
   DrawLayer* drawLayer() const { return drawLayer_.get(); }
+  Camera* camera() const { return camera_.get(); }
   bool inputBlocker() const { return inputBlocker_; }
 
   // Behaviours are created in place and owned by the node.
@@ -156,6 +158,7 @@ class Node {
   std::unique_ptr<Animator> animator_;
   std::unique_ptr<ParticleEffect> particles_;
   std::unique_ptr<DrawLayer> drawLayer_;
+  std::unique_ptr<Camera> camera_;
   bool inputBlocker_ = false;
 };
 

@@ -370,6 +370,9 @@ void Scene::UpdateAnimators(float dt) {
         }
       }
     }
+    if (Camera* cam = n->camera(); cam && cam->orthographicSize != cam->appliedSize) {
+      n->MarkLayoutDirty();
+    }
     if (ParticleEffect* p = n->particles()) {
       if (!p->playing && p->particles.empty()) continue;
       redraw_ = true;
@@ -460,6 +463,13 @@ void Scene::LayoutNode(Node& node, const Rect& parentRect, const Affine& parentW
       node.world_ = parentWorld;
     } else {
       node.world_ = Affine::RotateScaleAround(pivotPos, rt.rotation, rt.scale).Then(parentWorld);
+    }
+    if (Camera* cam = node.camera_.get()) {
+      const float size = std::max(cam->orthographicSize, 1e-3f);
+      const float zoom = cam->referenceSize / size;
+      node.world_ =
+          Affine::RotateScaleAround(node.localRect_.Center(), 0, {zoom, zoom}).Then(node.world_);
+      cam->appliedSize = cam->orthographicSize;
     }
 
     if (VerticalLayout* vl = node.layout_.get()) {

@@ -190,4 +190,13 @@ struct DrawLayer {
 // Swallows pointer input over its rectangle so nothing underneath reacts.
 struct InputBlocker {};
 
+// An orthographic view of the node's subtree: half the visible height in world units. At
+// referenceSize the subtree shows at its laid-out size; a smaller size zooms in around the
+// node's centre, a larger one zooms out.
+struct Camera {
+  float orthographicSize = 5;
+  float referenceSize = 5;
+  float appliedSize = -1;  // what the last layout used
+};
+
 }  // namespace ink

@@ -116,6 +116,21 @@ TEST(Layout, ScaleAndRotationAroundThePivot) {
   EXPECT_NEAR(r.Center().y, 1000, 1e-3);
 }
 
+TEST(Layout, CameraSizeZoomsAroundTheCentre) {
+  auto scene = MakeScene();
+  Node& stage = scene->root().AddChild("stage");
+  stage.Stretch();
+  Camera& cam = stage.AddCamera();
+  Node& figure = stage.AddChild("figure");
+  figure.SetSize({100, 200});
+  scene->Start();
+  scene->Frame();
+  EXPECT_EQ(figure.WorldBounds(), (Rect{450, 900, 100, 200}));
+  cam.orthographicSize = 2.5f;  // half the visible height: everything twice as large
+  scene->Frame();
+  EXPECT_EQ(figure.WorldBounds(), (Rect{400, 800, 200, 400}));
+}
+
 TEST(Layout, VerticalLayoutStacksActiveChildrenAndRebuildsAtOnce) {
   auto scene = MakeScene();
   Node& list = scene->root().AddChild("list");
