@@ -128,13 +128,29 @@ class Compiler {
     return s;
   }
 
+  static std::string DidYouMean(std::string_view word, const std::vector<std::string>& names) {
+    const std::string best = ClosestMatch(word, names);
+    return best.empty() ? std::string() : "; did you mean '" + best + "'?";
+  }
+
+  std::vector<std::string> CharacterHandles() const {
+    std::vector<std::string> out;
+    for (const auto& c : book_.characters) out.push_back(c.handle);
+    return out;
+  }
+
+  std::string UnknownCharacter(std::string_view word) const {
+    const std::string hint = DidYouMean(word, CharacterHandles());
+    return "unknown character '" + std::string(word) + "'" +
+           (hint.empty() ? " (characters: " + CharacterList() + ")" : hint);
+  }
+
   // ---- value readers -----------------------------------------------------------------------
   std::optional<int> Character(std::string_view word, SourceLoc loc) {
     if (auto n = ParseInt(word)) return n;
     const int i = book_.FindCharacter(word);
     if (i < 0) {
-      Error(loc,
-            "unknown character '" + std::string(word) + "' (characters: " + CharacterList() + ")");
+      Error(loc, UnknownCharacter(word));
       return std::nullopt;
     }
     return i;
@@ -142,8 +158,13 @@ class Compiler {
 
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
     if (auto f = book_.FindFlag(word)) return f;
-    Error(loc, "unknown flag '" + std::string(word) + "' (declare it in the book: flag " +
-                   std::string(word) + " = NUMBER)");
+    std::vector<std::string> names{"male_li", "female_li", "challenge_won", "challenge_pending"};
+    for (const auto& [name, value] : book_.flagByName) names.push_back(name);
+    const std::string hint = DidYouMean(word, names);
+    Error(loc,
+          "unknown flag '" + std::string(word) + "'" +
+              (hint.empty() ? " (declare it in the book: flag " + std::string(word) + " = NUMBER)"
+                            : hint));
     return std::nullopt;
   }
 
@@ -152,9 +173,11 @@ class Compiler {
     if (auto e = book_.FindEmoji(word)) return e;
     std::string names;
     for (size_t i = 0; i < book_.emojis.size(); ++i) names += (i ? ", " : "") + book_.emojis[i];
+    const std::string hint = DidYouMean(word, book_.emojis);
     Error(loc, "unknown emoji '" + std::string(word) + "'" +
-                   (names.empty() ? std::string(" (the book names no emojis)")
-                                  : " (emojis: " + names + ")"));
+                   (!hint.empty()   ? hint
+                    : names.empty() ? std::string(" (the book names no emojis)")
+                                    : " (emojis: " + names + ")"));
     return std::nullopt;
   }
 
@@ -637,8 +660,7 @@ class Compiler {
         for (char c : ident) allCaps = allCaps && !(c >= 'a' && c <= 'z');
         if (index >= 0) return Conversation(index, tags, rest.substr(1), loc, loc);
         if (allCaps || !tags.empty()) {
-          Error(loc, "unknown character '" + std::string(ident) +
-                         "' (characters: " + CharacterList() + ")");
+          Error(loc, UnknownCharacter(ident));
           NewElement(ElementType::conversation, loc).optionUse = OptionUse::conversation;
           return;
         }
@@ -678,9 +700,17 @@ class Compiler {
         }
         ++i;
       } else {
-        Error(wl, "unknown tag '" + std::string(w) +
-                      "' (tags: an emotion such as happy or sms, thinks, overheard, premium, "
-                      "challenge, timecave, unknown, shake, green, timer N)");
+        static const std::vector<std::string> kTags{
+            "neutral",   "happy",   "angry",  "surprised", "sad",     "flirty",
+            "call",      "sms",     "comp",   "shadow",    "pet",     "shy",
+            "narration", "thinks",  "dialog", "overheard", "premium", "challenge",
+            "timecave",  "unknown", "shake",  "green",     "timer"};
+        const std::string hint = DidYouMean(w, kTags);
+        Error(wl, "unknown tag '" + std::string(w) + "'" +
+                      (hint.empty() ? std::string(" (tags: an emotion such as happy or sms, "
+                                                  "thinks, overheard, premium, challenge, "
+                                                  "timecave, unknown, shake, green, timer N)")
+                                    : hint));
       }
     }
     text = Trim(text);
@@ -975,13 +1005,17 @@ class Compiler {
       return it->second;
     }
     std::string known;
-    int count = 0;
+    std::vector<std::string> names;
     for (const auto& [name, at] : labelIndex_) {
-      if (count++ < 8) known += (known.empty() ? "" : ", ") + name;
+      if (names.size() < 8) known += (known.empty() ? "" : ", ") + name;
+      names.push_back(name);
     }
-    Error(loc, "unknown label '" + label + "'" +
-                   (known.empty() ? std::string(" (the episode has no labels)")
-                                  : " (labels: " + known + (count > 8 ? ", ..." : "") + ")"));
+    const std::string hint = DidYouMean(label, names);
+    Error(loc,
+          "unknown label '" + label + "'" +
+              (!hint.empty()   ? hint
+               : known.empty() ? std::string(" (the episode has no labels)")
+                               : " (labels: " + known + (names.size() > 8 ? ", ..." : "") + ")"));
     return std::nullopt;
   }
 

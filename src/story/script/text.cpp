@@ -1,5 +1,6 @@
 #include "story/script/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -178,6 +179,35 @@ size_t FindUnescaped(std::string_view s, char c, size_t from) {
     if (s[i] == c) return i;
   }
   return std::string_view::npos;
+}
+
+std::string ClosestMatch(std::string_view word, const std::vector<std::string>& candidates) {
+  const std::string w = ToLower(word);
+  if (w.size() > 64) return {};
+  const size_t limit = w.size() <= 3 ? 1 : 2;
+  std::string best;
+  size_t bestDistance = limit + 1;
+  std::vector<size_t> prev, cur;
+  for (const std::string& candidate : candidates) {
+    const std::string c = ToLower(candidate);
+    if (c.size() > w.size() + limit || w.size() > c.size() + limit) continue;
+    prev.resize(c.size() + 1);
+    cur.resize(c.size() + 1);
+    for (size_t j = 0; j <= c.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= w.size(); ++i) {
+      cur[0] = i;
+      for (size_t j = 1; j <= c.size(); ++j) {
+        const size_t change = prev[j - 1] + (w[i - 1] == c[j - 1] ? 0 : 1);
+        cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, change});
+      }
+      std::swap(prev, cur);
+    }
+    if (prev[c.size()] < bestDistance && prev[c.size()] > 0) {
+      bestDistance = prev[c.size()];
+      best = candidate;
+    }
+  }
+  return best;
 }
 
 }  // namespace ink::script

@@ -40,4 +40,7 @@ std::string EscapeText(std::string_view s, std::string_view specials = "");
 // Index of the first unescaped occurrence of c at or after from, or npos.
 size_t FindUnescaped(std::string_view s, char c, size_t from = 0);
 
+// The candidate closest to word (ignoring case) when it is near enough to be a typo, else "".
+std::string ClosestMatch(std::string_view word, const std::vector<std::string>& candidates);
+
 }  // namespace ink::script
