@@ -68,8 +68,19 @@ bool ClipAnimates(const AnimatorClip& clip) {
   return !clip.alpha.empty() || !clip.scale.empty() || !clip.offset.empty();
 }
 
+bool CanFire(const Animator& a, const AnimatorTransition& t) {
+  const bool fromOk = t.from.empty() || t.from == "*" || t.from == a.currentState;
+  if (!fromOk || t.to == a.currentState) return false;
+  if (!t.trigger.empty())
+    return std::find(a.pendingTriggers.begin(), a.pendingTriggers.end(), t.trigger) !=
+           a.pendingTriggers.end();
+  if (!t.boolName.empty()) return a.GetBool(t.boolName) == t.boolValue;
+  return false;
+}
+
 bool AnimatorBusy(const Animator& a) {
-  if (!a.pendingTriggers.empty()) return true;
+  for (const AnimatorTransition& t : a.transitions)
+    if (CanFire(a, t)) return true;
   if (!a.playing) return false;
   auto it = a.states.find(a.currentState);
   if (it == a.states.end()) return false;
@@ -326,25 +337,12 @@ void Scene::UpdateAnimators(float dt) {
       if (busy) redraw_ = true;
       // Triggers and bools move between states.
       for (const AnimatorTransition& t : a->transitions) {
-        const bool fromOk = t.from.empty() || t.from == "*" || t.from == a->currentState;
-        if (!fromOk || t.to == a->currentState) continue;
-        bool fire = false;
-        if (!t.trigger.empty()) {
-          auto it = std::find(a->pendingTriggers.begin(), a->pendingTriggers.end(), t.trigger);
-          if (it != a->pendingTriggers.end()) {
-            a->pendingTriggers.erase(it);
-            fire = true;
-          }
-        } else if (!t.boolName.empty()) {
-          fire = a->GetBool(t.boolName) == t.boolValue;
-        }
-        if (fire) {
-          a->Play(t.to);
-          break;
-        }
+        if (!CanFire(*a, t)) continue;
+        if (!t.trigger.empty()) a->ResetTrigger(t.trigger);
+        a->Play(t.to);
+        break;
       }
-      // Triggers no transition wanted are dropped, as they would never fire later.
-      a->pendingTriggers.clear();
+      // A trigger no transition takes stays set until one does, or until ResetTrigger.
       if (a->playing) {
         auto it = a->states.find(a->currentState);
         if (it != a->states.end()) {

@@ -156,3 +156,39 @@ TEST(Layout, VerticalLayoutStacksActiveChildrenAndRebuildsAtOnce) {
 
 }  // namespace
 }  // namespace ink
+
+namespace ink {
+namespace {
+
+TEST(Animator, TriggersAndBoolsMoveBetweenStatesAndTracksDriveTheNode) {
+  auto scene = MakeScene();
+  Node& n = scene->root().AddChild("popup");
+  Animator& a = n.AddAnimator();
+  a.defaultState = "Closed";
+  a.states["Closed"] = AnimatorClip{0.1f, false, {{0, 0.0f}}, {}, {}, ""};
+  a.states["Opening"] = AnimatorClip{0.5f, false, {{0, 0.0f}, {0.5f, 1.0f}}, {}, {}, "Open"};
+  a.states["Open"] = AnimatorClip{0.1f, false, {{0, 1.0f}}, {}, {}, ""};
+  a.transitions.push_back({"Closed", "Opening", "Show", "", true});
+  a.transitions.push_back({"*", "Closed", "", "hidden", true});
+  scene->Start();
+  for (int i = 0; i < 10; ++i) scene->Frame();
+  EXPECT_EQ(a.currentState, "Closed");
+  EXPECT_FALSE(scene->WantsNextFrame()) << "a settled animator lets the loop sleep";
+  a.SetTrigger("Show");
+  EXPECT_TRUE(scene->WantsNextFrame());
+  for (int i = 0; i < 20; ++i) scene->Frame();  // 1/60 s frames: about a third of a second
+  EXPECT_EQ(a.currentState, "Opening");
+  EXPECT_GT(n.alphaGroup()->alpha, 0.2f);
+  EXPECT_LT(n.alphaGroup()->alpha, 0.9f);
+  for (int i = 0; i < 30; ++i) scene->Frame();
+  EXPECT_EQ(a.currentState, "Open");
+  EXPECT_FLOAT_EQ(n.alphaGroup()->alpha, 1.0f);
+  EXPECT_TRUE(a.pendingTriggers.empty()) << "the transition consumed its trigger";
+  a.SetBool("hidden", true);
+  scene->Frame();
+  scene->Frame();
+  EXPECT_EQ(a.currentState, "Closed");
+}
+
+}  // namespace
+}  // namespace ink
