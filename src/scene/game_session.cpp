@@ -24,6 +24,8 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   auto frameClock =
       options.frameClock ? std::move(options.frameClock) : std::make_unique<RealFrameClock>();
   scene_ = std::make_unique<Scene>(std::move(frameClock), CanvasSizeFor(tablet_));
+  text_ = std::make_unique<TextSystem>();
+  scene_->SetTextMeasurer(text_.get());
   refs_ = BuildMainScene(*scene_, services_, tablet_);
 }
 

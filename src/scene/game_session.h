@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/services.h"
+#include "engine/fonts.h"
 #include "engine/scene.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -51,6 +52,8 @@ class GameSession {
   std::unique_ptr<Vibrator> vibrator_;
   std::unique_ptr<Random> random_;
   Services services_;
+  // Measures text for layouts, the same in a window and headless.
+  std::unique_ptr<TextSystem> text_;
   std::unique_ptr<Scene> scene_;
   MainSceneRefs refs_;
 };
