@@ -53,8 +53,9 @@ void BuildLoadingScreen(Node& root, MainSceneRefs& refs, bool tablet) {
   using namespace style;
   Node& bg = Fill(root, "Backdrop");
   Panel(bg, kNight);
-  // A soft glow behind the title.
-  Node& glow = Place(root, "Glow", {0.5f, 0.38f}, {0, 0}, {900, 900});
+  // A soft glow centred on the title and tagline together.
+  Node& glow = Place(root, "Glow", {0.5f, 0.36f}, {0, 60}, {900, 900});
+  glow.EditRect().pivot = {0.5f, 0.5f};
   Panel(glow, Color{70, 80, 160, 90}, 450);
 
   Node& title = Place(root, "Title", {0.5f, 0.36f}, {0, 0}, {1000, 200});
@@ -78,10 +79,16 @@ void BuildConsole(Node& overlay, CustomConsole& console) {
   Node& background = Fill(overlay, "Background");
   Panel(background, Color{0, 0, 0, 170});
   background.AddInputBlocker();
-  Node& panel = Place(overlay, "ConsoleObject", {0.5f, 0}, {0, 120}, {1000, 900});
-  Panel(panel, Color{12, 12, 20, 235}, 24);
-  Node& text = Fill(panel, "DebugText", 28);
-  Label(text, "", 26, kPaper, TextAlign::TopLeft, kFontMono);
+  // Tall, opaque and bottom-aligned: the newest entry sits at the bottom like a terminal, and
+  // long stack traces run off the top of the screen rather than over the game.
+  Node& panel = Fill(overlay, "ConsoleObject");
+  panel.Stretch(24, 112, 24, 40);
+  Panel(panel, Color{48, 52, 90, 255}, 24);
+  Node& inner = Fill(panel, "Inner", 3);
+  Panel(inner, Color{8, 9, 18, 255}, 22);
+  Node& text = Fill(inner, "DebugText", 24);
+  // Plain parts muted, so the colour tags of each kind stand out.
+  Label(text, "", 28, kMuted, TextAlign::BottomLeft, kFontMono);
   Node& open = Place(overlay, "OpenConsoleButton", {1, 0}, {-24, 24}, {120, 64});
   MakeButton(open, ">_", ButtonStyle::Quiet);
   open.Find("Label")->text()->fontSize = kSmallSize;

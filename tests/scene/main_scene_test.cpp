@@ -132,5 +132,40 @@ TEST(MainScene, LoadingScreenRendersInBothLayouts) {
   }
 }
 
+TEST(MainScene, OpenConsoleShowsColouredLinesInsideItsPanel) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions options;
+    if (tablet) options.device = TabletPreset();
+    GameHarness game(options);
+    ASSERT_TRUE(game.Tap("Console/OpenConsoleButton"));
+    LogError("Settings store: cannot save (disk full)");
+    LogWarning("UIManager: no screen wired for Home");
+    LogMessage(LogType::Exception, "std::bad_alloc", "at ink::Scene::Frame");
+    Log(std::string(300, 'w'));  // one long word must wrap, not run out of the panel
+    game.RunFrames(2);
+
+    const Vec2 canvas = game.scene().canvasSize();
+    HeadlessRenderer r(static_cast<int>(canvas.x), static_cast<int>(canvas.y));
+    r.Render(game.scene());
+    if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
+      r.SaveFramePng(std::string(out) + (tablet ? "/console_tablet.png" : "/console_phone.png"));
+    const Rect panel = game.Find("Console/ConsoleObject")->WorldBounds();
+    const Rect close = game.Find("Console/CloseConsoleButton")->WorldBounds();
+    int red = 0, outside = 0;
+    for (int y = 0; y < r.height(); ++y) {
+      for (int x = 0; x < r.width(); ++x) {
+        const Color c = r.PixelAt(x, y);
+        const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+        if (c.r > 200 && c.g < 80 && c.b < 80) ++red;
+        // Under the open console only its own text and buttons are bright.
+        if (!panel.Contains(p) && !close.Contains(p) && c.r + c.g + c.b > 400) ++outside;
+      }
+    }
+    EXPECT_GT(red, 50);  // the error line is drawn in red
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace
 }  // namespace ink::test
