@@ -71,7 +71,9 @@ std::string Script(int elements, int& produced) {
   return s;
 }
 
-void BM_CompileAndCheck(benchmark::State& state) {
+// Compiles and checks the generated script each iteration; with writeFile also writes the
+// episode file text, as `inkvale-story compile` does.
+void CompileLoop(benchmark::State& state, bool writeFile) {
   Book book;
   Diagnostics bookDiags;
   ParseBook(kBook, "bench.book", book, bookDiags);
@@ -87,6 +89,10 @@ void BM_CompileAndCheck(benchmark::State& state) {
       state.SkipWithError("the generated script has errors");
       break;
     }
+    if (writeFile) {
+      std::string text = ink::EpisodeToJsonText(ep.episode);
+      benchmark::DoNotOptimize(text);
+    }
     elements = ep.episode.elements.size();
     benchmark::DoNotOptimize(ep);
   }
@@ -94,27 +100,14 @@ void BM_CompileAndCheck(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(elements));
 }
+
+void BM_CompileAndCheck(benchmark::State& state) {
+  CompileLoop(state, false);
+}
 BENCHMARK(BM_CompileAndCheck)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The same plus writing the episode file text, as `inkvale-story compile` does.
 void BM_CompileCheckAndWrite(benchmark::State& state) {
-  Book book;
-  Diagnostics bookDiags;
-  ParseBook(kBook, "bench.book", book, bookDiags);
-  int produced = 0;
-  const std::string script = Script(static_cast<int>(state.range(0)), produced);
-  size_t elements = 0;
-  for (auto _ : state) {
-    CompiledEpisode ep;
-    Diagnostics diags;
-    CompileEpisode(script, "bench.story", book, ep, diags);
-    CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
-    std::string text = ink::EpisodeToJsonText(ep.episode);
-    benchmark::DoNotOptimize(text);
-    elements = ep.episode.elements.size();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(elements));
+  CompileLoop(state, true);
 }
 BENCHMARK(BM_CompileCheckAndWrite)->Arg(20000)->Unit(benchmark::kMillisecond);
 

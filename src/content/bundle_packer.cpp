@@ -409,28 +409,37 @@ bool PackEpisodeBundle(const EpisodePackInput& input, std::string& bundle,
                      input.images, bundle, errors);
 }
 
+namespace {
+
+// The menu and game-data bundles: one checked source file becomes the bundle's one asset,
+// named like the bundle.
+template <typename Record, typename CheckText>
+bool PackSourceBundle(std::string_view kind, std::string_view assetName, CheckText check,
+                      const std::filesystem::path& sourceFile, const std::vector<PackImage>& images,
+                      std::string& bundle, std::vector<std::string>& errors) {
+  std::string text;
+  if (!ReadSourceFile(sourceFile, text, errors)) return false;
+  if (!check(text, sourceFile.string(), IdsOf(images), errors)) return false;
+  Record record;
+  FromJsonText(text, record);
+  return WriteBundle(kind, std::string(assetName), assetName, ToJsonText(record, 2) + "\n", images,
+                     bundle, errors);
+}
+
+}  // namespace
+
 bool PackMenuBundle(const std::filesystem::path& catalogueFile,
                     const std::vector<PackImage>& images, std::string& bundle,
                     std::vector<std::string>& errors) {
-  std::string text;
-  if (!ReadSourceFile(catalogueFile, text, errors)) return false;
-  if (!CheckCatalogueText(text, catalogueFile.string(), IdsOf(images), errors)) return false;
-  MainMenuInfo menu;
-  FromJsonText(text, menu);
-  return WriteBundle(kBundleKindMenu, std::string(kMenuAssetName), kMenuAssetName,
-                     ToJsonText(menu, 2) + "\n", images, bundle, errors);
+  return PackSourceBundle<MainMenuInfo>(kBundleKindMenu, kMenuAssetName, CheckCatalogueText,
+                                        catalogueFile, images, bundle, errors);
 }
 
 bool PackGameDataBundle(const std::filesystem::path& gameDataFile,
                         const std::vector<PackImage>& images, std::string& bundle,
                         std::vector<std::string>& errors) {
-  std::string text;
-  if (!ReadSourceFile(gameDataFile, text, errors)) return false;
-  if (!CheckGameDataText(text, gameDataFile.string(), IdsOf(images), errors)) return false;
-  GameDataInfo data;
-  FromJsonText(text, data);
-  return WriteBundle(kBundleKindGameData, std::string(kGameDataAssetName), kGameDataAssetName,
-                     ToJsonText(data, 2) + "\n", images, bundle, errors);
+  return PackSourceBundle<GameDataInfo>(kBundleKindGameData, kGameDataAssetName, CheckGameDataText,
+                                        gameDataFile, images, bundle, errors);
 }
 
 }  // namespace ink

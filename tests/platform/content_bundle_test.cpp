@@ -124,6 +124,7 @@ std::string Manifest(const std::string& images = "[]") {
 }
 
 std::string RawZip(const std::vector<RawEntry>& entries) {
+  if (entries.empty()) return {};  // libzip writes no archive at all without entries
   zip_error_t ze;
   zip_error_init(&ze);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &ze);
@@ -331,6 +332,112 @@ TEST(ContentBundleTest, AssetThatIsNotJsonIsAnErrorWhenLoaded) {
   ASSERT_TRUE(bundle) << error;
   EXPECT_FALSE(bundle->LoadAsset("story", json, &error));
   EXPECT_NE(error.find("not a JSON object"), std::string::npos) << error;
+}
+
+// Reading a bundle that was damaged on the way: whatever the bytes, the reader answers with a
+// bundle or an error, and a bundle it opens gives each entry or an error.
+// True when the bundle opened.
+bool ReadEverything(const std::string& bytes, const BundleLimits& limits = {}) {
+  std::string error;
+  auto bundle = ContentBundle::OpenMemory(bytes, &error, limits);
+  if (!bundle) {
+    EXPECT_FALSE(error.empty());
+    return false;
+  }
+  std::string data;
+  if (bundle->LoadAsset(bundle->Manifest().asset, data, &error)) {
+    EXPECT_TRUE(nlohmann::json::parse(data, nullptr, false).is_object());
+  }
+  for (int id : bundle->Manifest().images) {
+    EXPECT_TRUE(bundle->HasImage(id));
+    if (bundle->LoadImage(id, data, &error)) {
+      EXPECT_EQ(data.rfind("\x89PNG", 0), 0u);
+    }
+  }
+  for (const char* name : {"../manifest", "manifest", "", "60001", "-1", "story"}) {
+    (void)bundle->LoadImage(std::string_view(name), data, &error);
+  }
+  (void)bundle->LoadAsset("../story", data, &error);
+  return true;
+}
+
+TEST(ContentBundleTest, DamagedBundlesGiveABundleOrAnError) {
+  const std::string good = GoodBundle();
+  std::mt19937 random(4242);
+  const auto below = [&](size_t n) { return n == 0 ? size_t{0} : random() % n; };
+  int opened = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::string bytes = good;
+    switch (round % 4) {
+      case 0:  // bit flips anywhere
+        for (int k = 0; k < 1 + static_cast<int>(below(6)); ++k) {
+          bytes[below(bytes.size())] ^= static_cast<char>(1 << below(8));
+        }
+        break;
+      case 1:  // the download stops short
+        bytes.resize(below(bytes.size()));
+        break;
+      case 2:  // the central directory and end record, where sizes and offsets live
+        for (int k = 0; k < 1 + static_cast<int>(below(4)); ++k) {
+          const size_t tail = std::min<size_t>(bytes.size(), 200);
+          bytes[bytes.size() - 1 - below(tail)] = static_cast<char>(random());
+        }
+        break;
+      default:  // a run of bytes is overwritten
+        for (size_t at = below(bytes.size()), k = 0; k < 16 && at < bytes.size(); ++k, ++at) {
+          bytes[at] = static_cast<char>(random());
+        }
+        break;
+    }
+    SCOPED_TRACE(round);
+    EXPECT_NO_THROW(opened += ReadEverything(bytes));
+    EXPECT_NO_THROW(ReadEverything(bytes, SmallEntries()));
+  }
+  EXPECT_GT(opened, 30);  // damage inside image data leaves the bundle readable
+}
+
+TEST(ContentBundleTest, RandomEntryNamesAreRefusedUnlessTheManifestListsThem) {
+  const char* const kNames[] = {
+      "manifest.json",   "story.json",     "60001.png",  "060001.png",  "-1.png",        "+5.png",
+      "99999999999.png", "60001.PNG",      "60001.png/", "./60001.png", "a/../b",        "..",
+      "..\\x",           "\\evil",         "C:x",        "/etc/passwd", "dir/",          "x\x01y",
+      "\xFF\xFE.png",    "story.json.png", " 60001.png", "60001 .png",  "manifest.json/"};
+  std::mt19937 random(99);
+  int opened = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<RawEntry> entries;
+    const size_t count = random() % 3;
+    if (round % 2 == 0) {
+      entries.push_back({"manifest.json", Manifest()});
+      entries.push_back({"story.json", "{}"});
+    }
+    for (size_t k = 0; k < count; ++k) {
+      RawEntry e;
+      e.name = kNames[random() % std::size(kNames)];
+      e.data = e.name == "manifest.json" ? Manifest()
+               : random() % 2            ? FakePng(static_cast<int>(k), 20)
+                                         : std::string("{}");
+      if (random() % 8 == 0) e.unixMode = S_IFLNK | 0777;
+      bool repeated = false;
+      for (const auto& other : entries) repeated = repeated || other.name == e.name;
+      if (!repeated) entries.push_back(std::move(e));
+    }
+    const std::string bytes = RawZip(entries);
+    std::string error;
+    auto bundle = ContentBundle::OpenMemory(bytes, &error);
+    SCOPED_TRACE(round);
+    // With the manifest listing no images, only the manifest and its asset may be present.
+    if (bundle) {
+      ++opened;
+      for (const auto& e : entries) {
+        EXPECT_TRUE(e.name == "manifest.json" || e.name == "story.json") << e.name;
+      }
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+    EXPECT_NO_THROW(ReadEverything(bytes));
+  }
+  EXPECT_GT(opened, 5);
 }
 
 TEST(ContentBundleTest, MissingFileIsAnError) {

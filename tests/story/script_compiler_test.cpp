@@ -300,11 +300,18 @@ const Broken kBroken[] = {
      "matches no character key"},
     {"placeholder with a bad field", "MAYA: Hi #SMPMaya_age#!\nnext episode\n", Severity::warning,
      1, 1, "the field must be name"},
+    {"node numbers past the largest int", "MAYA: a\n  @node 2147483647\nnext episode\n",
+     Severity::error, 3, 1, "node numbers run past 2147483647"},
     {"gender test overrides flags",
      "if took_key, male_li: MAYA: hi\nvisual choice\n  * a [image 62001, set took_key]\nnext "
      "episode\n",
      Severity::warning, 1, 1, "decides alone"},
 };
+
+// Test listings and CI logs name a case by its name rather than by its bytes.
+void PrintTo(const Broken& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenScripts : public ::testing::TestWithParam<Broken> {};
 

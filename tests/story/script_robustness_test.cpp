@@ -3,23 +3,12 @@
 
 #include <random>
 
-#include "story/script/decompiler.h"
-#include "story/script/graph.h"
-#include "story/script/stats.h"
 #include "story/script_test_support.h"
 
 namespace ink::script {
 namespace {
 
-void Exercise(const std::string& script, const Book& book) {
-  Diagnostics diags;
-  CompiledEpisode ep;
-  CompileEpisode(script, "x.story", book, ep, diags);
-  CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
-  (void)EpisodeGraphDot(ep, book, "x");
-  (void)ComputeStats(ep.episode);
-  (void)DecompileEpisode(ep.episode, book);
-}
+using test::ThroughEveryTool;
 
 TEST(ScriptRobustness, DamagedScriptsAndBooksGiveDiagnosticsNotCrashes) {
   const Book book = test::SampleBook();
@@ -33,14 +22,14 @@ TEST(ScriptRobustness, DamagedScriptsAndBooksGiveDiagnosticsNotCrashes) {
       if (s.empty()) break;
       s[rng() % s.size()] = noise[rng() % noise.size()];
     }
-    Exercise(s, book);
+    ThroughEveryTool(s, book);
     std::string b = bookText;
     for (int k = 0; k < 8; ++k) b[rng() % b.size()] = noise[rng() % noise.size()];
     Book damaged;
     Diagnostics diags;
     ParseBook(b, "b.book", damaged, diags);
     CheckBook(damaged, diags);
-    Exercise(script, damaged);
+    ThroughEveryTool(script, damaged);
   }
 }
 
@@ -55,14 +44,14 @@ TEST(ScriptRobustness, ExtremeValuesAreReportedOrCarried) {
            "element -5\n  @valueint 1,,,2\n  @emojis -7\n  @varsID 1\n",
            "* \n@\n==\n->\n(\n(:\nMAYA (\nMAYA ():\nif\nend end\n",
        }) {
-    Exercise(s, book);
+    ThroughEveryTool(s, book);
   }
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "if took_key\n";
-  Exercise(deep + "MAYA: x\n", book);
+  ThroughEveryTool(deep + "MAYA: x\n", book);
   std::string guarded;
   for (int i = 0; i < 5000; ++i) guarded += "if took_key: ";
-  Exercise(guarded + "MAYA: x\n", book);
+  ThroughEveryTool(guarded + "MAYA: x\n", book);
 
   Book b;
   Diagnostics diags;

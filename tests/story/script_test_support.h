@@ -8,6 +8,9 @@
 #include "story/script/book.h"
 #include "story/script/checker.h"
 #include "story/script/compiler.h"
+#include "story/script/decompiler.h"
+#include "story/script/graph.h"
+#include "story/script/stats.h"
 #include "support/test_paths.h"
 
 namespace ink::script::test {
@@ -38,6 +41,19 @@ inline CompiledEpisode CompileAndCheck(const std::string& script, const Book& bo
   CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
   diags.Sort();
   return ep;
+}
+
+// Every path a script takes through the tools: compile, check, graph, stats, decompile and the
+// diagnostics' text. For the robustness tests: whatever the script, this must not crash.
+inline void ThroughEveryTool(const std::string& script, const Book& book) {
+  Diagnostics diags;
+  CompiledEpisode ep;
+  CompileEpisode(script, "x.story", book, ep, diags);
+  CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
+  (void)EpisodeGraphDot(ep, book, "x");
+  (void)FormatStats(ComputeStats(ep.episode), "x");
+  (void)DecompileEpisode(ep.episode, book, ep.episodeNumber);
+  for (const auto& d : diags.Items()) (void)FormatDiagnostic(d);
 }
 
 }  // namespace ink::script::test

@@ -1,6 +1,7 @@
 #include "story/script/compiler.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "story/script/names.h"
@@ -1068,8 +1069,21 @@ class Compiler {
     out.reserve(pos);
     out_.sources.reserve(pos);
     int node = 0;
+    bool nodeOverflow = false;
     const auto place = [&](JSON_Episode_Element e, ElementSource src, std::optional<int> given) {
-      node = given ? *given : node + 1;
+      if (given) {
+        node = *given;
+      } else if (node == std::numeric_limits<int>::max()) {
+        // Counting on would overflow; the element keeps the last number.
+        if (!nodeOverflow) {
+          Error(src.loc,
+                "node numbers run past 2147483647 here; give an earlier element a "
+                "smaller @node");
+        }
+        nodeOverflow = true;
+      } else {
+        ++node;
+      }
       e.nodeID = node;
       out.push_back(std::move(e));
       out_.sources.push_back(std::move(src));
