@@ -56,10 +56,11 @@ std::string Script(int elements, int& produced) {
     s +=
         "The rain keeps falling on #BENPlayer_name#'s coat, scene " + std::to_string(scene) + ".\n";
     s += "MAYA (happy): Where do we go now, " + std::string("#he/she#") + "?\n";
-    s += "  * To the pier [set a, love1 +1, emoji heart] -> pier" + std::to_string(scene) + "\n";
+    s += "  * To the pier [set " + std::to_string(10000 + scene) +
+         ", love1 +1, emoji heart] -> pier" + std::to_string(scene) + "\n";
     s += "  * Home [set b, plot +1]\n";
     s += "  * Nowhere [ethos1 -1, price 5]\n";
-    s += "if a\n  KAI (flirty): I hoped you'd say that.\n  PLAYER (thinks): Did I?\nend\n";
+    s += "if b\n  KAI (flirty): I hoped you'd say that.\n  PLAYER (thinks): Did I?\nend\n";
     s += "MAYA (sms): See you there.\n";
     s += "phone hangup MAYA\n";
     s += "== pier" + std::to_string(scene) + " ==\n";
@@ -86,7 +87,12 @@ void CompileLoop(benchmark::State& state, bool writeFile) {
     CompileEpisode(script, "bench.story", book, ep, diags);
     CheckEpisode(ep, book, FlagsSetBy(ep.episode), diags);
     if (diags.HasErrors()) {
-      state.SkipWithError("the generated script has errors");
+      for (const auto& d : diags.Items()) {
+        if (d.severity == Severity::error) {
+          state.SkipWithError(("the generated script has errors: " + FormatDiagnostic(d)).c_str());
+          break;
+        }
+      }
       break;
     }
     if (writeFile) {

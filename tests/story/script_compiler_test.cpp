@@ -126,6 +126,37 @@ TEST(ScriptCompiler, OptionJumpsBecomeGuardedGotosAfterTheirElement) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(els[i].nodeID, i + 1);
 }
 
+TEST(ScriptCompiler, AJumpingElementsOwnTargetIsSkippedWithIt) {
+  const Book book = SampleBook();
+  Diagnostics diags;
+  const auto ep = CompileAndCheck(
+      "episode 3\n"
+      "if took_key\n"
+      "  MAYA: Which way?\n"
+      "    * Left -> left\n"
+      "    * Right\n"
+      "    @target right\n"
+      "end\n"
+      "== left ==\n"
+      "PLAYER: Left.\n"
+      "== right ==\n"
+      "visual choice\n"
+      "  * Key [image 62001, set took_key]\n"
+      "  * No key [image 62002]\n"
+      "next episode\n",
+      book, diags);
+  ASSERT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
+  const auto& els = ep.episode.elements;
+  ASSERT_EQ(els.size(), 6u);
+  // A skipped element skips its jumps: the option's goto tests its flag, the element's own
+  // target its condition.
+  EXPECT_EQ(els[1].conditions, (std::vector<int>{103, 93001}));
+  EXPECT_EQ(els[1].target, 3);
+  EXPECT_EQ(els[2].type, ToInt(ElementType::gotodir));
+  EXPECT_EQ(els[2].conditions, std::vector<int>{103});
+  EXPECT_EQ(els[2].target, 4);
+}
+
 TEST(ScriptCompiler, EveryKindHasItsStatement) {
   const Book book = SampleBook();
   Diagnostics diags;
@@ -302,6 +333,16 @@ const Broken kBroken[] = {
      1, 1, "the field must be name"},
     {"node numbers past the largest int", "MAYA: a\n  @node 2147483647\nnext episode\n",
      Severity::error, 3, 1, "node numbers run past 2147483647"},
+    {"jump from a time-cave choice",
+     "episode 2\nMAYA (timecave): Ask?\n  * Key -> key\n  * Boat\n== key ==\nnext episode\n",
+     Severity::warning, 3, 3, "a jump from a time-cave choice"},
+    {"jump from a choice reading comes back to",
+     "episode 2\n== top ==\nMAYA: Again?\n  * Yes -> top\n  * No\nnext episode\n",
+     Severity::warning, 4, 3, "a jump from a choice that reading comes back to"},
+    {"jump flag granted elsewhere too",
+     "episode 2\nvisual choice\n  * a [image 62001, set took_key]\n  * b [image 62002]\n"
+     "MAYA: Go?\n  * Yes [set took_key] -> there\n  * No\n== there ==\nnext episode\n",
+     Severity::warning, 6, 3, "flag took_key of this jump is also granted elsewhere"},
     {"gender test overrides flags",
      "if took_key, male_li: MAYA: hi\nvisual choice\n  * a [image 62001, set took_key]\nnext "
      "episode\n",

@@ -65,6 +65,7 @@ TEST(ScriptRoundTrip, ForeignElementFilesComeBackExactly) {
 {"type":4,"character":-1,"subtype":3,"assets":[1,2],"choices":["x","y","z"],"greenchoice":2},
 {"type":13,"subtype":5,"sets":[1,2,3]},
 {"type":0},
+{"nodeID":2147483647,"type":8},
 {"type":99,"salecopy":"s"},
 {"type":3,"choices":["go -> there","[tag]"," padded ","end]","back\\slash","\"\""],"assets":[62001]},
 {"type":1,"character":0,"content":"MAYA: not a speaker","choices":["a","b"],"emojis":[0,-1,2]}

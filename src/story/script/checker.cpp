@@ -1,6 +1,7 @@
 #include "story/script/checker.h"
 
 #include <algorithm>
+#include <map>
 
 #include "story/script/names.h"
 #include "story/script/text.h"
@@ -13,9 +14,29 @@ std::set<int> FlagsSetBy(const JSON_Episode& episode) {
   return out;
 }
 
+namespace {
+
+// Where reading can go after element i: its target, and the next element when a failed
+// condition skips it (or when the reader does not know the kind).
+template <typename Visit>
+void ForEachSuccessor(const JSON_Episode& episode, int i, Visit visit) {
+  const JSON_Episode_Element& e = episode.elements[i];
+  if (!e.conditions.empty()) visit(i + 1);
+  const bool known =
+      e.type >= 0 && e.type <= ElementNumber::kLast && e.type != ToInt(ElementType::createplayer);
+  if (!known) {
+    if (e.conditions.empty()) visit(i + 1);
+    return;
+  }
+  if (e.type == ToInt(ElementType::next)) return;
+  if (e.type == ToInt(ElementType::bckg) && e.assets.empty() && e.valueint.empty()) return;
+  visit(e.target);
+}
+
+}  // namespace
+
 std::vector<bool> Reachable(const JSON_Episode& episode) {
-  const auto& els = episode.elements;
-  const int n = static_cast<int>(els.size());
+  const int n = static_cast<int>(episode.elements.size());
   std::vector<bool> seen(n, false);
   std::vector<int> stack;
   if (n > 0) {
@@ -31,20 +52,61 @@ std::vector<bool> Reachable(const JSON_Episode& episode) {
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    const JSON_Episode_Element& e = els[i];
-    // An element whose conditions fail is skipped: reading goes on with a following element.
-    if (!e.conditions.empty()) visit(i + 1);
-    const bool known =
-        e.type >= 0 && e.type <= ElementNumber::kLast && e.type != ToInt(ElementType::createplayer);
-    if (!known) {
-      visit(i + 1);  // the reader plays the next element by index
-      continue;
-    }
-    if (e.type == ToInt(ElementType::next)) continue;
-    if (e.type == ToInt(ElementType::bckg) && e.assets.empty() && e.valueint.empty()) continue;
-    visit(e.target);
+    ForEachSuccessor(episode, i, visit);
   }
   return seen;
+}
+
+std::vector<bool> OnACycle(const JSON_Episode& episode) {
+  // Tarjan's strongly connected components, without recursion: episodes can be long.
+  const int n = static_cast<int>(episode.elements.size());
+  std::vector<std::vector<int>> next(n);
+  for (int i = 0; i < n; ++i) {
+    ForEachSuccessor(episode, i, [&](int j) {
+      if (j >= 0 && j < n) next[i].push_back(j);
+    });
+  }
+  std::vector<int> order(n, -1), low(n, 0), component;
+  std::vector<bool> onStack(n, false), cyclic(n, false);
+  std::vector<std::pair<int, size_t>> frames;  // element, next successor to look at
+  int counter = 0;
+  for (int root = 0; root < n; ++root) {
+    if (order[root] >= 0) continue;
+    frames.push_back({root, 0});
+    order[root] = low[root] = counter++;
+    component.push_back(root);
+    onStack[root] = true;
+    while (!frames.empty()) {
+      auto& [v, k] = frames.back();
+      if (k < next[v].size()) {
+        const int w = next[v][k++];
+        if (w == v) cyclic[v] = true;
+        if (order[w] < 0) {
+          order[w] = low[w] = counter++;
+          component.push_back(w);
+          onStack[w] = true;
+          frames.push_back({w, 0});
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      const int done = v;
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().first] = std::min(low[frames.back().first], low[done]);
+      if (low[done] != order[done]) continue;
+      size_t begin = component.size();
+      while (component[begin - 1] != done) --begin;
+      --begin;
+      const bool several = component.size() - begin > 1;
+      for (size_t c = begin; c < component.size(); ++c) {
+        onStack[component[c]] = false;
+        if (several) cyclic[component[c]] = true;
+      }
+      component.resize(begin);
+    }
+  }
+  return cyclic;
 }
 
 namespace {
@@ -64,6 +126,7 @@ class EpisodeChecker {
     }
     for (int i = 0; i < n; ++i) Element(i, els[i]);
     Last(n - 1, els[n - 1]);
+    JumpFlags();
     auto reach = Reachable(ep_.episode);
     for (int i = 0; i < n; ++i) {
       if (!reach[i] && !Src(i).generated) {
@@ -90,6 +153,50 @@ class EpisodeChecker {
   }
   void Error(SourceLoc loc, std::string m) { diags_.Error(ep_.file, loc, std::move(m)); }
   void Warning(SourceLoc loc, std::string m) { diags_.Warning(ep_.file, loc, std::move(m)); }
+
+  // An option's "-> label" is a goto that tests the option's flag, and flags stay set for good.
+  // When the choice can play again, or another place grants the same flag, the flag of an
+  // earlier answer takes the jump whatever the player picks now.
+  void JumpFlags() {
+    const auto& els = ep_.episode.elements;
+    const int n = static_cast<int>(els.size());
+    std::map<int, int> grants;
+    for (const auto& e : els) {
+      for (int f : e.sets) {
+        if (f != 0) ++grants[f];
+      }
+    }
+    std::vector<bool> cyclic;
+    for (int g = 1; g < n; ++g) {
+      if (!Src(g).generated || els[g].conditions.empty()) continue;
+      int p = g - 1;
+      while (p > 0 && Src(p).generated) --p;
+      const JSON_Episode_Element& e = els[p];
+      const int flag = els[g].conditions.back();
+      if (Src(p).generated || els[g].conditions == e.conditions ||
+          std::find(e.sets.begin(), e.sets.end(), flag) == e.sets.end()) {
+        continue;  // the element's own target, guarded like it
+      }
+      const std::string advice =
+          ": the flag of an earlier answer stays set and takes this jump whatever the player "
+          "picks now (give each visit its own copy of the choice, or route without option "
+          "jumps)";
+      if (e.type == ToInt(ElementType::conversation) &&
+          e.subtype == static_cast<int>(ElementSubType_Conv::timecave)) {
+        Warning(Loc(g),
+                "a jump from a time-cave choice, which the player can answer again" + advice);
+        continue;
+      }
+      if (cyclic.empty()) cyclic = OnACycle(ep_.episode);
+      if (cyclic[p]) {
+        Warning(Loc(g), "a jump from a choice that reading comes back to" + advice);
+      } else if (grants[flag] > 1) {
+        Warning(Loc(g), "flag " + book_.FlagWord(flag) +
+                            " of this jump is also granted elsewhere; once it is set, the jump is "
+                            "taken whatever the player picks here");
+      }
+    }
+  }
 
   int CharacterCount() const { return static_cast<int>(book_.characters.size()); }
 

@@ -25,5 +25,7 @@ void CheckEpisode(const CompiledEpisode& episode, const Book& book, const std::s
 
 // Element indices that reading can reach from element 0.
 std::vector<bool> Reachable(const JSON_Episode& episode);
+// Elements that reading can come back to: they sit on a loop of targets.
+std::vector<bool> OnACycle(const JSON_Episode& episode);
 
 }  // namespace ink::script

@@ -1123,8 +1123,10 @@ class Compiler {
         place(std::move(g), std::move(src), std::nullopt);
       }
       if (el.target.given) {
+        // Guarded like its element: when the element is skipped, so is the jump.
         JSON_Episode_Element g;
         g.type = ToInt(ElementType::gotodir);
+        g.conditions = el.conditions;
         g.target = explicitTarget.value_or(next);
         ElementSource src;
         src.loc = el.target.loc;

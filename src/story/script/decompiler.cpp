@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "story/script/compiler.h"
@@ -16,6 +17,11 @@ std::string Join(const std::vector<int>& v, const std::function<std::string(int)
   std::string out;
   for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + word(v[i]);
   return out;
+}
+
+// True when node is the number the compiler counts on to after prev.
+bool NextNode(int prev, int node) {
+  return prev != std::numeric_limits<int>::max() && node == prev + 1;
 }
 
 std::string Num(int v) {
@@ -92,7 +98,7 @@ class Decompiler {
       for (; d < n; ++d) {
         const auto& g = els[d];
         if (g.type != ToInt(ElementType::gotodir) || targetedBy[d] > 0 ||
-            g.nodeID != els[d - 1].nodeID + 1 || g.conditions.size() != guard.size() + 1 ||
+            !NextNode(els[d - 1].nodeID, g.nodeID) || g.conditions.size() != guard.size() + 1 ||
             !std::equal(guard.begin(), guard.end(), g.conditions.begin())) {
           break;
         }
@@ -408,7 +414,7 @@ class Decompiler {
       out +=
           indent + "  @if " + Join(e.conditions, [&](int f) { return book_.FlagWord(f); }) + "\n";
     }
-    if (e.nodeID != prevNode + 1) out += indent + "  @node " + Num(e.nodeID) + "\n";
+    if (!NextNode(prevNode, e.nodeID)) out += indent + "  @node " + Num(e.nodeID) + "\n";
     if (!isGoto && e.target != i + 1) out += indent + "  @target " + Label(e.target) + "\n";
     return out;
   }
