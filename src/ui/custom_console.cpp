@@ -24,9 +24,13 @@ struct CustomConsole::Inbox {
     std::string stackTrace;
     LogType type;
   };
+  // A worker that logs faster than frames come must neither freeze the main thread nor eat
+  // the memory: past this many waiting messages the newest are counted, not kept.
+  static constexpr size_t kMaxPending = 4096;
 
   std::mutex mutex;
   std::vector<Message> pending;
+  size_t dropped = 0;
   MainThreadQueue* mainThread = nullptr;  // null while not registered
   bool drainPosted = false;
   std::thread::id mainThreadId;
@@ -34,23 +38,39 @@ struct CustomConsole::Inbox {
   CustomConsole* owner = nullptr;
   bool draining = false;
 
-  // Main thread: handles everything waiting, in arrival order, including messages that come in
-  // while handling.
-  void Drain() {
+  // Caller holds the mutex.
+  void PostDrainLocked(const std::shared_ptr<Inbox>& self) {
+    if (drainPosted || !mainThread) return;
+    drainPosted = true;
+    std::weak_ptr<Inbox> weak = self;
+    mainThread->Post([weak] {
+      if (auto inbox = weak.lock()) inbox->Drain(inbox);
+    });
+  }
+
+  // Main thread: handles what is waiting now, in arrival order. Whatever arrives meanwhile
+  // (from a worker, or logged by the handling itself) waits for the next hand-over, so a
+  // steady stream from another thread cannot keep us here for ever.
+  void Drain(const std::shared_ptr<Inbox>& self) {
     if (draining) return;
     draining = true;
-    for (;;) {
-      std::vector<Message> batch;
-      {
-        std::lock_guard lock(mutex);
-        batch.swap(pending);
-        drainPosted = false;
-      }
-      if (batch.empty()) break;
-      for (auto& m : batch)
-        if (owner) owner->HandleLog(m.text, m.stackTrace, m.type);
+    std::vector<Message> batch;
+    size_t lost = 0;
+    {
+      std::lock_guard lock(mutex);
+      batch.swap(pending);
+      std::swap(lost, dropped);
+      drainPosted = false;
+    }
+    for (auto& m : batch)
+      if (owner) owner->HandleLog(m.text, m.stackTrace, m.type);
+    if (lost > 0 && owner) {
+      owner->HandleLog(fmt::format("Console: {} messages from other threads were dropped", lost),
+                       "", LogType::Warning);
     }
     draining = false;
+    std::lock_guard lock(mutex);
+    if (!pending.empty() || dropped > 0) PostDrainLocked(self);
   }
 
   static void Hook(const std::shared_ptr<Inbox>& self, const std::string& text,
@@ -59,17 +79,15 @@ struct CustomConsole::Inbox {
     {
       std::lock_guard lock(self->mutex);
       if (!self->mainThread) return;  // unregistered meanwhile
-      self->pending.push_back({text, stackTrace, type});
       onMainThread = std::this_thread::get_id() == self->mainThreadId;
-      if (!onMainThread && !self->drainPosted) {
-        self->drainPosted = true;
-        std::weak_ptr<Inbox> weak = self;
-        self->mainThread->Post([weak] {
-          if (auto inbox = weak.lock()) inbox->Drain();
-        });
+      if (!onMainThread && self->pending.size() >= kMaxPending) {
+        ++self->dropped;
+      } else {
+        self->pending.push_back({text, stackTrace, type});
       }
+      if (!onMainThread) self->PostDrainLocked(self);
     }
-    if (onMainThread) self->Drain();
+    if (onMainThread) self->Drain(self);
   }
 };
 

@@ -6,7 +6,8 @@
 // state. A message logged on the main thread is handled at once; one from another thread waits
 // in an inbox and is handled on the main thread at the start of the next frame (through the
 // scene's main-thread queue). Arrival order is kept across threads: a main-thread message first
-// handles whatever is already waiting in the inbox.
+// handles whatever is already waiting in the inbox. A flood from a worker is capped: the
+// surplus is counted and reported as one warning line.
 
 #include <deque>
 #include <memory>

@@ -12,6 +12,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,8 @@ TEST_F(SettingsStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreWorks) {
          RunSql(f, "CREATE TABLE settings (k TEXT); PRAGMA application_id=1229867862;");
        }},
       {"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }},
+      // Opening a pipe for reading would hang until a writer comes; it is never opened.
+      {"a pipe in its place", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
       {"a truncated store",
        [](const fs::path& f) {
          {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "core/game_manager.h"
 #include "engine/render/headless.h"
@@ -89,12 +91,27 @@ TEST(MainScene, ConsoleToggleOpensAndClosesThePanel) {
 }
 
 TEST(MainScene, ManyGamesInOneProcess) {
+  // A worker keeps logging while games come and go: each console must leave the log hook
+  // before it dies, and a message caught mid-hand-over must not reach a dead console.
+  SetStderrLogLevel(3);
+  std::atomic<bool> stop{false};
+  std::thread worker([&stop] {
+    while (!stop) Log("worker");
+  });
   for (int i = 0; i < 5; ++i) {
     GameHarness game;
-    game.RunFor(0.5);
+    const CustomConsole& console = *game.refs().customConsole;
+    EXPECT_TRUE(game.RunUntil(
+        [&] { return console.logText.find("|| LOG - worker ||") != std::string::npos; }, 600));
     EXPECT_EQ(GameManager::Instance, game.refs().gameManager);
+    // A new game starts from a clean slate: nothing shown, no log carried over.
+    EXPECT_EQ(console.logText.find("Log initialized!"), console.logText.rfind("Log initialized!"));
   }
+  stop = true;
+  worker.join();
+  SetStderrLogLevel(0);
   EXPECT_EQ(GameManager::Instance, nullptr);
+  Log("after every game is gone");
 }
 
 TEST(MainScene, SettingsSurviveARestart) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -171,6 +172,42 @@ TEST_F(CustomConsoleTest, ManyThreadsLoseNothingAndKeepEachThreadsOrder) {
     }
   }
   EXPECT_EQ(console->queue.size(), 8u);
+}
+
+TEST_F(CustomConsoleTest, AFloodFromAnotherThreadNeitherFreezesFramesNorGrowsWithoutBound) {
+  // Logged faster than frames come: each frame handles what waited when it began and returns.
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  std::thread chatty([&] {
+    while (!stop) {
+      Log("chatty");
+      ++sent;
+    }
+  });
+  for (int frame = 0; frame < 20 || sent < 20000; ++frame) scene.Frame();
+  stop = true;
+  chatty.join();
+  scene.Frame();
+  EXPECT_NE(console->logText.find("|| LOG - chatty ||"), std::string::npos);
+
+  // Past the inbox limit the surplus is counted and reported once, in order.
+  console->logText.clear();
+  std::thread([] {
+    for (int i = 0; i < 10000; ++i) Log(fmt::format("n{}", i));
+  }).join();
+  scene.Frame();
+  EXPECT_NE(console->logText.find("|| LOG - n4095 ||"), std::string::npos);
+  EXPECT_EQ(console->logText.find("|| LOG - n4096 ||"), std::string::npos);
+  EXPECT_NE(console->logText.find("|| WARNING - Console: 5904 messages from other threads were "
+                                  "dropped ||"),
+            std::string::npos);
+  EXPECT_EQ(console->queue.back(),
+            "><color=orange>Console: 5904 messages from other threads were dropped</color> || "
+            "STACKTRACE:");
+  scene.Frame();
+  std::thread([] { Log("later"); }).join();
+  scene.Frame();
+  EXPECT_NE(console->logText.find("|| LOG - later ||"), std::string::npos);
 }
 
 TEST_F(CustomConsoleTest, PendingHandOverSurvivesTheConsoleGoing) {

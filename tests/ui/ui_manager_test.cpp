@@ -96,6 +96,30 @@ TEST_F(UIManagerTest, RegistryMapsEveryIdToItsOwnScreenAndTabletVariantsWhereLis
   EXPECT_TRUE(rig.ui->currentlyVisibleScreens.empty());
 }
 
+TEST_F(UIManagerTest, IdsOutsideTheTableToggleNothing) {
+  rig.Start();
+  rig.ui->ToggleScreenHandler(Screens::Home, true);
+  auto states = [&] {
+    std::vector<bool> v;
+    for (const auto& row : UIManager::Registry())
+      for (auto field : {row.phone, row.tablet})
+        if (field) v.push_back((rig.ui->*field)->node().activeSelf());
+    return v;
+  };
+  const std::vector<bool> before = states();
+  for (bool tablet : {false, true}) {
+    rig.ui->isDeviceTablet = tablet;
+    for (int v : {INT_MIN, -1, 0, 1, 36, 50, 99, INT_MAX}) {
+      const auto id = static_cast<Screens>(v);
+      EXPECT_EQ(rig.ui->HandlerFor(id), nullptr) << v;
+      rig.ui->ToggleScreenHandler(id, true);
+      rig.ui->ToggleScreenHandler(id, false);
+    }
+  }
+  EXPECT_EQ(states(), before);
+  EXPECT_TRUE(rig.Active("Home"));
+}
+
 TEST_F(UIManagerTest, RequestsActAfterOneFrameAndTheirDelayInGameTime) {
   rig.Start();
   rig.ui->ShowScreen(Screens::Home, 0);
