@@ -144,6 +144,26 @@ TEST(StoryCommands, AnArtFolderAddsImagesAndTheBookIsCheckedAlone) {
       << r.err;
 }
 
+// The complete example of the language page is what authors copy first: it must check clean.
+TEST(StoryCommands, TheDocumentedExampleChecksWithoutProblems) {
+  const std::string doc = Read(fs::path(INKVALE_SOURCE_DIR) / "docs" / "story-language.md");
+  ink::test::TempDir tmp;
+  std::vector<std::string> files;
+  for (const char* name : {"harbour.book", "episode1.story"}) {
+    const std::string head = std::string("`") + name + "`:\n\n```\n";
+    const size_t begin = doc.find(head);
+    ASSERT_NE(begin, std::string::npos) << name;
+    const size_t body = begin + head.size();
+    const size_t end = doc.find("```", body);
+    ASSERT_NE(end, std::string::npos) << name;
+    Write(tmp.path() / name, doc.substr(body, end - body));
+    files.push_back((tmp.path() / name).string());
+  }
+  const ToolRun r = Tool({"check", "--book", files[0], files[1]});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
 TEST(StoryCommands, TheBookNextToTheScriptIsFound) {
   const ToolRun r = Tool({"check", kEp1, kEp2});
   EXPECT_EQ(r.status, 0) << r.err;
