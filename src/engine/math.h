@@ -29,6 +29,14 @@ struct Rect {
   float h = 0;
   bool Contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
   Vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+  // The overlap of two rectangles; zero size when they do not meet.
+  Rect Intersect(const Rect& o) const {
+    const float x0 = x > o.x ? x : o.x;
+    const float y0 = y > o.y ? y : o.y;
+    const float x1 = x + w < o.x + o.w ? x + w : o.x + o.w;
+    const float y1 = y + h < o.y + o.h ? y + h : o.y + o.h;
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -12,15 +12,21 @@ Node::Node(Scene* scene, Node* parent, std::string name)
 
 Node::~Node() {
   destroying_ = true;
-  // Children first, so the subtree unwinds bottom-up.
-  children_.clear();
-  for (auto& b : behaviours_) {
+  // Children first, so the subtree unwinds bottom-up. One at a time: an OnDestroy may still add
+  // or remove nodes here.
+  while (!children_.empty()) {
+    std::unique_ptr<Node> child = std::move(children_.back());
+    children_.pop_back();
+    child.reset();
+  }
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i].get();
     if (b->enabledNow_) {
       b->enabledNow_ = false;
       b->OnDisable();
     }
-    scene_->scheduler().StopAllOwnedBy(b.get());
-    scene_->UnregisterUpdate(b.get());
+    scene_->scheduler().StopAllOwnedBy(b);
+    scene_->UnregisterUpdate(b);
     if (b->awoken_) b->OnDestroy();
   }
   behaviours_.clear();
@@ -41,6 +47,7 @@ int Node::SiblingIndex() const {
 }
 
 Node& Node::AddChild(std::string name) {
+  ++childrenVersion_;
   children_.push_back(std::unique_ptr<Node>(new Node(scene_, this, std::move(name))));
   Node& child = *children_.back();
   child.activeInHierarchy_ = false;
@@ -51,12 +58,23 @@ Node& Node::AddChild(std::string name) {
 }
 
 void Node::DestroyChild(Node& child) {
+  // A node already going (or inside a subtree that is) needs no second destruction.
+  if (destroying_ || child.destroying_ || child.parent_ != this) return;
+  Scene::BusyScope busy(*scene_);
+  child.destroying_ = true;  // from here nothing turns it on again
+  // Switched off first: OnDisable runs while the tree around it is still whole.
+  if (child.activeInHierarchy_) child.SetActiveInHierarchy(false);
   auto it = std::find_if(children_.begin(), children_.end(),
                          [&](const std::unique_ptr<Node>& c) { return c.get() == &child; });
   if (it == children_.end()) return;
   std::unique_ptr<Node> owned = std::move(*it);
   children_.erase(it);
-  owned.reset();
+  ++childrenVersion_;
+  owned->parent_ = nullptr;
+  // Freed when the scene is no longer inside a callback or a walk of the tree, so that code up
+  // the stack (the destroyed behaviour's own Update, a listener, an activation walk) never runs
+  // on freed memory.
+  scene_->Bury(std::move(owned));
   scene_->OnTreeChanged();
   MarkLayoutDirty();
 }
@@ -68,6 +86,7 @@ void Node::SetAsLastSibling() {
                          [&](const std::unique_ptr<Node>& c) { return c.get() == this; });
   if (it == siblings.end() || it + 1 == siblings.end()) return;
   std::rotate(it, it + 1, siblings.end());
+  ++parent_->childrenVersion_;
   scene_->OnTreeChanged();
   parent_->MarkLayoutDirty();
 }
@@ -99,7 +118,7 @@ std::string Node::Path() const {
 void Node::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+  const bool parentActive = parent_ ? parent_->activeInHierarchy_ : !destroying_;
   UpdateActiveInHierarchy(parentActive);
   scene_->OnTreeChanged();
   if (active) MarkLayoutDirty();
@@ -112,6 +131,7 @@ void Node::UpdateActiveInHierarchy(bool parentActive) {
 }
 
 void Node::SetActiveInHierarchy(bool active) {
+  Scene::BusyScope busy(*scene_);
   activeInHierarchy_ = active;
   if (active) {
     // Parent's behaviours first, then children, as a scene loads.
@@ -131,8 +151,12 @@ void Node::SetActiveInHierarchy(bool active) {
     }
     for (size_t i = 0; i < children_.size(); ++i) {
       if (!activeInHierarchy_) return;
+      const uint32_t version = childrenVersion_;
       children_[i]->UpdateActiveInHierarchy(true);
+      // Children added, removed or moved meanwhile: walk again (done ones return at once).
+      if (childrenVersion_ != version) i = static_cast<size_t>(-1);
     }
+    if (!activeInHierarchy_) return;
     if (particles_ && particles_->playOnActivate) {
       particles_->playing = true;
       particles_->elapsed = 0;
@@ -144,14 +168,22 @@ void Node::SetActiveInHierarchy(bool active) {
       animator_->restCaptured = false;
     }
   } else {
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActiveInHierarchy(false);
-    for (auto& b : behaviours_) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+      if (activeInHierarchy_) return;  // a callback turned us on again
+      const uint32_t version = childrenVersion_;
+      children_[i]->UpdateActiveInHierarchy(false);
+      if (childrenVersion_ != version) i = static_cast<size_t>(-1);
+    }
+    // By index: an OnDisable may add a behaviour.
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      if (activeInHierarchy_) return;
+      Behaviour* b = behaviours_[i].get();
       if (b->enabledNow_) {
         b->enabledNow_ = false;
         b->OnDisable();
       }
-      scene_->UnregisterUpdate(b.get());
-      scene_->scheduler().StopAllOwnedBy(b.get());
+      scene_->UnregisterUpdate(b);
+      scene_->scheduler().StopAllOwnedBy(b);
     }
     if (input_ && input_->focused) scene_->Focus(nullptr);
     if (button_) button_->pressed = false;
@@ -159,6 +191,7 @@ void Node::SetActiveInHierarchy(bool active) {
 }
 
 void Node::AttachBehaviour(std::unique_ptr<Behaviour> behaviour) {
+  Scene::BusyScope busy(*scene_);
   Behaviour* b = behaviour.get();
   b->node_ = this;
   behaviours_.push_back(std::move(behaviour));
@@ -244,6 +277,7 @@ INK_WIDGET_ADDER(AddAlphaGroup, AlphaGroup, alphaGroup_)
 INK_WIDGET_ADDER(AddVerticalLayout, VerticalLayout, layout_)
 INK_WIDGET_ADDER(AddLayoutElement, LayoutElement, layoutElement_)
 INK_WIDGET_ADDER(AddDrawLayer, DrawLayer, drawLayer_)
+INK_WIDGET_ADDER(AddMask, Mask, mask_)
 #undef INK_WIDGET_ADDER
 
 Camera& Node::AddCamera() {
@@ -251,6 +285,13 @@ Camera& Node::AddCamera() {
   scene_->RegisterAnimated(this);
   MarkLayoutDirty();
   return *camera_;
+}
+
+ScrollRect& Node::AddScrollRect() {
+  if (!scroll_) scroll_ = std::make_unique<ScrollRect>();
+  scene_->RegisterScroll(this);
+  scene_->OnTreeChanged();
+  return *scroll_;
 }
 
 Animator& Node::AddAnimator() {

@@ -1,6 +1,7 @@
 #pragma once
 // The UI is a tree of nodes. A node owns its children, its widgets and its behaviours.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +43,10 @@ class Node {
   int SiblingIndex() const;
 
   Node& AddChild(std::string name);
-  // Destroys a child and its subtree (behaviours get OnDisable/OnDestroy first).
+  // Destroys a child and its subtree: it is switched off (OnDisable) and taken out of the tree at
+  // once; OnDestroy and freeing follow when the scene is outside every callback (at once when
+  // called from outside a frame, else at the end of the current step). Safe from the child's
+  // own behaviours, listeners and routines.
   void DestroyChild(Node& child);
   // Moves this node to the end of its parent's children (drawn on top).
   void SetAsLastSibling();
@@ -83,6 +87,8 @@ class Node {
   ParticleEffect& AddParticleEffect();
   DrawLayer& AddDrawLayer();
   Camera& AddCamera();
+  Mask& AddMask();
+  ScrollRect& AddScrollRect();
   void AddInputBlocker() { inputBlocker_ = true; }
   Image* image() const { return image_.get(); }
   Text* text() const { return text_.get(); }
@@ -95,6 +101,8 @@ class Node {
   ParticleEffect* particles() const { return particles_.get(); }
   DrawLayer* drawLayer() const { return drawLayer_.get(); }
   Camera* camera() const { return camera_.get(); }
+  Mask* mask() const { return mask_.get(); }
+  ScrollRect* scrollRect() const { return scroll_.get(); }
   bool inputBlocker() const { return inputBlocker_; }
 
   // Behaviours are created in place and owned by the node.
@@ -145,6 +153,7 @@ class Node {
   bool activeInHierarchy_ = false;
   bool layoutDirty_ = true;
   bool destroying_ = false;
+  uint32_t childrenVersion_ = 0;  // changes whenever children are added, removed or reordered
   RectTransform rect_;
   Rect localRect_;
   Affine world_;
@@ -159,6 +168,8 @@ class Node {
   std::unique_ptr<ParticleEffect> particles_;
   std::unique_ptr<DrawLayer> drawLayer_;
   std::unique_ptr<Camera> camera_;
+  std::unique_ptr<Mask> mask_;
+  std::unique_ptr<ScrollRect> scroll_;
   bool inputBlocker_ = false;
 };
 

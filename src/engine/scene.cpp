@@ -11,7 +11,7 @@ namespace ink {
 namespace {
 
 bool IsInputTarget(const Node& n) {
-  return n.button() || n.inputField() || n.inputBlocker();
+  return n.button() || n.inputField() || n.inputBlocker() || n.scrollRect();
 }
 
 // Pointer input is off under a fully transparent or non-blocking group.
@@ -112,8 +112,22 @@ Scene::~Scene() {
   // Behaviours may still touch the scene while the tree unwinds.
   if (root_) {
     root_->SetActive(false);
-    root_.reset();
+    {
+      BusyScope busy(*this);
+      root_.reset();
+    }
   }
+  FreeBuried();
+}
+
+void Scene::FreeBuried() {
+  ++busy_;  // what these destructors destroy waits its turn in the same loop
+  while (!graveyard_.empty()) {
+    std::unique_ptr<Node> node = std::move(graveyard_.back());
+    graveyard_.pop_back();
+    node.reset();
+  }
+  --busy_;
 }
 
 void Scene::SetCanvasSize(Vec2 size) {
@@ -134,6 +148,21 @@ void Scene::Frame() {
   time_.realtimeSinceStartup = now;
 
   const uint64_t resumesBefore = scheduler_.resumeCount();
+  RunFrameSteps();
+  Layout();
+  // Scroll views read the fresh layout and move their content, which is laid out again.
+  if (!scrolls_.empty()) {
+    {
+      BusyScope busy(*this);
+      UpdateScrolls(time_.unscaledDeltaTime);
+    }
+    Layout();
+  }
+  if (scheduler_.resumeCount() != resumesBefore) redraw_ = true;
+}
+
+void Scene::RunFrameSteps() {
+  BusyScope busy(*this);
   if (!mainThread_.Empty()) {
     redraw_ = true;
     mainThread_.Drain();
@@ -143,8 +172,6 @@ void Scene::Frame() {
   scheduler_.ResumeDue();
   UpdateAnimators(time_.deltaTime);
   scheduler_.ResumeEndOfFrame();
-  Layout();
-  if (scheduler_.resumeCount() != resumesBefore) redraw_ = true;
 }
 
 // --- behaviours ---------------------------------------------------------------------------
@@ -183,7 +210,19 @@ void Scene::UpdateBehaviours() {
 void Scene::OnNodeDestroyed(Node* node) {
   if (pressed_ == node) pressed_ = nullptr;
   if (focused_ == node) focused_ = nullptr;
+  if (dragNode_ == node) dragNode_ = nullptr;
+  if (focusWanted_ == node) focusWanted_ = nullptr;
+  if (clickTarget_ == node) clickTarget_ = nullptr;
   std::erase(animated_, node);
+  if (!scrolls_.empty()) {
+    std::erase(scrolls_, node);
+    for (Node* n : scrolls_) {
+      if (ScrollRect* sr = n->scrollRect()) {
+        if (sr->content == node) sr->content = nullptr;
+        if (sr->viewport == node) sr->viewport = nullptr;
+      }
+    }
+  }
   drawListDirty_ = true;
   redraw_ = true;
 }
@@ -198,8 +237,16 @@ void Scene::RegisterAnimated(Node* node) {
 void Scene::PointerDown(Vec2 p) {
   inputEvents_.push_back({InputEvent::Kind::Down, p, {}, Key::Enter});
 }
+void Scene::PointerMove(Vec2 p) {
+  inputEvents_.push_back({InputEvent::Kind::Move, p, {}, Key::Enter});
+}
 void Scene::PointerUp(Vec2 p) {
   inputEvents_.push_back({InputEvent::Kind::Up, p, {}, Key::Enter});
+}
+void Scene::Wheel(Vec2 p, Vec2 notches) {
+  InputEvent ev{InputEvent::Kind::Wheel, p, {}, Key::Enter};
+  ev.delta = notches;
+  inputEvents_.push_back(ev);
 }
 void Scene::TypeText(std::string_view utf8) {
   inputEvents_.push_back({InputEvent::Kind::Text, {}, std::string(utf8), Key::Enter});
@@ -215,21 +262,42 @@ Node* Scene::HitTest(Vec2 canvasPos) {
     if (!IsInputTarget(*n) || !n->activeInHierarchy()) continue;
     Vec2 local;
     if (!n->CanvasToLocal(canvasPos, local) || !n->localRect().Contains(local)) continue;
+    if (it->clip && !MaskClip(*it->clip).Contains(canvasPos)) continue;
     if (!TakesPointer(*n)) continue;
     return n;
   }
   return nullptr;
 }
 
+Rect Scene::MaskClip(const Node& mask) {
+  Rect r = mask.WorldBounds();
+  for (const Node* p = mask.parent(); p; p = p->parent())
+    if (p->mask()) r = r.Intersect(p->WorldBounds());
+  return r;
+}
+
 void Scene::Focus(Node* inputNode) {
   if (focused_ == inputNode) return;
-  if (focused_ && focused_->inputField()) {
-    InputField& f = *focused_->inputField();
+  BusyScope busy(*this);
+  Node* old = focused_;
+  focused_ = nullptr;
+  focusWanted_ = inputNode && inputNode->inputField() ? inputNode : nullptr;
+  if (old && old->inputField()) {
+    InputField& f = *old->inputField();
     f.focused = false;
-    if (f.onEndEdit) f.onEndEdit(f.text);
+    if (f.onEndEdit) {
+      // The listener may destroy either field or replace itself; it runs from copies.
+      const auto listener = f.onEndEdit;
+      const std::string text = f.text;
+      listener(text);
+    }
   }
-  focused_ = inputNode && inputNode->inputField() ? inputNode : nullptr;
-  if (focused_) focused_->inputField()->focused = true;
+  Node* next = focusWanted_;  // cleared if the listener destroyed it
+  focusWanted_ = nullptr;
+  if (!focused_ && next && next->activeInHierarchy() && next->inputField()) {
+    focused_ = next;
+    focused_->inputField()->focused = true;
+  }
   redraw_ = true;
 }
 
@@ -241,15 +309,35 @@ void Scene::DeliverInput() {
     switch (ev.kind) {
       case InputEvent::Kind::Down: {
         if (pressed_ && pressed_->button()) pressed_->button()->pressed = false;
+        EndDrag();
+        Layout();
         pressed_ = HitTest(ev.pos);
+        pointerDown_ = true;
+        pressIsDrag_ = false;
+        pressPos_ = ev.pos;
+        // A touch stops a fling under it, as on a phone.
+        for (Node* n = pressed_; n; n = n->parent())
+          if (ScrollRect* sr = n->scrollRect()) sr->velocity = {};
         if (pressed_ && pressed_->button()) pressed_->button()->pressed = true;
         break;
       }
+      case InputEvent::Kind::Move:
+        PointerMoved(ev.pos);
+        break;
+      case InputEvent::Kind::Wheel:
+        ApplyWheel(ev.pos, ev.delta);
+        break;
       case InputEvent::Kind::Up: {
-        Node* target = HitTest(ev.pos);
+        PointerMoved(ev.pos);
+        pointerDown_ = false;
+        const bool wasDrag = pressIsDrag_;
+        pressIsDrag_ = false;
+        EndDrag();
         Node* down = pressed_;
         pressed_ = nullptr;
         if (down && down->button()) down->button()->pressed = false;
+        if (wasDrag) break;  // a drag is not a click
+        Node* target = HitTest(ev.pos);
         if (!target || target != down) {
           if (focused_ && target != focused_) Focus(nullptr);
           break;
@@ -258,7 +346,13 @@ void Scene::DeliverInput() {
           if (f->interactable && GroupsInteractable(*target)) Focus(target);
           break;
         }
-        if (focused_) Focus(nullptr);
+        if (focused_) {
+          clickTarget_ = target;
+          Focus(nullptr);  // its end-edit listener may destroy the button
+          target = clickTarget_;
+          clickTarget_ = nullptr;
+          if (!target || !target->activeInHierarchy()) break;
+        }
         Button* b = target->button();
         if (b && b->interactable && GroupsInteractable(*target)) {
           // Listeners may rewire or destroy the button; run a copy.
@@ -278,6 +372,16 @@ void Scene::DeliverInput() {
   }
   deliveringInput_.clear();
 }
+
+namespace {
+// The listener may destroy the field or replace itself, so it runs from copies.
+void NotifyValueChanged(const InputField& f) {
+  if (!f.onValueChanged) return;
+  const auto listener = f.onValueChanged;
+  const std::string text = f.text;
+  listener(text);
+}
+}  // namespace
 
 void Scene::HandleText(const std::string& text) {
   if (!focused_ || !focused_->inputField()) return;
@@ -303,7 +407,7 @@ void Scene::HandleText(const std::string& text) {
     rest.remove_prefix(len);
     changed = true;
   }
-  if (changed && f.onValueChanged) f.onValueChanged(f.text);
+  if (changed) NotifyValueChanged(f);
 }
 
 void Scene::HandleKey(Key key) {
@@ -313,7 +417,7 @@ void Scene::HandleKey(Key key) {
     case Key::Backspace:
       if (!f.text.empty()) {
         f.text.erase(Utf8PrevStart(f.text));
-        if (f.onValueChanged) f.onValueChanged(f.text);
+        NotifyValueChanged(f);
       }
       break;
     case Key::Enter:
@@ -526,16 +630,17 @@ void Scene::BuildDrawList() {
   // form their own bucket sorted by order.
   struct Walker {
     Scene& s;
-    void Walk(Node& n, int order) {
+    void Walk(Node& n, int order, const Node* clip) {
       if (!n.activeInHierarchy()) return;
       if (n.drawLayer() && n.drawLayer()->overrideSorting) order = n.drawLayer()->order;
-      s.drawList_.push_back({&n, 1.0f});
+      s.drawList_.push_back({&n, 1.0f, clip});
       s.drawOrders_.push_back(order);
-      for (auto& c : n.children()) Walk(*c, order);
+      if (n.mask()) clip = &n;
+      for (auto& c : n.children()) Walk(*c, order, clip);
     }
   };
   Walker w{*this};
-  for (auto& c : root_->children_) w.Walk(*c, 0);
+  for (auto& c : root_->children_) w.Walk(*c, 0, root_->mask() ? root_.get() : nullptr);
   // Stable sort by bucket order, keeping tree order within a bucket.
   sortScratch_.resize(drawList_.size());
   for (size_t i = 0; i < sortScratch_.size(); ++i) sortScratch_[i] = i;
@@ -552,6 +657,7 @@ bool Scene::WantsNextFrame() {
   if (!inputEvents_.empty() || !mainThread_.Empty() || !updateList_.empty()) return true;
   if (layoutDirty_) return true;
   if (scheduler_.WantsNextFrame()) return true;
+  if (ScrollsMoving()) return true;
   for (Node* n : animated_) {
     if (!n->activeInHierarchy()) continue;
     if (n->animator() && AnimatorBusy(*n->animator())) return true;

@@ -54,12 +54,24 @@ class Scene {
   void Frame();
 
   // Input, in canvas coordinates; queued and delivered at the start of the next frame.
+  // A press that moves further than the drag threshold becomes a drag of the nearest scroll view
+  // under it (one that scrolls in the direction moved, else the nearest) and then clicks
+  // nothing on release. Without a scroll view the press stays a press.
   void PointerDown(Vec2 canvasPos);
+  void PointerMove(Vec2 canvasPos);
   void PointerUp(Vec2 canvasPos);
+  // Mouse wheel over canvasPos, in notches: y > 0 away from the user (towards the top of the
+  // content), x > 0 to the right. Moves the scroll view under the point, within its edges.
+  void Wheel(Vec2 canvasPos, Vec2 notches);
+  float dragThreshold() const { return dragThreshold_; }
+  void SetDragThreshold(float canvasUnits) { dragThreshold_ = canvasUnits > 0 ? canvasUnits : 0; }
+  // The scroll view being dragged, if any.
+  Node* draggedScroll() const { return dragNode_; }
   void TypeText(std::string_view utf8);
   void PressKey(Key key);
-  // The topmost node under the point that takes pointer input (button, input field, blocker),
-  // respecting drawing order, inactive nodes and transparent groups. Null when none.
+  // The topmost node under the point that takes pointer input (button, input field, blocker,
+  // scroll view), respecting drawing order, inactive nodes, transparent groups and masks. Null
+  // when none.
   Node* HitTest(Vec2 canvasPos);
   Node* focusedInput() const { return focused_; }
   void Focus(Node* inputNode);
@@ -74,8 +86,12 @@ class Scene {
   struct DrawItem {
     Node* node;
     float alpha;
+    const Node* clip = nullptr;  // nearest ancestor with a Mask, if any
   };
   const std::vector<DrawItem>& DrawList();
+  // The canvas rectangle that a node under `mask` is clipped to: the intersection of that mask's
+  // bounds with those of every mask above it (as last laid out).
+  static Rect MaskClip(const Node& mask);
 
   // Idle support: true when the next frame must come right away (animation, a routine waiting
   // on a frame or condition, pending input or posted work).
@@ -102,13 +118,30 @@ class Scene {
   void OnNodeDestroyed(Node* node);
   // Nodes with an animator or particle effect, advanced every frame while active.
   void RegisterAnimated(Node* node);
+  void RegisterScroll(Node* node);
 
  private:
+  // Marks code that may run game callbacks or walks the tree; nodes destroyed inside are freed
+  // when the outermost scope ends.
+  struct BusyScope {
+    Scene& scene;
+    explicit BusyScope(Scene& s) : scene(s) { ++scene.busy_; }
+    ~BusyScope() {
+      if (--scene.busy_ == 0 && !scene.graveyard_.empty()) scene.FreeBuried();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+  };
+  void Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+  void FreeBuried();
+  void RunFrameSteps();
+
   struct InputEvent {
-    enum class Kind { Down, Up, Text, Key } kind;
+    enum class Kind { Down, Move, Up, Wheel, Text, Key } kind;
     Vec2 pos;
     std::string text;
     Key key = Key::Enter;
+    Vec2 delta{};
   };
   void DeliverInput();
   void UpdateBehaviours();
@@ -118,6 +151,23 @@ class Scene {
   float ChildLayoutHeight(Node& child, float width);
   void HandleKey(Key key);
   void HandleText(const std::string& text);
+  // Scroll views.
+  struct ScrollGeometry {
+    Rect view;     // in the content's parent space
+    Rect content;  // same space, grown to the viewport where smaller
+    Affine canvasToSpace;
+  };
+  static bool MeasureScroll(Node& node, const ScrollRect& s, ScrollGeometry& g);
+  static Vec2 ScrollOffset(const ScrollRect& s, const ScrollGeometry& g, Vec2 delta);
+  static Vec2 NormalizedOf(const ScrollGeometry& g, Vec2 delta);
+  Node* ScrollFor(Node* from, Vec2 direction) const;
+  void PointerMoved(Vec2 p);
+  void BeginDrag(Node& scrollNode, Vec2 p);
+  void DragTo(Vec2 p);
+  void EndDrag();
+  void ApplyWheel(Vec2 p, Vec2 notches);
+  void UpdateScrolls(float dt);
+  bool ScrollsMoving() const;
 
   std::unique_ptr<FrameClock> clock_;
   Time time_;
@@ -131,6 +181,12 @@ class Scene {
   std::vector<InputEvent> inputEvents_;
   std::vector<InputEvent> deliveringInput_;
   Node* pressed_ = nullptr;
+  bool pointerDown_ = false;
+  bool pressIsDrag_ = false;
+  Vec2 pressPos_{};
+  Node* dragNode_ = nullptr;
+  float dragThreshold_ = 24;
+  std::vector<Node*> scrolls_;
   Node* focused_ = nullptr;
   TextMeasurer* textMeasurer_ = nullptr;
   std::vector<DrawItem> drawList_;
@@ -141,6 +197,10 @@ class Scene {
   bool drawListDirty_ = true;
   bool layoutDirty_ = true;
   bool redraw_ = true;
+  int busy_ = 0;
+  std::vector<std::unique_ptr<Node>> graveyard_;
+  Node* focusWanted_ = nullptr;  // the field a Focus call is about to focus
+  Node* clickTarget_ = nullptr;  // the button a release is about to click
   friend class Node;
 };
 

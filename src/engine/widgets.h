@@ -190,6 +190,61 @@ struct DrawLayer {
 // Swallows pointer input over its rectangle so nothing underneath reacts.
 struct InputBlocker {};
 
+// Clips the node's children (not the node itself) to its axis-aligned canvas bounds, for
+// drawing and for pointer input. Masks inside masks clip to the intersection.
+struct Mask {
+  bool showGraphic = true;  // false: the mask node's own image and text are not drawn
+};
+
+enum class ScrollMovement {
+  Unrestricted,  // content may move anywhere
+  Elastic,       // may be pulled past its edges and springs back
+  Clamped,       // stops at its edges
+};
+
+// A scroll view: dragging, the mouse wheel and inertia move `content`'s anchored position so that
+// the content (larger than the viewport) keeps covering the viewport. The viewport is the scroll
+// view's own node unless `viewport` is set. Content must not be rotated against the viewport.
+// The scroll view takes pointer input over its rectangle, so give it a Mask to hide what lies
+// outside.
+struct ScrollRect {
+  Node* content = nullptr;   // cleared when that node is destroyed
+  Node* viewport = nullptr;  // null: the scroll view's node
+  bool vertical = true;
+  bool horizontal = false;
+  ScrollMovement movement = ScrollMovement::Elastic;
+  float elasticity = 0.1f;  // seconds a spring-back roughly takes
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // share of the speed kept after one second of coasting
+  float wheelStep = 120;            // canvas units per wheel notch
+  // Where the view is: x 0 = left edge .. 1 = right edge; y 1 = top .. 0 = bottom. An axis where
+  // the content is not larger than the viewport reads x 0 / y 1. Refreshed every frame; write it
+  // (or call SetNormalizedPosition) to jump there at the next frame, after layout, so a list just
+  // filled can be shown from its end. Values are clamped to 0..1; NaN is ignored.
+  Vec2 normalizedPosition{0, 1};
+  // Speed of the content in its parent's units per second; set to zero to stop a fling.
+  Vec2 velocity{};
+  std::function<void(Vec2)> onValueChanged;  // normalized position, after it moved
+
+  void SetNormalizedPosition(Vec2 p) {
+    normalizedPosition = p;
+    jumpRequested_ = true;
+  }
+  bool dragging() const { return dragging_; }
+  // Moving, coasting or springing back; the scene asks for frames until it settles.
+  bool moving() const { return dragging_ || !settled_; }
+
+ private:
+  friend class Scene;
+  bool jumpRequested_ = false;
+  bool dragging_ = false;
+  bool settled_ = true;
+  Vec2 reportedNormalized_{0, 1};
+  Vec2 prevPosition_{};
+  Vec2 dragStartContent_{};
+  Vec2 dragStartPointer_{};  // in content-parent units
+};
+
 // An orthographic view of the node's subtree: half the visible height in world units. At
 // referenceSize the subtree shows at its laid-out size; a smaller size zooms in around the
 // node's centre, a larger one zooms out.

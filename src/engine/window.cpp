@@ -230,6 +230,25 @@ WindowLoopResult RunWindowLoop(Scene& scene, Window& window, const WindowLoopOpt
         }
         break;
       }
+      case SDL_MOUSEMOTION:
+        // Only drags matter; hovering moves nothing.
+        if ((e.motion.state & SDL_BUTTON_LMASK) == 0) break;
+        scene.PointerMove(window.WindowToCanvas(
+            {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, scene.canvasSize()));
+        break;
+      case SDL_MOUSEWHEEL: {
+        float x = e.wheel.preciseX;
+        float y = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+          x = -x;
+          y = -y;
+        }
+        const Vec2 p = window.WindowToCanvas(
+            {static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)},
+            scene.canvasSize());
+        scene.Wheel(p, {x, y});
+        break;
+      }
       case SDL_TEXTINPUT:
         scene.TypeText(e.text.text);
         break;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -11,30 +10,18 @@
 #include "engine/render/headless.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine_test_util.h"
 #include "support/test_paths.h"
 
 namespace ink {
 namespace {
 
+using test::ErrorLines;
+
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
-
-class ErrorLines {
- public:
-  ErrorLines() {
-    id_ = AddLogHook([this](const std::string&, const std::string&, LogType type) {
-      if (type == LogType::Error) ++count_;
-    });
-  }
-  ~ErrorLines() { RemoveLogHook(id_); }
-  int count() const { return count_; }
-
- private:
-  int id_;
-  std::atomic<int> count_{0};
-};
 
 // A 100x100 canvas drawn 1:1 unless a test asks for another output.
 class RenderTest : public testing::Test {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -10,26 +9,13 @@
 #include "engine/log.h"
 #include "engine/render/headless.h"
 #include "engine/scene.h"
+#include "engine_test_util.h"
 #include "support/test_paths.h"
 
 namespace ink {
 namespace {
 
-// Counts error lines while alive.
-class ErrorLines {
- public:
-  ErrorLines() {
-    id_ = AddLogHook([this](const std::string&, const std::string&, LogType type) {
-      if (type == LogType::Error) ++count_;
-    });
-  }
-  ~ErrorLines() { RemoveLogHook(id_); }
-  int count() const { return count_; }
-
- private:
-  int id_;
-  std::atomic<int> count_{0};
-};
+using test::ErrorLines;
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -140,6 +140,7 @@ struct Renderer::Impl {
   Color barColor{0, 0, 0, 255};
   Color canvasColor{0, 0, 0, 255};
   SDL_Rect canvasClip{};
+  SDL_Rect baseClip{};  // the canvas, cut down by the masks above the node being drawn
   std::unordered_map<uint64_t, SpriteTexture> sprites;
   std::unordered_map<uint64_t, TextTexture> texts;
   std::unordered_map<int, SDL_Texture*> circles;  // anti-aliased disc by radius, for corners
@@ -234,11 +235,26 @@ struct Renderer::Impl {
   // Clip to `r` (output pixels) within the canvas; false when nothing is left.
   bool PushClip(const SDL_Rect& r) {
     SDL_Rect clipped;
-    if (!SDL_IntersectRect(&r, &canvasClip, &clipped)) return false;
+    if (!SDL_IntersectRect(&r, &baseClip, &clipped)) return false;
     SDL_RenderSetClipRect(sdl, &clipped);
     return true;
   }
-  void PopClip() { SDL_RenderSetClipRect(sdl, &canvasClip); }
+  void PopClip() { SDL_RenderSetClipRect(sdl, &baseClip); }
+
+  // The clip for nodes under `mask`; false when it leaves nothing visible.
+  bool SetMaskClip(const Node* mask) {
+    baseClip = canvasClip;
+    if (mask) {
+      const Rect r = Scene::MaskClip(*mask);
+      const Vec2 p0 = lb.ToOutput({r.x, r.y});
+      const Vec2 p1 = lb.ToOutput({r.x + r.w, r.y + r.h});
+      const SDL_Rect m{ToPixel(p0.x), ToPixel(p0.y), ToPixel(p1.x) - ToPixel(p0.x),
+                       ToPixel(p1.y) - ToPixel(p0.y)};
+      if (!SDL_IntersectRect(&m, &canvasClip, &baseClip)) return false;
+    }
+    SDL_RenderSetClipRect(sdl, &baseClip);
+    return true;
+  }
 
   // --- caches -------------------------------------------------------------------------------
 
@@ -630,6 +646,7 @@ struct Renderer::Impl {
 
   void DrawNode(const Node& node, float alpha) {
     if (!(alpha > 0.0f)) return;
+    if (node.mask() && !node.mask()->showGraphic) return;
     if (const Image* img = node.image()) DrawImage(node, *img, alpha);
     if (const Text* t = node.text()) DrawText(node, *t, alpha);
     if (const InputField* f = node.inputField()) DrawInputField(node, *f, alpha);
@@ -656,9 +673,16 @@ struct Renderer::Impl {
     SDL_RenderFillRect(sdl, &canvasClip);
     SDL_RenderSetClipRect(sdl, &canvasClip);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    baseClip = canvasClip;
+    const Node* clipNode = nullptr;
+    bool visible = true;
     for (const Scene::DrawItem& item : scene.DrawList()) {
       ++stats.items;
-      DrawNode(*item.node, item.alpha);
+      if (item.clip != clipNode) {
+        clipNode = item.clip;
+        visible = SetMaskClip(clipNode);
+      }
+      if (visible) DrawNode(*item.node, item.alpha);
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     if (frame % kSweepEvery == 0) Sweep();
