@@ -248,6 +248,7 @@ TEST_F(SettingsStoreTest, KilledWriterNeverBreaksTheStoreOrLosesSavedValues) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> pauseMicros(0, 25000);
   int lastReported = -1;
+  int killedWhileSaving = 0;
 
   for (int round = 0; round < 20; ++round) {
     int fds[2];
@@ -268,12 +269,18 @@ TEST_F(SettingsStoreTest, KilledWriterNeverBreaksTheStoreOrLosesSavedValues) {
       }
     }
     close(fds[1]);
+    // Odd rounds wait until the writer is saving, so the kill lands mid-stream and not only
+    // while it is still opening the store.
+    int value = 0;
+    if (round % 2 == 1 && read(fds[0], &value, sizeof value) == sizeof value) {
+      lastReported = value;
+      ++killedWhileSaving;
+    }
     usleep(static_cast<useconds_t>(pauseMicros(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
-    int value = 0;
     while (read(fds[0], &value, sizeof value) == sizeof value) lastReported = value;
     close(fds[0]);
 
@@ -286,6 +293,8 @@ TEST_F(SettingsStoreTest, KilledWriterNeverBreaksTheStoreOrLosesSavedValues) {
     ASSERT_EQ(store->GetString("mirror", "-1"), std::to_string(counter)) << "round " << round;
   }
   EXPECT_TRUE(MovedAside(dir.path()).empty());
+  EXPECT_EQ(killedWhileSaving, 10);
+  EXPECT_GT(lastReported, 0);
 }
 
 }  // namespace
