@@ -80,12 +80,13 @@ void BuildConsole(Node& overlay, CustomConsole& console) {
   Panel(background, Color{0, 0, 0, 170});
   background.AddInputBlocker();
   // Tall, opaque and bottom-aligned: the newest entry sits at the bottom like a terminal, and
-  // long stack traces run off the top of the screen rather than over the game.
+  // what does not fit (long stack traces) is cut off at the top edge of the panel.
   Node& panel = Fill(overlay, "ConsoleObject");
   panel.Stretch(24, 112, 24, 40);
   Panel(panel, Color{48, 52, 90, 255}, 24);
   Node& inner = Fill(panel, "Inner", 3);
   Panel(inner, Color{8, 9, 18, 255}, 22);
+  inner.AddMask();
   Node& text = Fill(inner, "DebugText", 24);
   // Plain parts muted, so the colour tags of each kind stand out.
   Label(text, "", 28, kMuted, TextAlign::BottomLeft, kFontMono);

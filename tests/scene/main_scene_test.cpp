@@ -160,6 +160,9 @@ TEST(MainScene, OpenConsoleShowsColouredLinesInsideItsPanel) {
     LogWarning("UIManager: no screen wired for Home");
     LogMessage(LogType::Exception, "std::bad_alloc", "at ink::Scene::Frame");
     Log(std::string(300, 'w'));  // one long word must wrap, not run out of the panel
+    // Eight entries with long traces are far taller than the panel: they are cut, not spilled.
+    for (int i = 0; i < 8; ++i) LogMessage(LogType::Error, "trace", std::string(600, 'x'));
+    LogError("Settings store: cannot save (disk full)");
     game.RunFrames(2);
 
     const Vec2 canvas = game.scene().canvasSize();
