@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "core/game_manager.h"
+#include "engine/fonts.h"
+#include "engine/log.h"
 #include "engine/render/headless.h"
 #include "support/game_harness.h"
 #include "ui/custom_console.h"
@@ -185,6 +187,32 @@ TEST(MainScene, OpenConsoleShowsColouredLinesInsideItsPanel) {
     EXPECT_GT(red, 50);  // the error line is drawn in red
     EXPECT_EQ(outside, 0);
   }
+}
+
+TEST(MainScene, WithNoFontsTheScreensStillDrawAndSayItOnce) {
+  GameHarness game;
+  ASSERT_TRUE(game.Tap("Console/OpenConsoleButton"));
+  Log("a line to draw");
+  game.RunFrames(1);
+  TempDir noFonts;
+  TextSystem text({noFonts.path()});
+  std::vector<std::string> errors;
+  const int hook = AddLogHook([&errors](const std::string& t, const std::string&, LogType type) {
+    if (type == LogType::Error) errors.push_back(t);
+  });
+  const Vec2 canvas = game.scene().canvasSize();
+  HeadlessRenderer r(static_cast<int>(canvas.x) / 2, static_cast<int>(canvas.y) / 2, &text);
+  for (int i = 0; i < 3; ++i) r.Render(game.scene());
+  RemoveLogHook(hook);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no font files"), std::string::npos);
+  // Boxes stand in for the glyphs: the panel is not left blank.
+  const Rect panel = game.Find("Console/ConsoleObject/Inner/DebugText")->WorldBounds();
+  int bright = 0;
+  for (int y = static_cast<int>(panel.y / 2); y < static_cast<int>((panel.y + panel.h) / 2); ++y)
+    for (int x = static_cast<int>(panel.x / 2); x < static_cast<int>((panel.x + panel.w) / 2); ++x)
+      if (const Color c = r.PixelAt(x, y); c.r + c.g + c.b > 300) ++bright;
+  EXPECT_GT(bright, 20);
 }
 
 }  // namespace
