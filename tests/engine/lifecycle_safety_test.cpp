@@ -92,8 +92,8 @@ TEST(LifecycleSafety, ANodeDestroyingItselfFromAnyHookIsSafeAndSkipsNoSibling) {
 }
 
 TEST(LifecycleSafety, DestroyingIsDeferredInsideAFrameAndImmediateOutside) {
+  std::vector<std::string> log;  // outlives the scene, whose teardown still logs
   auto scene = MakeScene();
-  std::vector<std::string> log;
   Node& a = scene->root().AddChild("a");
   a.AddBehaviour<Hooked>(Hook::Destroy, [&](Hooked&) { log.push_back("a destroyed"); });
   Node& b = scene->root().AddChild("b");
