@@ -222,6 +222,9 @@ void Node::Stretch(float left, float top, float right, float bottom) {
 
 void Node::MarkLayoutDirty() {
   layoutDirty_ = true;
+  // A layout places its children by their sizes, so a change below it redoes it (and the layouts
+  // above it, which may fit to it).
+  for (Node* p = parent_; p && p->layout_; p = p->parent_) p->layoutDirty_ = true;
   scene_->OnLayoutDirty();
 }
 

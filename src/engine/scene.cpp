@@ -605,6 +605,18 @@ void Scene::LayoutNode(Node& node, const Rect& parentRect, const Affine& parentW
 
 float Scene::ChildLayoutHeight(Node& child, float width) {
   float h = child.rect_.sizeDelta.y;
+  // A list fitted to its content is as tall as its content, which may not be laid out yet.
+  if (VerticalLayout* vl = child.layout_.get(); vl && vl->fitHeightToContent) {
+    const float inner = width - vl->paddingLeft - vl->paddingRight;
+    h = vl->paddingTop + vl->paddingBottom;
+    int counted = 0;
+    for (auto& c : child.children_) {
+      if (!c->activeSelf_ || (c->layoutElement_ && c->layoutElement_->ignoreLayout)) continue;
+      h += ChildLayoutHeight(*c, inner);
+      ++counted;
+    }
+    if (counted > 1) h += vl->spacing * static_cast<float>(counted - 1);
+  }
   if (LayoutElement* le = child.layoutElement_.get()) {
     if (le->preferredHeight >= 0) h = le->preferredHeight;
     if (le->fitTextHeight && child.text_ && textMeasurer_)

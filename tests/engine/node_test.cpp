@@ -155,6 +155,35 @@ TEST(Layout, VerticalLayoutStacksActiveChildrenAndRebuildsAtOnce) {
 }
 
 }  // namespace
+// A list of groups, each a list fitted to its rows: every level takes the height of what is inside
+// it, on the first layout and after a row deep inside grows.
+TEST(Layout, NestedFittedListsStackByTheirContent) {
+  auto scene = MakeScene();
+  Node& outer = scene->root().AddChild("outer");
+  outer.EditRect() = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0}, 0, {1, 1}};
+  VerticalLayout& ol = outer.AddVerticalLayout();
+  ol.fitHeightToContent = true;
+  ol.spacing = 10;
+  Node* groups[2];
+  for (int g = 0; g < 2; ++g) {
+    Node& group = outer.AddChild("group" + std::to_string(g));
+    group.AddVerticalLayout().fitHeightToContent = true;
+    for (int r = 0; r < 3; ++r) group.AddChild("row" + std::to_string(r)).SetSize({0, 50});
+    groups[g] = &group;
+  }
+  scene->Start();
+  scene->Frame();
+  EXPECT_EQ(groups[0]->WorldBounds(), (Rect{0, 0, 1000, 150}));
+  EXPECT_EQ(groups[1]->WorldBounds(), (Rect{0, 160, 1000, 150}));
+  EXPECT_EQ(outer.WorldBounds().h, 310);
+  groups[0]->Find("row1")->SetSize({0, 100});
+  scene->Frame();
+  EXPECT_EQ(groups[0]->WorldBounds().h, 200);
+  EXPECT_EQ(groups[1]->WorldBounds(), (Rect{0, 210, 1000, 150}));
+  EXPECT_EQ(groups[1]->Find("row2")->WorldBounds(), (Rect{0, 310, 1000, 50}));
+  EXPECT_EQ(outer.WorldBounds().h, 360);
+}
+
 }  // namespace ink
 
 namespace ink {
