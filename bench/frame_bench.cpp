@@ -14,6 +14,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/node.h"
+#include "engine/render/headless.h"
 #include "engine/scene.h"
 
 namespace {
@@ -117,6 +118,43 @@ void BM_FrameWithLayout(benchmark::State& state) {
       static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FrameWithLayout)->Unit(benchmark::kMicrosecond);
+
+// Drawing a screen that does not change, headless: a scroll view with a masked list of labelled
+// rows. Textures are cached, so no heap allocation per frame once warm.
+void BM_DrawStaticScreen(benchmark::State& state) {
+  ink::Scene scene(std::make_unique<ink::VirtualFrameClock>(), ink::Vec2{1080, 1920});
+  ink::Node& view = scene.root().AddChild("view");
+  view.Stretch(40, 200, 40, 200);
+  view.AddImage().color = {230, 220, 200, 255};
+  view.AddMask();
+  ink::ScrollRect& scroll = view.AddScrollRect();
+  ink::Node& content = view.AddChild("content");
+  content.EditRect() = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 100}, 0, {1, 1}};
+  content.AddVerticalLayout().fitHeightToContent = true;
+  for (int i = 0; i < 40; ++i) {
+    ink::Node& row = content.AddChild("row" + std::to_string(i));
+    row.SetSize({0, 120});
+    row.AddImage().cornerRadius = 20;
+    row.AddText().text = "Row <b>" + std::to_string(i) + "</b>";
+  }
+  scroll.content = &content;
+  scene.Start();
+  ink::HeadlessRenderer out(540, 960);
+  for (int i = 0; i < 10; ++i) {
+    scene.Frame();
+    out.Render(scene);
+  }
+  uint64_t frames = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    scene.Frame();
+    out.Render(scene);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_DrawStaticScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

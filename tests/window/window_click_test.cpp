@@ -95,5 +95,47 @@ TEST_F(WindowTest, StaticScreenSleeps) {
   EXPECT_LE(result.frames, 12);  // a spinning loop would run hundreds
 }
 
+// The mouse wheel over a list scrolls it.
+TEST_F(WindowTest, WheelScrollsTheListUnderThePointer) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
+  Node& view = scene.root().AddChild("List");
+  view.Stretch(100, 300, 100, 300);
+  view.AddImage().color = {230, 220, 200, 255};
+  view.AddMask();
+  ScrollRect& scroll = view.AddScrollRect();
+  Node& content = view.AddChild("Content");
+  content.EditRect() = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 4000}, 0, {1, 1}};
+  content.AddImage().color = {70, 140, 230, 255};
+  scroll.content = &content;
+  scene.Start();
+
+  Window window;
+  ASSERT_TRUE(window.ok());
+  scene.Layout();
+  const Vec2 at = window.CanvasToWindow(view.WorldBounds().Center(), scene.canvasSize());
+  std::atomic<bool> done{false};
+  std::thread wheeler([&] {
+    const std::string id =
+        FirstLineOf("timeout 20 xdotool search --sync --onlyvisible --name '^Inkvale$'");
+    if (id.empty()) return;
+    const std::string wheel = "xdotool mousemove --window " + id + " " +
+                              std::to_string(static_cast<int>(at.x)) + " " +
+                              std::to_string(static_cast<int>(at.y)) + " click 5";  // down
+    for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+      if (std::system(wheel.c_str()) != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  WindowLoopOptions options;
+  options.shouldStop = [&] { return content.rect().anchoredPosition.y < 0; };
+  options.maxSeconds = 30;
+  RunWindowLoop(scene, window, options);
+  done = true;
+  wheeler.join();
+  EXPECT_LT(content.rect().anchoredPosition.y, 0) << "the list moved up, showing what is below";
+  EXPECT_GE(content.rect().anchoredPosition.y, -(4000 - view.WorldBounds().h) - 1e-3);
+}
+
 }  // namespace
 }  // namespace ink
