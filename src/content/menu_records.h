@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "economy/currency.h"
+#include "platform/image_id.h"
 #include "platform/json_record.h"
 
 namespace ink {
-
-// The three currencies. Kept here until the economy code owns it; values are stored in content
-// and player records, so they never change.
-enum class Currency : int { diamond = 0, ticket = 1, coin = 2 };
-
-// Image fields hold the id of an image of the same bundle ("70001" -> 70001.png); -1 is none.
-inline constexpr int kNoImage = -1;
 
 // Condition kinds of a catalogue item.
 enum class Reqs : int { WATCHAD = 0, READEPISODE = 1, PREMIUMCHOICE = 2, CHOICE = 3 };

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "content/menu_records.h"
+#include "economy/currency.h"
+#include "platform/image_id.h"
 #include "platform/json_record.h"
 
 namespace ink {
