@@ -2,7 +2,8 @@
 // The scene: the node tree, frame time, routines, input delivery and layout.
 //
 // One frame: drain the main-thread queue, deliver input, update behaviours, resume routines,
-// end-of-frame routines, animators and particles, layout. Rendering is done by the caller.
+// animators and particles, end-of-frame routines, layout, then scroll views (and the layout
+// they change). Rendering is done by the caller.
 
 #include <cstdint>
 #include <memory>

@@ -41,7 +41,7 @@ void Routine::promise_type::unhandled_exception() {
 bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<>) {
   Scheduler::Entry* parent = Scheduler::Current();
   if (!parent) {
-    // Awaited outside a scheduler: run the child to completion is impossible; drop it.
+    // Awaited outside a scheduler, nothing would ever resume the child: drop it.
     LogError("a routine awaited another routine outside the scheduler");
     child.destroy();
     return false;
