@@ -232,6 +232,7 @@ void Scheduler::Destroy(Entry* e) {
 void Scheduler::Stop(RoutineId id) {
   Entry* e = Find(id);
   if (!e || e->done) return;
+  NoteChange();  // a condition may watch whether it still runs
   if (e->running || e->startingChild) {
     e->cancelled = true;
   } else {

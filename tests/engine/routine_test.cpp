@@ -171,6 +171,8 @@ TEST_F(RoutineFixture, WaitUntilAndStop) {
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(scene->WantsNextFrame()) << "waiting on a condition lets the loop sleep";
   owner->StopRoutine(stopped);
+  Frames(1);
+  EXPECT_TRUE(events.empty());
   flag = true;
   Frames(1);
   EXPECT_TRUE(events.empty()) << "set outside any frame and not announced";
