@@ -36,10 +36,11 @@ class TapWaiter : public Behaviour {
   }
 };
 
-inline TapWaiter& BuildTapWaitScreen(Scene& scene) {
-  Node& background = scene.root().AddChild("Background");
+// Fills `parent`; with `backdrop` false the panel floats over whatever is below.
+inline TapWaiter& BuildTapWaitScreen(Node& parent, bool backdrop = true) {
+  Node& background = parent.AddChild("Background");
   background.Stretch();
-  background.AddImage().color = {28, 30, 52, 255};
+  if (backdrop) background.AddImage().color = {28, 30, 52, 255};
   Node& panel = background.AddChild("Panel");
   panel.SetSize({820, 520});
   Image& card = panel.AddImage();
@@ -66,11 +67,15 @@ inline TapWaiter& BuildTapWaitScreen(Scene& scene) {
   captionText.text = "Continue";
   captionText.fontSize = 52;
   captionText.align = TextAlign::Center;
-  TapWaiter& waiter = scene.root().AddChild("Waiter").AddBehaviour<TapWaiter>();
+  TapWaiter& waiter = parent.AddChild("Waiter").AddBehaviour<TapWaiter>();
   waiter.button = &button;
   waiter.label = &text;
   b.AddListener([&waiter] { waiter.tapped = true; });
   return waiter;
+}
+
+inline TapWaiter& BuildTapWaitScreen(Scene& scene) {
+  return BuildTapWaitScreen(scene.root());
 }
 
 }  // namespace ink::test
