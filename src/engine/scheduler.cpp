@@ -261,7 +261,14 @@ bool Scheduler::IsDue(Entry& e) {
       // Looked at once per change: a frame where nothing happened cannot have made it true.
       if (!e.condition || e.checkedAt == changeEpoch_) return false;
       e.checkedAt = changeEpoch_;
-      return e.condition();
+      {
+        // Called from a local: the condition may stop its own routine, which drops it.
+        std::function<bool()> condition = std::move(e.condition);
+        const bool met = condition();
+        if (e.done || e.cancelled) return false;
+        e.condition = std::move(condition);
+        return met;
+      }
     case WaitKind::Signal:
       return e.fired;
     default:

@@ -267,6 +267,31 @@ TEST_F(WaitFixture, SignalsFiredFromRoutinesChainWithinFrames) {
   EXPECT_FALSE(scene->WantsNextFrame());
 }
 
+// A condition that stops its own routine (or its owner) while being looked at.
+TEST_F(WaitFixture, AConditionMayStopItsOwnRoutine) {
+  RoutineId id = 0;
+  id = owner->StartRoutine(Until(
+      events,
+      [this, &id] {
+        owner->StopRoutine(id);
+        return true;
+      },
+      *scene));
+  scene->Frame();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(scene->scheduler().RunningCount(), 0);
+  owner->StartRoutine(Until(
+      events,
+      [this] {
+        owner->node().SetActive(false);
+        return true;
+      },
+      *scene));
+  scene->Frame();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(scene->scheduler().RunningCount(), 0);
+}
+
 class StartsInItsConstructor : public Behaviour {
  public:
   explicit StartsInItsConstructor(bool& ran) {
