@@ -458,14 +458,24 @@ void Scene::UpdateAnimators(float dt) {
             t = std::fmod(t, clip.duration);
           else
             t = std::min(t, clip.duration);
-          if (!clip.alpha.empty()) n->AddAlphaGroup().alpha = Sample(clip.alpha, t, LerpF);
-          if (!clip.scale.empty()) n->EditRect().scale = Sample(clip.scale, t, LerpV);
+          // Written only when they differ: a clip at rest must not count as a change every
+          // frame, or a routine waiting on a condition would keep the loop awake.
+          if (!clip.alpha.empty()) {
+            const float alpha = Sample(clip.alpha, t, LerpF);
+            if (!n->alphaGroup() || n->alphaGroup()->alpha != alpha)
+              n->AddAlphaGroup().alpha = alpha;
+          }
+          if (!clip.scale.empty()) {
+            const Vec2 scale = Sample(clip.scale, t, LerpV);
+            if (!(n->rect().scale == scale)) n->EditRect().scale = scale;
+          }
           if (!clip.offset.empty()) {
             if (!a->restCaptured) {
               a->restOffset = n->rect().anchoredPosition;
               a->restCaptured = true;
             }
-            n->SetAnchoredPosition(a->restOffset + Sample(clip.offset, t, LerpV));
+            const Vec2 position = a->restOffset + Sample(clip.offset, t, LerpV);
+            if (!(n->rect().anchoredPosition == position)) n->SetAnchoredPosition(position);
           }
           if (!clip.loop && a->stateTime >= clip.duration && !clip.next.empty()) {
             a->Play(clip.next);

@@ -123,6 +123,16 @@ TEST_F(WaitFixture, AConditionIsLookedAtAfterEachKindOfChangeAndOnlyThen) {
        [sleeper](WaitFixture& f) { f.owner->StartRoutine(sleeper(*f.owner)); }},
       {"the tree changed", [](WaitFixture& f) { f.button->SetActive(false); }},
       {"code outside a frame said so", [](WaitFixture& f) { f.scene->NotifyChanged(); }},
+      {"an animation stepped", [](WaitFixture& f) { f.button->animator()->SetTrigger("pulse"); },
+       [](WaitFixture& f) {
+         Animator& a = f.button->AddAnimator();
+         a.states["pulse"].alpha = {{0.0f, 1.0f}, {0.5f, 0.2f}};
+         a.states["pulse"].duration = 0.5f;
+         AnimatorTransition go;
+         go.to = "pulse";
+         go.trigger = "pulse";
+         a.transitions.push_back(go);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,8 +154,9 @@ TEST_F(WaitFixture, AConditionIsLookedAtAfterEachKindOfChangeAndOnlyThen) {
     EXPECT_EQ(looks, before) << "nothing happened, so nothing was looked at";
     c.happen(*this);
     scene->Frame();
+    const int ran = Settle(30);
     EXPECT_GT(looks, before);
-    EXPECT_LE(Settle(), 3);
+    EXPECT_LT(ran, 30) << "and then the loop may sleep again";
     owner->StopRoutine(id);
     button->SetActive(true);
     Settle();

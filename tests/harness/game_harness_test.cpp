@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "support/game_harness.h"
@@ -105,6 +107,40 @@ TEST(GameHarnessInput, DragsScrollAListAndKeysEditAField) {
   game.PressKey(Key::Enter);
   EXPECT_EQ(ended, "An");
   EXPECT_EQ(game.scene().focusedInput(), nullptr);
+}
+
+class Waiter : public Behaviour {};
+
+// The whole game, every screen built and the loading screen up: a routine waiting on a tap
+// leaves nothing to do until the tap, which wakes it in its own frame.
+TEST(GameIdle, ARoutineWaitingOnATapLetsTheWholeGameSleep) {
+  GameHarness game;
+  std::vector<std::string> clicks;
+  Node& button = ClickCounter(Probe(game), "Continue", {300, 1500, 480, 150}, clicks);
+  bool tapped = false;
+  button.button()->AddListener([&tapped] { tapped = true; });
+  uint64_t resumedIn = 0;
+  auto wait = [](bool& flag, Button& b, Scene& scene, uint64_t& frame) -> Routine {
+    co_await WaitUntil([&flag] { return flag; });
+    co_await WaitFor(b.clicked);
+    frame = scene.time().frameCount;
+  };
+  button.AddBehaviour<Waiter>().StartRoutine(
+      wait(tapped, *button.button(), game.scene(), resumedIn));
+  int frames = 0;
+  while (game.scene().WantsNextFrame() && frames < 120) {
+    game.RunFrames(1);
+    ++frames;
+  }
+  EXPECT_LT(frames, 120) << "the game settles";
+  game.RunFrames(30);
+  EXPECT_FALSE(game.scene().WantsNextFrame());
+  EXPECT_TRUE(std::isinf(game.scene().SecondsUntilNextWake()));
+  ASSERT_TRUE(game.Tap("Probe/Continue"));  // the condition
+  EXPECT_EQ(resumedIn, 0u);
+  ASSERT_TRUE(game.Tap("Probe/Continue"));  // the signal
+  EXPECT_EQ(resumedIn, game.scene().time().frameCount);
+  EXPECT_EQ(clicks.size(), 2u);
 }
 
 TEST(GameHarnessRenderCheck, FindsWhatAPlayerWouldSeeIsWrong) {
