@@ -163,6 +163,37 @@ TEST_F(WaitFixture, AConditionIsLookedAtAfterEachKindOfChangeAndOnlyThen) {
   }
 }
 
+// Widgets that have come to rest (a scroll view, a finished clip, a camera, a spent effect)
+// write nothing, so a waiting condition has nothing new to look at and the loop may sleep.
+TEST_F(WaitFixture, WidgetsAtRestDoNotKeepAWaitingConditionAwake) {
+  Node& view = scene->root().AddChild("view");
+  view.Stretch(100, 100, 100, 100);
+  view.AddMask();
+  ScrollRect& scroll = view.AddScrollRect();
+  Node& content = view.AddChild("content");
+  content.EditRect() = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 3000}, 0, {1, 1}};
+  scroll.content = &content;
+  scroll.SetNormalizedPosition({0, 0.5f});
+  Animator& a = button->AddAnimator();
+  AnimatorClip& clip = a.states["in"];
+  clip.duration = 0.3f;
+  clip.alpha = {{0.0f, 0.0f}, {0.3f, 1.0f}};
+  clip.scale = {{0.0f, {0.5f, 0.5f}}, {0.3f, {1, 1}}};
+  clip.offset = {{0.0f, {0, 40}}, {0.3f, {0, 0}}};
+  a.Play("in");
+  Node& cam = scene->root().AddChild("camera");
+  cam.AddCamera().orthographicSize = 4;
+  ParticleEffect& burst = cam.AddParticleEffect();
+  burst.duration = 0.2f;
+  burst.lifetime = 0.3f;
+  burst.Play();
+  owner->StartRoutine(Until(
+      events, [] { return false; }, *scene));
+  EXPECT_LT(Settle(40), 40);
+  EXPECT_FALSE(scene->WantsNextFrame());
+  EXPECT_NEAR(scroll.normalizedPosition.y, 0.5f, 1e-3f);
+}
+
 // A routine that makes another's condition true, later in the same pass or earlier: the other
 // resumes at once or in the next frame, as when conditions were looked at every frame.
 TEST_F(WaitFixture, ARoutineMakingAConditionTrueWakesItsWaiter) {
