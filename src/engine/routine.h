@@ -15,7 +15,7 @@
 // Waiting on a condition or a signal costs nothing while nothing happens, so the window can
 // sleep. A condition is looked at again only after something that could change it: input
 // delivered, main-thread work drained, a behaviour updated, a routine resumed (timed wake-ups
-// included), an animation or scroll step, a change to the tree or its layout, or
+// included) or stopped, an animation or scroll step, a change to the tree or its layout, or
 // Scene::NotifyChanged from code outside a frame. So a condition on time alone, or on data that
 // another thread writes without posting to the main-thread queue, is never seen to come true:
 // wait for the time itself, or post.
