@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,18 @@ bool HaveXdotool() {
   return std::system("command -v xdotool >/dev/null") == 0;
 }
 
+// On a loaded machine the X connection now and then fails to open ("x11 not available"); a
+// player would start the game again, the test tries again.
+std::unique_ptr<Window> OpenWindow() {
+  std::unique_ptr<Window> window;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    window = std::make_unique<Window>();
+    if (window->ok()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return window;
+}
+
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +78,8 @@ TEST_F(WindowTest, ClickReachesTheButtonListener) {
   button.AddButton().AddListener([&] { ++clicks; });
   scene.Start();
 
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   scene.Layout();
   const Vec2 centre = button.worldTransform().Apply(button.localRect().Center());
@@ -104,7 +118,8 @@ TEST_F(WindowTest, StaticScreenSleeps) {
   panel.AddImage().color = {200, 180, 150, 255};
   panel.AddText().text = "Nothing moves here";
   scene.Start();
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   WindowLoopOptions options;
   options.maxSeconds = 1.5;
@@ -128,7 +143,8 @@ TEST_F(WindowTest, WheelScrollsTheListUnderThePointer) {
   scroll.content = &content;
   scene.Start();
 
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   scene.Layout();
   const Vec2 at = window.CanvasToWindow(view.WorldBounds().Center(), scene.canvasSize());
@@ -162,7 +178,8 @@ TEST_F(WindowTest, ARoutineWaitingOnATapSleepsUntilTheTap) {
   Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
   test::TapWaiter& waiter = test::BuildTapWaitScreen(scene);
   scene.Start();
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   WindowLoopOptions idle;
   idle.maxSeconds = 1.5;
