@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "story/script/book.h"
-#include "story/script/checker.h"
-#include "story/script/compiler.h"
+#include "authoring/book.h"
+#include "authoring/checker.h"
+#include "authoring/compiler.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-// inkvale-story: the authoring tool. Script commands live in the story library so that tests
-// can run them; packing content bundles is its own command.
+// inkvale-story: the authoring tool. The commands live in the authoring library so that tests
+// can run them.
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "inkvale_story/pack_command.h"
-#include "story/script/commands.h"
+#include "authoring/pack_command.h"
+#include "authoring/commands.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

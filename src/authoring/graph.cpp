@@ -1,9 +1,9 @@
-#include "story/script/graph.h"
+#include "authoring/graph.h"
 
 #include <algorithm>
 #include <set>
 
-#include "story/script/names.h"
+#include "authoring/names.h"
 
 namespace ink::script {
 

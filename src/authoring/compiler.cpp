@@ -1,11 +1,11 @@
-#include "story/script/compiler.h"
+#include "authoring/compiler.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "story/script/names.h"
-#include "story/script/text.h"
+#include "authoring/names.h"
+#include "authoring/text.h"
 
 namespace ink::script {
 

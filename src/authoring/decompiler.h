@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "story/script/book.h"
+#include "authoring/book.h"
 #include "story/story_records.h"
 
 namespace ink::script {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "story/script/book.h"
-#include "story/script/compiler.h"
+#include "authoring/book.h"
+#include "authoring/compiler.h"
 
 namespace ink::script {
 

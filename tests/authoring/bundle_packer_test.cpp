@@ -1,4 +1,4 @@
-#include "content/bundle_packer.h"
+#include "authoring/bundle_packer.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "story/script/book.h"
-#include "story/script/compiler.h"
-#include "story/script/diagnostics.h"
+#include "authoring/book.h"
+#include "authoring/compiler.h"
+#include "authoring/diagnostics.h"
 
 namespace ink::script {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "story/script_test_support.h"
+#include "authoring/script_test_support.h"
 
 namespace ink::script {
 namespace {

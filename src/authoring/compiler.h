@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "story/script/book.h"
-#include "story/script/diagnostics.h"
+#include "authoring/book.h"
+#include "authoring/diagnostics.h"
 #include "story/story_records.h"
 
 namespace ink::script {

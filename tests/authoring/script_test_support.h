@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "story/script/book.h"
-#include "story/script/checker.h"
-#include "story/script/compiler.h"
-#include "story/script/decompiler.h"
-#include "story/script/graph.h"
-#include "story/script/stats.h"
+#include "authoring/book.h"
+#include "authoring/checker.h"
+#include "authoring/compiler.h"
+#include "authoring/decompiler.h"
+#include "authoring/graph.h"
+#include "authoring/stats.h"
 #include "support/test_paths.h"
 
 namespace ink::script::test {

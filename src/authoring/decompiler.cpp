@@ -1,13 +1,13 @@
-#include "story/script/decompiler.h"
+#include "authoring/decompiler.h"
 
 #include <algorithm>
 #include <functional>
 #include <limits>
 #include <set>
 
-#include "story/script/compiler.h"
-#include "story/script/names.h"
-#include "story/script/text.h"
+#include "authoring/compiler.h"
+#include "authoring/names.h"
+#include "authoring/text.h"
 
 namespace ink::script {
 

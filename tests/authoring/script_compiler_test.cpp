@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "story/script/names.h"
-#include "story/script_test_support.h"
+#include "authoring/names.h"
+#include "authoring/script_test_support.h"
 
 namespace ink::script {
 namespace {

@@ -1,5 +1,5 @@
 // The inkvale-story script commands, run the way the executable runs them.
-#include "story/script/commands.h"
+#include "authoring/commands.h"
 
 #include <gtest/gtest.h>
 

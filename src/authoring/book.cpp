@@ -1,11 +1,11 @@
-#include "story/script/book.h"
+#include "authoring/book.h"
 
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
-#include "story/script/names.h"
-#include "story/script/text.h"
+#include "authoring/names.h"
+#include "authoring/text.h"
 
 namespace ink::script {
 

@@ -1,4 +1,4 @@
-#include "inkvale_story/pack_command.h"
+#include "authoring/pack_command.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,7 +20,7 @@
 
 #include <fmt/format.h>
 
-#include "content/bundle_packer.h"
+#include "authoring/bundle_packer.h"
 #include "engine/log.h"
 #include "platform/content_bundle.h"
 

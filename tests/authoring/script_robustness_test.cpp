@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "story/script_test_support.h"
+#include "authoring/script_test_support.h"
 
 namespace ink::script {
 namespace {

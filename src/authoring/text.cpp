@@ -1,4 +1,4 @@
-#include "story/script/text.h"
+#include "authoring/text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "story/script/checker.h"
+#include "authoring/checker.h"
 
 #include <algorithm>
 #include <map>
 
-#include "story/script/names.h"
-#include "story/script/text.h"
+#include "authoring/names.h"
+#include "authoring/text.h"
 
 namespace ink::script {
 

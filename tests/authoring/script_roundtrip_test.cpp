@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "story/script/decompiler.h"
-#include "story/script/graph.h"
-#include "story/script/stats.h"
-#include "story/script_test_support.h"
+#include "authoring/decompiler.h"
+#include "authoring/graph.h"
+#include "authoring/stats.h"
+#include "authoring/script_test_support.h"
 
 namespace ink::script {
 namespace {

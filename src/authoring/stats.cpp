@@ -1,8 +1,8 @@
-#include "story/script/stats.h"
+#include "authoring/stats.h"
 
 #include <cstdio>
 
-#include "story/script/names.h"
+#include "authoring/names.h"
 
 namespace ink::script {
 

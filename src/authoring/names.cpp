@@ -1,8 +1,8 @@
-#include "story/script/names.h"
+#include "authoring/names.h"
 
 #include <array>
 
-#include "story/script/text.h"
+#include "authoring/text.h"
 
 namespace ink::script {
 

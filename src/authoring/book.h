@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "story/script/diagnostics.h"
+#include "authoring/diagnostics.h"
 #include "story/story_records.h"
 
 namespace ink::script {

@@ -1,4 +1,4 @@
-#include "story/script/diagnostics.h"
+#include "authoring/diagnostics.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "story/script/commands.h"
+#include "authoring/commands.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,12 +15,12 @@
 #include <sstream>
 #include <system_error>
 
-#include "story/script/book.h"
-#include "story/script/checker.h"
-#include "story/script/compiler.h"
-#include "story/script/decompiler.h"
-#include "story/script/graph.h"
-#include "story/script/stats.h"
+#include "authoring/book.h"
+#include "authoring/checker.h"
+#include "authoring/compiler.h"
+#include "authoring/decompiler.h"
+#include "authoring/graph.h"
+#include "authoring/stats.h"
 
 extern char** environ;
 
