@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -12,6 +11,7 @@
 
 #include "content/menu_records.h"
 #include "platform/content_bundle.h"
+#include "platform/file_io.h"
 #include "platform/json_record.h"
 #include "rewards/game_data_records.h"
 #include "story/story_records.h"
@@ -24,26 +24,10 @@ constexpr size_t kMaxProblems = 50;
 
 bool ReadSourceFile(const std::filesystem::path& path, std::string& text,
                     std::vector<std::string>& errors) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    errors.push_back(fmt::format("{}: no such file", path.string()));
-    return false;
-  }
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxSourceBytes) {
-    errors.push_back(
-        fmt::format("{}: unreadable or larger than {} bytes", path.string(), kMaxSourceBytes));
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::string data(static_cast<size_t>(size), '\0');
-  file.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!file) {
-    errors.push_back(fmt::format("{}: cannot read", path.string()));
-    return false;
-  }
-  text = std::move(data);
-  return true;
+  std::string why;
+  if (ReadWholeFile(path, text, &why, kMaxSourceBytes)) return true;
+  errors.push_back(why);
+  return false;
 }
 
 std::string JoinPlace(const std::string& place, std::string_view key) {

@@ -1,14 +1,7 @@
 #include "authoring/commands.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,8 +14,8 @@
 #include "authoring/decompiler.h"
 #include "authoring/graph.h"
 #include "authoring/stats.h"
-
-extern char** environ;
+#include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace ink::script {
 
@@ -131,47 +124,17 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) {
-    err << "inkvale-story: cannot read " << path << ": " << ec.message() << "\n";
-    return false;
-  }
-  if (size > kMaxInputBytes) {
-    err << "inkvale-story: " << path << " is too large (" << size << " bytes)\n";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "inkvale-story: cannot open " << path << "\n";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  std::string why;
+  if (ReadWholeFile(path, text, &why, kMaxInputBytes)) return true;
+  err << "inkvale-story: cannot read " << why << "\n";
+  return false;
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
-  std::error_code ec;
-  const fs::path p(path);
-  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o || !(o << text) || !o.flush()) {
-      err << "inkvale-story: cannot write " << path << "\n";
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    err << "inkvale-story: cannot write " << path << ": " << ec.message() << "\n";
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteFileAtomically(path, text, &why)) return true;
+  err << "inkvale-story: " << why << "\n";
+  return false;
 }
 
 void Print(const Diagnostics& diags, std::ostream& err) {
@@ -306,27 +269,14 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return l.diags.HasErrors() ? 1 : 0;
 }
 
-// Runs `dot -Tsvg -o svg dotFile` without a shell. Returns "" on success, else why not.
+// Renders the DOT file to SVG with Graphviz. Returns "" on success, else why not.
 std::string RunDot(const std::string& dotFile, const std::string& svg) {
-  std::vector<std::string> argv = {"dot", "-Tsvg", "-o", svg, dotFile};
-  std::vector<char*> cargv;
-  for (auto& s : argv) cargv.push_back(s.data());
-  cargv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "dot", nullptr, nullptr, cargv.data(), environ);
-  if (rc != 0) {
-    return rc == ENOENT ? "Graphviz's 'dot' is not installed; write a .dot file instead"
-                        : std::string("cannot start 'dot': ") + std::strerror(rc);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return "lost track of 'dot'";
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+  const ProgramRun run = RunProgram({"dot", "-Tsvg", "-o", svg, dotFile});
+  if (run.Succeeded()) return {};
+  if (run.state == ProgramRun::State::notFound) {
     return "Graphviz's 'dot' is not installed; write a .dot file instead";
   }
-  return "'dot' failed to render the graph";
+  return "'dot' failed to render the graph: " + run.error;
 }
 
 int Graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

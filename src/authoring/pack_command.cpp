@@ -1,17 +1,10 @@
 #include "authoring/pack_command.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,8 +16,8 @@
 #include "authoring/bundle_packer.h"
 #include "engine/log.h"
 #include "platform/content_bundle.h"
-
-extern char** environ;
+#include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace ink {
 namespace {
@@ -63,46 +56,24 @@ int ReportErrors(const std::vector<std::string>& errors) {
   return 1;
 }
 
-// Rasterises through rsvg-convert without a shell, so no file name is ever read as a command.
+// Rasterises through rsvg-convert into a temporary file.
 bool RasterizeSvg(const std::filesystem::path& svg, std::string& png, std::string& error) {
-  std::error_code ec;
-  auto tempDir = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    error = "no temporary folder";
-    return false;
-  }
-  std::string pattern = (tempDir / "inkvale-svg-XXXXXX").string();
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    error = "cannot create a temporary file";
-    return false;
-  }
-  close(fd);
-  std::string svgPath = svg.string();
-  std::vector<char*> argv = {const_cast<char*>("rsvg-convert"),
-                             const_cast<char*>("--format=png"),
-                             const_cast<char*>("--output"),
-                             pattern.data(),
-                             svgPath.data(),
-                             nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv.data(), environ);
+  std::filesystem::path pattern;
+  if (!MakeTemporaryFile("inkvale-svg-", pattern, &error)) return false;
+  const ProgramRun run =
+      RunProgram({"rsvg-convert", "--format=png", "--output", pattern.string(), svg.string()});
   bool ok = false;
-  if (spawned != 0) {
+  if (run.state == ProgramRun::State::notFound) {
     error = "rsvg-convert is not installed (Debian package librsvg2-bin); give a PNG instead";
+  } else if (!run.Succeeded()) {
+    error = "rsvg-convert could not rasterise the file: " + run.error;
+  } else if (!ReadWholeFile(pattern, png, &error)) {
+  } else if (png.empty()) {
+    error = "rsvg-convert gave no image";
   } else {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      std::ifstream file(pattern, std::ios::binary);
-      png.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-      ok = !png.empty();
-      if (!ok) error = "rsvg-convert gave no image";
-    } else {
-      error = "rsvg-convert could not rasterise the file";
-    }
+    ok = true;
   }
+  std::error_code ec;
   std::filesystem::remove(pattern, ec);
   return ok;
 }
@@ -177,7 +148,7 @@ int WriteOut(const Options& options, std::string_view defaultFolder, const std::
   // Read the bytes back as the game will before they replace anything on disk.
   std::string why;
   if (!ContentBundle::OpenMemory(bundle, &why)) return ReportErrors({why});
-  if (!ContentBundleWriter::WriteBytesToFile(path, bundle, &why)) return ReportErrors({why});
+  if (!WriteFileAtomically(path, bundle, &why)) return ReportErrors({why});
   fmt::print("{}: {} bytes, {} images\n", path.string(), bundle.size(), imageCount);
   return 0;
 }

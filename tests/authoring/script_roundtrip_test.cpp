@@ -2,8 +2,8 @@
 
 #include "authoring/decompiler.h"
 #include "authoring/graph.h"
-#include "authoring/stats.h"
 #include "authoring/script_test_support.h"
+#include "authoring/stats.h"
 
 namespace ink::script {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/pack_command.h"
 #include "authoring/commands.h"
+#include "authoring/pack_command.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
