@@ -8,11 +8,13 @@
 #include <sstream>
 #include <system_error>
 
+#include "authoring/arguments.h"
 #include "authoring/book.h"
 #include "authoring/checker.h"
 #include "authoring/compiler.h"
 #include "authoring/decompiler.h"
 #include "authoring/graph.h"
+#include "authoring/pack_command.h"
 #include "authoring/stats.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -73,56 +75,6 @@ Prints per episode and in total: elements per kind, words, options, and a readin
 estimated at 200 words a minute plus 4 seconds per choice.
 )";
 
-struct Args {
-  std::map<std::string, std::string> values;
-  std::vector<std::string> positional;
-  std::vector<std::string> episodes;  // repeated --episode for stats
-  bool help = false;
-  std::string problem;
-};
-
-Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& valued,
-               const std::set<std::string>& flags) {
-  Args a;
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string s = args[i];
-    if (s == "--help" || s == "-h") {
-      a.help = true;
-      continue;
-    }
-    if (s == "-o") s = "--out";
-    if (s.size() > 2 && s.substr(0, 2) == "--") {
-      std::string name = s.substr(2), value;
-      const size_t eq = name.find('=');
-      const bool inline_value = eq != std::string::npos;
-      if (inline_value) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
-      if (flags.count(name)) {
-        a.values[name] = "1";
-        continue;
-      }
-      if (!valued.count(name)) {
-        a.problem = "unknown option --" + name;
-        return a;
-      }
-      if (!inline_value) {
-        if (i + 1 >= args.size()) {
-          a.problem = "--" + name + " needs a value";
-          return a;
-        }
-        value = args[++i];
-      }
-      if (name == "episode") a.episodes.push_back(value);
-      a.values[name] = value;
-      continue;
-    }
-    a.positional.push_back(s);
-  }
-  return a;
-}
-
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
   std::string why;
   if (ReadWholeFile(path, text, &why, kMaxInputBytes)) return true;
@@ -148,9 +100,8 @@ void Summary(const Diagnostics& diags, std::ostream& err) {
       << diags.WarningCount() << (diags.WarningCount() == 1 ? " warning" : " warnings") << "\n";
 }
 
-std::optional<std::string> FindBook(const Args& a, std::ostream& err) {
-  auto it = a.values.find("book");
-  if (it != a.values.end()) return it->second;
+std::optional<std::string> FindBook(const Arguments& a, std::ostream& err) {
+  if (a.Has("book")) return a.Get("book");
   const fs::path dir =
       a.positional.empty() ? fs::path(".") : fs::path(a.positional[0]).parent_path();
   std::vector<fs::path> found;
@@ -165,16 +116,15 @@ std::optional<std::string> FindBook(const Args& a, std::ostream& err) {
 }
 
 // Loads and checks the book; false when it cannot be read (diagnostics tell about its content).
-bool LoadBook(const Args& a, Book& book, Diagnostics& diags, std::ostream& err) {
+bool LoadBook(const Arguments& a, Book& book, Diagnostics& diags, std::ostream& err) {
   auto path = FindBook(a, err);
   if (!path) return false;
   std::string text;
   if (!ReadFile(*path, text, err)) return false;
   ParseBook(text, *path, book, diags);
-  auto art = a.values.find("art");
-  if (art != a.values.end()) {
+  if (a.Has("art")) {
     std::string why;
-    if (!AddArtFolder(book, art->second, &why)) {
+    if (!AddArtFolder(book, a.Get("art"), &why)) {
       err << "inkvale-story: " << why << "\n";
       return false;
     }
@@ -190,7 +140,7 @@ struct Loaded {
 };
 
 // Book and scripts, compiled and checked. Returns 2 when a file cannot be read, else 0.
-int LoadAll(const Args& a, Loaded& l, std::ostream& err) {
+int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
   if (!LoadBook(a, l.book, l.diags, err)) return 2;
   for (const std::string& path : a.positional) {
     std::string text;
@@ -209,8 +159,9 @@ int LoadAll(const Args& a, Loaded& l, std::ostream& err) {
 }
 
 int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Args a =
-      ParseArgs(args, {"book", "art", "out", "episode-out", "characters-out", "constants-out"}, {});
+  const Arguments a = ParseArguments(
+      args, 1,
+      {.valued = {"book", "art", "out", "episode-out", "characters-out", "constants-out"}});
   if (a.help) return out << kCompileHelp, 0;
   if (!a.problem.empty() || a.positional.empty()) {
     err << "inkvale-story compile: " << (a.problem.empty() ? "give at least one script" : a.problem)
@@ -218,8 +169,8 @@ int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << kCompileHelp;
     return 2;
   }
-  const bool explicitOut = a.values.count("episode-out") > 0;
-  if (!explicitOut && !a.values.count("out")) {
+  const bool explicitOut = a.Has("episode-out");
+  if (!explicitOut && !a.Has("out")) {
     err << "inkvale-story compile: say where to write (-o DIR or --episode-out FILE)\n";
     return 2;
   }
@@ -236,14 +187,12 @@ int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   const std::string constants = BookConstantsToJsonText(l.book.constants);
   bool ok = true;
   if (explicitOut) {
-    ok = WriteFile(a.values["episode-out"], EpisodeToJsonText(l.episodes[0].episode), err);
-    if (a.values.count("characters-out"))
-      ok = ok && WriteFile(a.values["characters-out"], characters, err);
-    if (a.values.count("constants-out"))
-      ok = ok && WriteFile(a.values["constants-out"], constants, err);
+    ok = WriteFile(a.Get("episode-out"), EpisodeToJsonText(l.episodes[0].episode), err);
+    if (a.Has("characters-out")) ok = ok && WriteFile(a.Get("characters-out"), characters, err);
+    if (a.Has("constants-out")) ok = ok && WriteFile(a.Get("constants-out"), constants, err);
     return ok ? 0 : 2;
   }
-  const fs::path dir(a.values["out"]);
+  const fs::path dir(a.Get("out"));
   for (size_t i = 0; i < l.episodes.size(); ++i) {
     const std::string stem = fs::path(a.positional[i]).stem().string();
     ok = ok && WriteFile((dir / (stem + ".episode.json")).string(),
@@ -255,7 +204,7 @@ int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Args a = ParseArgs(args, {"book", "art"}, {});
+  const Arguments a = ParseArguments(args, 1, {.valued = {"book", "art"}});
   if (a.help) return out << kCheckHelp, 0;
   if (!a.problem.empty()) {
     err << "inkvale-story check: " << a.problem << "\n" << kCheckHelp;
@@ -280,7 +229,7 @@ std::string RunDot(const std::string& dotFile, const std::string& svg) {
 }
 
 int Graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Args a = ParseArgs(args, {"book", "art", "out"}, {});
+  const Arguments a = ParseArguments(args, 1, {.valued = {"book", "art", "out"}});
   if (a.help) return out << kGraphHelp, 0;
   if (!a.problem.empty() || a.positional.size() != 1) {
     err << "inkvale-story graph: " << (a.problem.empty() ? "give one script" : a.problem) << "\n"
@@ -296,12 +245,11 @@ int Graph(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   const std::string title = fs::path(a.positional[0]).stem().string();
   const std::string dot = EpisodeGraphDot(l.episodes[0], l.book, title);
-  auto o = a.values.find("out");
-  if (o == a.values.end()) {
+  if (!a.Has("out")) {
     out << dot;
     return 0;
   }
-  const std::string target = o->second;
+  const std::string& target = a.Get("out");
   if (fs::path(target).extension() != ".svg") return WriteFile(target, dot, err) ? 0 : 2;
   const std::string tmp = target + ".dot.tmp";
   if (!WriteFile(tmp, dot, err)) return 2;
@@ -351,33 +299,32 @@ void CollectArt(const JSON_Episode& episode, const JSON_Characters& characters, 
 }
 
 int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Args a =
-      ParseArgs(args, {"book", "episode", "characters", "out", "book-out", "episode-number"}, {});
+  const Arguments a = ParseArguments(
+      args, 1, {.valued = {"book", "episode", "characters", "out", "book-out", "episode-number"}});
   if (a.help) return out << kDecompileHelp, 0;
-  if (!a.problem.empty() || !a.values.count("episode") || !a.values.count("characters") ||
-      !a.positional.empty()) {
+  if (!a.problem.empty() || !a.Has("episode") || !a.Has("characters") || !a.positional.empty()) {
     err << "inkvale-story decompile: "
         << (a.problem.empty() ? "give --episode FILE and --characters FILE" : a.problem) << "\n"
         << kDecompileHelp;
     return 2;
   }
   std::string episodeText, charactersText, why;
-  if (!ReadFile(a.values["episode"], episodeText, err)) return 2;
-  if (!ReadFile(a.values["characters"], charactersText, err)) return 2;
+  if (!ReadFile(a.Get("episode"), episodeText, err)) return 2;
+  if (!ReadFile(a.Get("characters"), charactersText, err)) return 2;
   JSON_Episode episode;
   JSON_Characters characters;
   if (!FromJsonText(episodeText, episode, &why)) {
-    err << a.values["episode"] << ": error: not an episode file: " << why << "\n";
+    err << a.Get("episode") << ": error: not an episode file: " << why << "\n";
     return 1;
   }
   if (!FromJsonText(charactersText, characters, &why)) {
-    err << a.values["characters"] << ": error: not a character file: " << why << "\n";
+    err << a.Get("characters") << ": error: not a character file: " << why << "\n";
     return 1;
   }
   int number = 0;
-  if (a.values.count("episode-number")) {
+  if (a.Has("episode-number")) {
     try {
-      number = std::stoi(a.values["episode-number"]);
+      number = std::stoi(a.Get("episode-number"));
     } catch (...) {
       err << "inkvale-story decompile: --episode-number needs a number\n";
       return 2;
@@ -386,15 +333,15 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
   Book book;
   Diagnostics diags;
   std::string bookText;
-  if (a.values.count("book")) {
-    if (!ReadFile(a.values["book"], bookText, err)) return 2;
-    ParseBook(bookText, a.values["book"], book, diags);
+  if (a.Has("book")) {
+    if (!ReadFile(a.Get("book"), bookText, err)) return 2;
+    ParseBook(bookText, a.Get("book"), book, diags);
     if (diags.HasErrors()) {
       Print(diags, err);
       return 1;
     }
     if (book.CharacterFile() != characters) {
-      err << a.values["characters"]
+      err << a.Get("characters")
           << ": warning: the character file differs from the book's characters; the script uses "
              "the book's\n";
     }
@@ -404,21 +351,21 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
     CollectArt(episode, characters, art, emojiCount);
     bookText = BookTextFromCharacters(characters, art, emojiCount);
     ParseBook(bookText, "<book>", book, diags);
-    if (a.values.count("book-out") && !WriteFile(a.values["book-out"], bookText, err)) return 2;
+    if (a.Has("book-out") && !WriteFile(a.Get("book-out"), bookText, err)) return 2;
   }
   const std::string script = DecompileEpisode(episode, book, number);
-  auto o = a.values.find("out");
-  if (o == a.values.end()) {
+  if (!a.Has("out")) {
     out << script;
     return 0;
   }
-  return WriteFile(o->second, script, err) ? 0 : 2;
+  return WriteFile(a.Get("out"), script, err) ? 0 : 2;
 }
 
 int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Args a = ParseArgs(args, {"book", "art", "episode"}, {});
+  const Arguments a =
+      ParseArguments(args, 1, {.valued = {"book", "art"}, .repeatable = {"episode"}});
   if (a.help) return out << kStatsHelp, 0;
-  if (!a.problem.empty() || (a.positional.empty() && a.episodes.empty())) {
+  if (!a.problem.empty() || (a.positional.empty() && a.All("episode").empty())) {
     err << "inkvale-story stats: "
         << (a.problem.empty() ? "give scripts or --episode files" : a.problem) << "\n"
         << kStatsHelp;
@@ -426,7 +373,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   EpisodeStats total;
   int count = 0;
-  for (const std::string& path : a.episodes) {
+  for (const std::string& path : a.All("episode")) {
     std::string text, why;
     if (!ReadFile(path, text, err)) return 2;
     JSON_Episode episode;
@@ -458,29 +405,48 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return 0;
 }
 
+using CommandFn = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  CommandFn run;
+};
+
+// Every command of the tool, in the order the overview lists them.
+constexpr Command kCommands[] = {
+    {"compile", "script + book file -> episode file, character file and book constants", Compile},
+    {"check", "every diagnostic, as file:line:col: error|warning: message", Check},
+    {"graph", "the episode's branch graph as DOT, or SVG through Graphviz", Graph},
+    {"decompile", "episode file + character file -> script", Decompile},
+    {"stats", "elements per kind, words, options, estimated reading time", Stats},
+    {"pack", "compiled episodes, constants and images -> content bundles", PackCommand},
+};
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : kCommands) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsStoryCommand(std::string_view name) {
-  return name == "compile" || name == "check" || name == "graph" || name == "decompile" ||
-         name == "stats";
+  return FindCommand(name) != nullptr;
 }
 
 std::string StoryToolUsage() {
-  return R"(usage: inkvale-story COMMAND [OPTIONS]
-
-The authoring tool for Inkvale's story scripts.
-
-commands:
-  compile     script + book file -> episode file, character file and book constants
-  check       every diagnostic, as file:line:col: error|warning: message
-  graph       the episode's branch graph as DOT, or SVG through Graphviz
-  decompile   episode file + character file -> script
-  stats       elements per kind, words, options, estimated reading time
-  pack        compiled episodes, constants and images -> content bundles
-
-Run 'inkvale-story COMMAND --help' for the options of a command. The language is described
-in docs/story-language.md.
-)";
+  std::string s =
+      "usage: inkvale-story COMMAND [OPTIONS]\n\nThe authoring tool for Inkvale's story "
+      "scripts.\n\ncommands:\n";
+  for (const Command& c : kCommands) {
+    s += "  " + std::string(c.name) + std::string(12 - c.name.size(), ' ') +
+         std::string(c.summary) + "\n";
+  }
+  s += "\nRun 'inkvale-story COMMAND --help' for the options of a command. The language is "
+       "described\nin docs/story-language.md.\n";
+  return s;
 }
 
 int RunStoryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -488,19 +454,21 @@ int RunStoryCommand(const std::vector<std::string>& args, std::ostream& out, std
     err << StoryToolUsage();
     return 2;
   }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    out << StoryToolUsage();
+    return 0;
+  }
+  const Command* command = FindCommand(args[0]);
+  if (!command) {
+    err << "inkvale-story: unknown command '" << args[0] << "'\n" << StoryToolUsage();
+    return 2;
+  }
   try {
-    const std::string& c = args[0];
-    if (c == "compile") return Compile(args, out, err);
-    if (c == "check") return Check(args, out, err);
-    if (c == "graph") return Graph(args, out, err);
-    if (c == "decompile") return Decompile(args, out, err);
-    if (c == "stats") return Stats(args, out, err);
+    return command->run(args, out, err);
   } catch (const std::exception& e) {
     err << "inkvale-story: " << e.what() << "\n";
     return 2;
   }
-  err << "inkvale-story: unknown command '" << args[0] << "'\n" << StoryToolUsage();
-  return 2;
 }
 
 }  // namespace ink::script

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,13 +11,14 @@
 
 #include <fmt/format.h>
 
+#include "authoring/arguments.h"
 #include "authoring/bundle_packer.h"
 #include "engine/log.h"
 #include "platform/content_bundle.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
 
-namespace ink {
+namespace ink::script {
 namespace {
 
 constexpr const char* kUsage = R"(usage:
@@ -46,13 +45,18 @@ written. The same sources always give the same bytes.
 Exit status: 0 done, 1 content errors, 2 usage errors.
 )";
 
-int Usage(std::string_view problem) {
-  fmt::print(stderr, "inkvale-story pack: {}\n{}", problem, kUsage);
+struct Output {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+int Usage(const Output& o, std::string_view problem) {
+  o.err << "inkvale-story pack: " << problem << "\n" << kUsage;
   return 2;
 }
 
-int ReportErrors(const std::vector<std::string>& errors) {
-  for (const auto& e : errors) fmt::print(stderr, "error: {}\n", e);
+int ReportErrors(const Output& o, const std::vector<std::string>& errors) {
+  for (const auto& e : errors) o.err << "error: " << e << "\n";
   return 1;
 }
 
@@ -78,201 +82,135 @@ bool RasterizeSvg(const std::filesystem::path& svg, std::string& png, std::strin
   return ok;
 }
 
-struct Options {
-  std::string mode;
-  std::map<std::string, std::string> values;
-  std::vector<std::string> positional;
-};
-
-// Parses "--name VALUE" and "--name=VALUE" for the names given; false with a message otherwise.
-bool ParseOptions(int argc, char** argv, const std::vector<std::string_view>& known,
-                  Options& options, std::string& problem) {
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
-      options.positional.emplace_back(arg);
-      continue;
-    }
-    std::string name(arg.substr(2));
-    std::string value;
-    bool hasValue = false;
-    if (auto eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-      hasValue = true;
-    }
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
-      problem = fmt::format("unknown option --{}", name);
-      return false;
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) {
-        problem = fmt::format("--{} needs a value", name);
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (options.values.count(name)) {
-      problem = fmt::format("--{} is given twice", name);
-      return false;
-    }
-    options.values[name] = value;
-  }
-  return true;
-}
-
-bool Require(const Options& options, const std::vector<std::string_view>& names,
-             std::string& problem) {
-  for (auto name : names) {
-    if (!options.values.count(std::string(name))) {
-      problem = fmt::format("--{} is required", name);
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string ValueOr(const Options& options, const std::string& name, std::string_view fallback) {
-  auto it = options.values.find(name);
-  return it == options.values.end() ? std::string(fallback) : it->second;
-}
-
-int WriteOut(const Options& options, std::string_view defaultFolder, const std::string& name,
-             const std::string& bundle, size_t imageCount) {
+int WriteOut(const Output& o, const Arguments& options, std::string_view defaultFolder,
+             const std::string& name, const std::string& bundle, size_t imageCount) {
   std::filesystem::path path;
   std::string problem;
-  if (!BundleStoragePath(options.values.at("out"), ValueOr(options, "folder", defaultFolder),
-                         ValueOr(options, "platform", kDefaultPlatform), name, path, problem)) {
-    return ReportErrors({problem});
+  if (!BundleStoragePath(options.Get("out"), options.ValueOr("folder", defaultFolder),
+                         options.ValueOr("platform", kDefaultPlatform), name, path, problem)) {
+    return ReportErrors(o, {problem});
   }
   // Read the bytes back as the game will before they replace anything on disk.
   std::string why;
-  if (!ContentBundle::OpenMemory(bundle, &why)) return ReportErrors({why});
-  if (!WriteFileAtomically(path, bundle, &why)) return ReportErrors({why});
-  fmt::print("{}: {} bytes, {} images\n", path.string(), bundle.size(), imageCount);
+  if (!ContentBundle::OpenMemory(bundle, &why)) return ReportErrors(o, {why});
+  if (!WriteFileAtomically(path, bundle, &why)) return ReportErrors(o, {why});
+  o.out << fmt::format("{}: {} bytes, {} images\n", path.string(), bundle.size(), imageCount);
   return 0;
 }
 
-int Inspect(const Options& options) {
-  if (options.positional.size() != 1) return Usage("inspect takes one bundle file");
+int Inspect(const Output& o, const Arguments& options) {
+  if (options.positional.size() != 1) return Usage(o, "inspect takes one bundle file");
   std::string why;
   auto bundle = ContentBundle::OpenFile(options.positional[0], &why);
-  if (!bundle) return ReportErrors({why});
+  if (!bundle) return ReportErrors(o, {why});
   const BundleManifest& m = bundle->Manifest();
   std::string asset;
-  if (!bundle->LoadAsset(m.asset, asset, &why)) return ReportErrors({why});
-  fmt::print("kind: {}\nname: {}\nasset: {} ({} bytes)\nimages: {}\n", m.kind, m.name, m.asset,
-             asset.size(), m.images.size());
+  if (!bundle->LoadAsset(m.asset, asset, &why)) return ReportErrors(o, {why});
+  o.out << fmt::format("kind: {}\nname: {}\nasset: {} ({} bytes)\nimages: {}\n", m.kind, m.name,
+                       m.asset, asset.size(), m.images.size());
   for (int id : m.images) {
     std::string png;
-    if (!bundle->LoadImage(id, png, &why)) return ReportErrors({why});
-    fmt::print("  {}.png {} bytes\n", id, png.size());
+    if (!bundle->LoadImage(id, png, &why)) return ReportErrors(o, {why});
+    o.out << fmt::format("  {}.png {} bytes\n", id, png.size());
   }
   return 0;
 }
 
-bool LoadImages(const Options& options, std::vector<PackImage>& images,
-                std::vector<std::string>& errors) {
-  auto it = options.values.find("images");
-  if (it == options.values.end()) return true;
-  return CollectImages(it->second, RasterizeSvg, images, errors);
-}
-
-bool HasHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h" || arg == "help") return true;
-  }
-  return false;
-}
-
-int Run(int argc, char** argv) {
-  if (HasHelp(argc, argv)) {
-    fmt::print("{}", kUsage);
+int Run(const Output& o, const std::vector<std::string>& args) {
+  const std::string mode = args.size() > 1 ? args[1] : std::string();
+  if (mode == "--help" || mode == "-h" || mode == "help") {
+    o.out << kUsage;
     return 0;
   }
-  if (argc < 2) return Usage("say what to pack");
-  Options options;
-  options.mode = argv[1];
-  std::string problem;
-  const std::vector<std::string_view> common = {"out", "folder", "platform", "images"};
-  std::vector<std::string_view> known = common;
+  OptionSpec spec;
   std::vector<std::string_view> required = {"out"};
-  if (options.mode == "episode") {
+  spec.valued = {"out", "folder", "platform", "images"};
+  if (mode == "episode") {
     for (auto n : {"book", "chapter", "episode", "characters", "constants"}) {
-      known.push_back(n);
+      spec.valued.push_back(n);
       required.push_back(n);
     }
-  } else if (options.mode == "menu") {
-    known.push_back("catalogue");
+  } else if (mode == "menu") {
+    spec.valued.push_back("catalogue");
     required.push_back("catalogue");
-  } else if (options.mode == "gamedata") {
-    known.push_back("source");
+  } else if (mode == "gamedata") {
+    spec.valued.push_back("source");
     required.push_back("source");
-  } else if (options.mode == "inspect") {
-    known.clear();
+  } else if (mode == "inspect") {
+    spec.valued.clear();
     required.clear();
-  } else {
-    return Usage(fmt::format("unknown kind \"{}\"", options.mode));
   }
-  if (!ParseOptions(argc, argv, known, options, problem)) return Usage(problem);
-  if (options.mode == "inspect") return Inspect(options);
+  Arguments options = ParseArguments(args, 2, spec);
+  if (options.help) {
+    o.out << kUsage;
+    return 0;
+  }
+  if (mode.empty()) return Usage(o, "say what to pack");
+  if (spec.valued.empty() && mode != "inspect") {
+    return Usage(o, fmt::format("unknown kind \"{}\"", mode));
+  }
+  if (!options.problem.empty()) return Usage(o, options.problem);
+  if (mode == "inspect") return Inspect(o, options);
   if (!options.positional.empty()) {
-    return Usage(fmt::format("unexpected argument \"{}\"", options.positional[0]));
+    return Usage(o, fmt::format("unexpected argument \"{}\"", options.positional[0]));
   }
-  if (!Require(options, required, problem)) return Usage(problem);
+  if (!options.Require(required)) return Usage(o, options.problem);
 
   std::vector<std::string> errors;
   std::vector<PackImage> images;
-  if (!LoadImages(options, images, errors)) return ReportErrors(errors);
+  if (options.Has("images") &&
+      !CollectImages(options.Get("images"), RasterizeSvg, images, errors)) {
+    return ReportErrors(o, errors);
+  }
   std::string bundle;
 
-  if (options.mode == "episode") {
+  if (mode == "episode") {
     EpisodePackInput input;
-    input.bookPrefix = options.values["book"];
-    const std::string& chapter = options.values["chapter"];
+    input.bookPrefix = options.Get("book");
+    const std::string& chapter = options.Get("chapter");
     auto [ptr, ec] =
         std::from_chars(chapter.data(), chapter.data() + chapter.size(), input.chapter);
     if (ec != std::errc() || ptr != chapter.data() + chapter.size() || input.chapter < 1) {
-      return Usage(fmt::format("--chapter \"{}\" is not a chapter number", chapter));
+      return Usage(o, fmt::format("--chapter \"{}\" is not a chapter number", chapter));
     }
-    input.episodeFile = options.values["episode"];
-    input.characterFile = options.values["characters"];
-    input.constantsFile = options.values["constants"];
+    input.episodeFile = options.Get("episode");
+    input.characterFile = options.Get("characters");
+    input.constantsFile = options.Get("constants");
     input.images = std::move(images);
-    if (!PackEpisodeBundle(input, bundle, errors)) return ReportErrors(errors);
-    return WriteOut(options, kDefaultTestFolder,
+    if (!PackEpisodeBundle(input, bundle, errors)) return ReportErrors(o, errors);
+    return WriteOut(o, options, kDefaultTestFolder,
                     fmt::format("{}{}", input.bookPrefix, input.chapter), bundle,
                     input.images.size());
   }
-  if (options.mode == "menu") {
-    if (!PackMenuBundle(options.values["catalogue"], images, bundle, errors)) {
-      return ReportErrors(errors);
+  if (mode == "menu") {
+    if (!PackMenuBundle(options.Get("catalogue"), images, bundle, errors)) {
+      return ReportErrors(o, errors);
     }
-    return WriteOut(options, kDefaultMainFolder, std::string(kMenuAssetName), bundle,
+    return WriteOut(o, options, kDefaultMainFolder, std::string(kMenuAssetName), bundle,
                     images.size());
   }
-  if (!PackGameDataBundle(options.values["source"], images, bundle, errors)) {
-    return ReportErrors(errors);
+  if (!PackGameDataBundle(options.Get("source"), images, bundle, errors)) {
+    return ReportErrors(o, errors);
   }
-  return WriteOut(options, kDefaultMainFolder, std::string(kGameDataAssetName), bundle,
+  return WriteOut(o, options, kDefaultMainFolder, std::string(kGameDataAssetName), bundle,
                   images.size());
 }
 
 }  // namespace
-}  // namespace ink
 
-int RunPackCommand(int argc, char** argv) {
+int PackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // Errors are printed as tool diagnostics; the log's own copies would only repeat them.
-  int level = ink::StderrLogLevel();
-  ink::SetStderrLogLevel(3);
+  const int level = StderrLogLevel();
+  SetStderrLogLevel(3);
   int status = 2;
   try {
-    status = ink::Run(argc, argv);
+    status = Run({out, err}, args);
   } catch (const std::exception& e) {
-    fmt::print(stderr, "inkvale-story pack: {}\n", e.what());
+    err << "inkvale-story pack: " << e.what() << "\n";
     status = 2;
   }
-  ink::SetStderrLogLevel(level);
+  SetStderrLogLevel(level);
   return status;
 }
+
+}  // namespace ink::script
