@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
 
@@ -22,13 +23,12 @@ template <typename Visit>
 void ForEachSuccessor(const JSON_Episode& episode, int i, Visit visit) {
   const JSON_Episode_Element& e = episode.elements[i];
   if (!e.conditions.empty()) visit(i + 1);
-  const bool known =
-      e.type >= 0 && e.type <= ElementNumber::kLast && e.type != ToInt(ElementType::createplayer);
-  if (!known) {
+  const KindFlow flow = KindOf(e.type).flow;
+  if (flow == KindFlow::skipped) {
     if (e.conditions.empty()) visit(i + 1);
     return;
   }
-  if (e.type == ToInt(ElementType::next)) return;
+  if (flow == KindFlow::stops) return;
   if (e.type == ToInt(ElementType::bckg) && e.assets.empty() && e.valueint.empty()) return;
   visit(e.target);
 }
@@ -211,17 +211,20 @@ class EpisodeChecker {
     }
   }
 
-  void CheckImage(int, int id, SourceLoc loc, const char* what) {
+  // Every image the element shows is in the book's art, hair and head images with their pair.
+  void Images(int i, const JSON_Episode_Element& e) {
     if (!book_.hasArt) return;
-    if (!book_.HasImage(id)) {
-      Error(loc, std::string(what) + " " + std::to_string(id) + " is not in the book's art");
+    const ElementKind& kind = KindOf(e.type);
+    const bool perOption = kind.art == ArtUse::everyAsset || kind.art == ArtUse::everyAssetOnLayer;
+    for (const ArtRef& r : ImagesOf(e)) {
+      const SourceLoc loc = perOption ? OptionLoc(i, r.asset) : FieldLoc(i, "assets");
+      const std::string what =
+          r.layer ? std::string(LayerName(r.layer)) + " image" : std::string(kind.artName);
+      if (!book_.HasImage(r.id)) {
+        Error(loc, what + " " + std::to_string(r.id) + " is not in the book's art");
+      }
+      if (r.layer) CheckPairedImages(book_, r.layer, r.id, ep_.file, loc, diags_);
     }
-  }
-
-  void CheckLayerImage(int i, int layer, int id, SourceLoc loc) {
-    if (!book_.hasArt || id == kDefaultOutfitValue) return;
-    CheckImage(i, id, loc, (std::string(LayerName(layer)) + " image").c_str());
-    CheckPairedImages(book_, layer, id, ep_.file, loc, diags_);
   }
 
   void Element(int i, const JSON_Episode_Element& e) {
@@ -284,10 +287,10 @@ class EpisodeChecker {
       Placeholders(i, e.choices[k], OptionLoc(i, static_cast<int>(k)));
     }
 
+    Images(i, e);
+
     switch (e.type) {
       case ToInt(ElementType::bckg):
-        if (!e.assets.empty())
-          CheckImage(i, e.assets[0], FieldLoc(i, "assets"), "background image");
         if (e.assets.empty() && e.valueint.empty()) {
           Warning(loc,
                   "a background with neither an image nor a position does nothing, and "
@@ -301,8 +304,6 @@ class EpisodeChecker {
         if (e.assets.size() != 1) {
           Error(loc, "a show element needs exactly one image (it has " +
                          std::to_string(e.assets.size()) + ")");
-        } else {
-          CheckImage(i, e.assets[0], FieldLoc(i, "assets"), "image");
         }
         break;
       case ToInt(ElementType::visualchoice):
@@ -311,19 +312,12 @@ class EpisodeChecker {
                 "a visual choice needs a text for each image: " + std::to_string(e.assets.size()) +
                     " images, " + std::to_string(e.choices.size()) + " choices");
         }
-        for (size_t k = 0; k < e.assets.size(); ++k) {
-          CheckImage(i, e.assets[k], OptionLoc(i, static_cast<int>(k)), "image");
-        }
         break;
       case ToInt(ElementType::closet):
         CheckCharacter(i, e, true);
         if (e.subtype < Layer::kFirst || e.subtype > Layer::kLast) {
           Error(FieldLoc(i, "subtype"),
                 "a wardrobe changes a layer (5-15), not " + std::to_string(e.subtype));
-        } else {
-          for (size_t k = 0; k < e.assets.size(); ++k) {
-            CheckLayerImage(i, e.subtype, e.assets[k], OptionLoc(i, static_cast<int>(k)));
-          }
         }
         if (e.assets.empty()) Error(loc, "a wardrobe needs options with a look each");
         break;
@@ -340,10 +334,7 @@ class EpisodeChecker {
           Error(FieldLoc(i, "subtype"), "change subtype " + std::to_string(e.subtype) +
                                             " is neither a text field (0-4) nor a layer (5-15)");
         } else if (e.subtype >= Layer::kFirst) {
-          if (e.assets.empty())
-            Error(loc, "a layer change needs an image id");
-          else
-            CheckLayerImage(i, e.subtype, e.assets[0], FieldLoc(i, "assets"));
+          if (e.assets.empty()) Error(loc, "a layer change needs an image id");
         } else if (!e.content) {
           Error(loc, "a text change needs the new text");
         }

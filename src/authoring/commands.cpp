@@ -13,6 +13,7 @@
 #include "authoring/checker.h"
 #include "authoring/compiler.h"
 #include "authoring/decompiler.h"
+#include "authoring/element_kinds.h"
 #include "authoring/graph.h"
 #include "authoring/pack_command.h"
 #include "authoring/stats.h"
@@ -278,22 +279,11 @@ void CollectArt(const JSON_Episode& episode, const JSON_Characters& characters, 
   }
   for (const auto& e : episode.elements) {
     for (int id : e.emojis) emojiCount = std::max(emojiCount, id + 1);
-    switch (e.type) {
-      case ToInt(ElementType::bckg):
-      case ToInt(ElementType::show):
-        if (!e.assets.empty()) art.insert(e.assets[0]);
-        break;
-      case ToInt(ElementType::visualchoice):
-        art.insert(e.assets.begin(), e.assets.end());
-        break;
-      case ToInt(ElementType::closet):
-        for (int id : e.assets) add(e.subtype, id);
-        break;
-      case ToInt(ElementType::change):
-        if (e.subtype >= Layer::kFirst && !e.assets.empty()) add(e.subtype, e.assets[0]);
-        break;
-      default:
-        break;
+    for (const ArtRef& r : ImagesOf(e)) {
+      if (r.layer)
+        add(r.layer, r.id);
+      else
+        art.insert(r.id);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
 
@@ -48,8 +49,6 @@ struct TargetRef {
   bool given = false;
 };
 
-enum class OptionUse { none, conversation, visual, closet, collect };
-
 struct ElementAst {
   JSON_Episode_Element e;
   ElementSource src;
@@ -58,7 +57,8 @@ struct ElementAst {
   std::vector<Override> overrides;
   TargetRef target;
   std::optional<int> node;
-  OptionUse optionUse = OptionUse::none;
+  const ElementKind* kind = nullptr;
+  bool takesOptions = false;
   bool setsGiven = false;
 };
 
@@ -254,6 +254,8 @@ class Compiler {
     elems_.emplace_back();
     ElementAst& el = elems_.back();
     el.e.type = type;
+    el.kind = &KindOf(type);
+    el.takesOptions = el.kind->takesOptions;
     el.src.loc = loc;
     for (const Block& b : blocks_) {
       el.conditions.insert(el.conditions.end(), b.conditions.begin(), b.conditions.end());
@@ -292,337 +294,380 @@ class Compiler {
     return {Trim(s.substr(0, colon)), s.substr(colon + 1)};
   }
 
-  // Keyword statements. Returns false when word is not a keyword (the line is then dialogue or
-  // narration).
+  // ---- statements ---------------------------------------------------------------------------
+  // A statement line split once for its handler: "KEYWORD words...: text".
+  struct Statement {
+    std::string_view word;  // the keyword as written
+    std::string_view line;  // the whole line
+    SourceLoc loc;
+    std::string_view head;                 // before the first colon
+    std::optional<std::string_view> text;  // after it, when there is a colon
+    std::vector<std::string_view> words;   // head in words; words[0] is the keyword
+  };
+  using Handler = void (Compiler::*)(const Statement&);
+  struct StatementKind {
+    std::string_view keyword;
+    Handler handle;
+  };
+
+  // Keywords match in lower case only. A line that starts with one is that statement, even when
+  // a character of the book has the same name: such a character speaks under its handle in
+  // another case ("NEXT: ..."), and narration that starts with the word begins with "> ".
+  // Returns false when word is no keyword (the line is then dialogue or narration).
   bool Keyword(std::string_view word, std::string_view line, SourceLoc loc) {
-    static const char* const kKeywords[] = {
-        "episode", "background", "bg",      "show",     "visual", "wardrobe",  "closet",  "notify",
-        "popup",   "phone",      "goto",    "continue", "next",   "change",    "hidden",  "hopa",
-        "rewards", "love",       "meet",    "create",   "dream",  "flashback", "collect", "journal",
-        "input",   "computer",   "element", "if",       "end",    "endif"};
-    bool known = false;
-    for (const char* k : kKeywords) known = known || word == k;
-    if (!known) return false;
-    // A keyword followed straight by a colon or parenthesis is dialogue of a character of that
-    // name, if the book has one.
-    auto [head, text] = SplitColon(line);
-    auto words = SplitWords(head);
-    const std::string hint =
-        " (to write narration that starts with this word, begin the line with '> ')";
-
-    if (word == "if") {
-      std::string_view rest = Trim(line.substr(2));
-      std::string_view guarded;
-      if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
-        guarded = Trim(rest.substr(colon + 1));
-        rest = Trim(rest.substr(0, colon));
-      }
-      Block b;
-      b.loc = loc;
-      for (std::string_view piece : SplitList(rest, ",")) {
-        for (std::string_view f : SplitWords(piece)) {
-          if (f == "and") continue;
-          if (auto flag = Flag(f, At(f))) b.conditions.push_back(*flag);
-        }
-      }
-      if (b.conditions.empty()) Error(loc, "'if' needs at least one flag" + hint);
-      if (blocks_.size() >= kMaxNesting) {
-        Error(loc, "'if' blocks nest too deeply");
-        return true;
-      }
-      blocks_.push_back(std::move(b));
-      if (!guarded.empty()) {
-        // "if FLAG: element" guards just that element.
-        Line(guarded);
-        ElementAst* guardedElement = cur_;
-        blocks_.pop_back();
-        cur_ = guardedElement;
-      }
-      return true;
-    }
-    if (word == "end" || word == "endif") {
-      if (words.size() != 1 || text) {
-        Error(loc, "'end' closes an 'if' block and stands alone on its line" + hint);
-      } else if (blocks_.empty()) {
-        Error(loc, "'end' without an 'if'");
-      } else {
-        blocks_.pop_back();
-      }
-      return true;
-    }
-    if (word == "episode") {
-      auto n = words.size() == 2 && !text ? ParseInt(words[1]) : std::nullopt;
-      if (!n || *n < 1 || *n > 9999) {
-        Error(loc, "write the episode number as 'episode N' (1 to 9999)" + hint);
-      } else if (!elems_.empty()) {
-        Error(loc, "'episode N' belongs at the top of the script, before the first element");
-      } else {
-        out_.episodeNumber = *n;
-      }
-      return true;
-    }
-    const auto expectWords = [&](size_t lo, size_t hi, const char* form) {
-      if (words.size() < lo || words.size() > hi) {
-        Error(loc, std::string("expected '") + form + "'" + hint);
-        return false;
-      }
-      return true;
+    static constexpr StatementKind kStatements[] = {
+        {"episode", &Compiler::EpisodeNumber},
+        {"if", &Compiler::If},
+        {"end", &Compiler::End},
+        {"endif", &Compiler::End},
+        {"background", &Compiler::Background},
+        {"bg", &Compiler::Background},
+        {"show", &Compiler::Show},
+        {"visual", &Compiler::VisualChoice},
+        {"wardrobe", &Compiler::Wardrobe},
+        {"closet", &Compiler::Wardrobe},
+        {"notify", &Compiler::Notify},
+        {"popup", &Compiler::Notify},
+        {"phone", &Compiler::Phone},
+        {"goto", &Compiler::Goto},
+        {"continue", &Compiler::Continue},
+        {"next", &Compiler::NextEpisode},
+        {"change", &Compiler::Change},
+        {"hidden", &Compiler::HiddenObjects},
+        {"hopa", &Compiler::HiddenObjects},
+        {"rewards", &Compiler::Rewards},
+        {"love", &Compiler::Love},
+        {"meet", &Compiler::Meet},
+        {"create", &Compiler::CreatePlayer},
+        {"dream", &Compiler::DreamOrFlashback},
+        {"flashback", &Compiler::DreamOrFlashback},
+        {"collect", &Compiler::Collect},
+        {"journal", &Compiler::JournalOrInput},
+        {"input", &Compiler::JournalOrInput},
+        {"computer", &Compiler::Computer},
+        {"element", &Compiler::AnyElement},
     };
-    const auto content = [&](ElementAst& el) {
-      if (text) el.e.content = Text(*text);
-    };
-
-    if (word == "background" || word == "bg") {
-      // background [ID] [at POS]
-      std::optional<int> image, position;
-      size_t i = 1;
-      bool ok = true;
-      if (i < words.size() && words[i] != "at") {
-        image = Number(words[i], At(words[i]), "the background image");
-        ok = ok && image;
-        ++i;
-      }
-      if (i < words.size() && words[i] == "at") {
-        if (i + 1 >= words.size()) {
-          Error(At(words[i]), "'at' needs a position code");
-          ok = false;
-        } else {
-          position = Number(words[i + 1], At(words[i + 1]), "the position code");
-          ok = ok && position;
-        }
-        i += 2;
-      }
-      if (i < words.size()) {
-        Error(At(words[i]), "expected 'background IMAGE [at POSITION]'" + hint);
-        ok = false;
-      }
-      ElementAst& el = NewElement(ElementType::bckg, loc);
-      if (image) el.e.assets.push_back(*image);
-      if (position) el.e.valueint.push_back(*position);
-      if (image) el.src.fields["assets"] = At(words[1]);
-      content(el);
-      (void)ok;
-      return true;
-    }
-    if (word == "show") {
-      if (!expectWords(2, 2, "show IMAGE: caption")) return true;
-      ElementAst& el = NewElement(ElementType::show, loc);
-      if (auto id = Number(words[1], At(words[1]), "the image")) el.e.assets.push_back(*id);
-      el.src.fields["assets"] = At(words[1]);
-      content(el);
-      return true;
-    }
-    if (word == "visual") {
-      if (words.size() != 2 || words[1] != "choice") {
-        Error(loc, "expected 'visual choice' followed by its options" + hint);
-        return true;
-      }
-      ElementAst& el = NewElement(ElementType::visualchoice, loc);
-      el.optionUse = OptionUse::visual;
-      content(el);
-      return true;
-    }
-    if (word == "wardrobe" || word == "closet") {
-      if (!expectWords(3, 3, "wardrobe CHARACTER LAYER")) return true;
-      ElementAst& el = NewElement(ElementType::closet, loc);
-      el.optionUse = OptionUse::closet;
-      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
-      el.src.fields["character"] = At(words[1]);
-      if (auto layer = LayerByName(words[2]))
-        el.e.subtype = *layer;
-      else if (auto n = ParseInt(words[2]))
-        el.e.subtype = *n;
-      else
-        Error(At(words[2]), "unknown layer '" + std::string(words[2]) +
-                                "' (layers: front3, front2, front1, fronthair, outfit, face, body, "
-                                "backhair, back1, back2, back3)");
-      el.src.fields["subtype"] = At(words[2]);
-      content(el);
-      return true;
-    }
-    if (word == "notify" || word == "popup") {
-      // notify [N coins]: text
-      ElementAst& el = NewElement(ElementType::popup, loc);
-      if (words.size() == 3 && (words[2] == "coins" || words[2] == "coin")) {
-        if (auto n = Number(words[1], At(words[1]), "the coin amount")) el.e.valueint.push_back(*n);
-      } else if (words.size() != 1) {
-        Error(loc, "expected 'notify: text' or 'notify N coins: text'" + hint);
-      }
-      content(el);
-      return true;
-    }
-    if (word == "phone") {
-      if (!expectWords(2, 3, "phone call|answer|text|hangup|chat [CHARACTER]")) return true;
-      ElementAst& el = NewElement(ElementType::phone, loc);
-      if (auto s = CallSubtypeByName(words[1]))
-        el.e.subtype = *s;
-      else if (auto n = ParseInt(words[1]))
-        el.e.subtype = *n;
-      else
-        Error(At(words[1]), "unknown phone action '" + std::string(words[1]) +
-                                "' (call, answer, text, hangup, chat)");
-      if (words.size() == 3) {
-        if (auto c = Character(words[2], At(words[2]))) el.e.character = *c;
-        el.src.fields["character"] = At(words[2]);
-      }
-      content(el);
-      return true;
-    }
-    if (word == "goto") {
-      if (!expectWords(2, 2, "goto LABEL")) return true;
-      ElementAst& el = NewElement(ElementType::gotodir, loc);
-      SetTarget(el, words[1], At(words[1]), "goto");
-      return true;
-    }
-    if (word == "continue") {
-      if (!expectWords(1, 1, "continue")) return true;
-      NewElement(ElementType::cont, loc);
-      return true;
-    }
-    if (word == "next") {
-      if (words.size() > 2 || (words.size() == 2 && words[1] != "episode")) {
-        Error(loc, "expected 'next episode'" + hint);
-        return true;
-      }
-      NewElement(ElementType::next, loc);
-      return true;
-    }
-    if (word == "change") {
-      // change CHARACTER FIELD: text | change CHARACTER LAYER ID|default
-      if (!expectWords(3, 4, "change CHARACTER name: text' or 'change CHARACTER LAYER IMAGE")) {
-        return true;
-      }
-      ElementAst& el = NewElement(ElementType::change, loc);
-      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
-      el.src.fields["character"] = At(words[1]);
-      if (auto f = TextFieldByName(words[2]); f && words.size() == 3) {
-        el.e.subtype = *f;
-        el.e.content = text ? Text(*text) : std::nullopt;
-        if (!el.e.content)
-          Error(loc, "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
-      } else if (auto layer = LayerByName(words[2]); layer && words.size() == 4) {
-        el.e.subtype = *layer;
-        if (words[3] == "default")
-          el.e.assets.push_back(kDefaultOutfitValue);
-        else if (auto id = Number(words[3], At(words[3]), "the image"))
-          el.e.assets.push_back(*id);
-        el.src.fields["assets"] = At(words[3]);
-        content(el);
-      } else {
-        Error(At(words[2]),
-              "expected a text field (key, name, surname, nickname, gender) with ': text', "
-              "or a layer (front3 ... back3) with an image id or 'default'");
-      }
-      return true;
-    }
-    if (word == "hidden" || word == "hopa") {
-      if (word == "hidden" ? (words.size() != 2 || words[1] != "objects") : words.size() != 1) {
-        Error(loc, "expected 'hidden objects'" + hint);
-        return true;
-      }
-      NewElement(ElementType::hopa, loc);
-      return true;
-    }
-    if (word == "rewards") {
-      if (!expectWords(1, 1, "rewards")) return true;
-      NewElement(ElementType::rewards, loc);
-      return true;
-    }
-    if (word == "love") {
-      if (words.size() != 2 || (words[1] != "gender" && words[1] != "pick")) {
-        Error(loc, "expected 'love gender' or 'love pick'" + hint);
-        return true;
-      }
-      ElementAst& el = NewElement(ElementType::createli, loc);
-      el.e.subtype = words[1] == "gender" ? 0 : 1;
-      return true;
-    }
-    if (word == "meet") {
-      if (words.size() < 2 || text) {
-        Error(loc, "expected 'meet CHARACTER[, CHARACTER...]'" + hint);
-        return true;
-      }
-      ElementAst& el = NewElement(ElementType::meetli, loc);
-      for (std::string_view h : SplitList(Trim(head.substr(4)), ", \t")) {
-        if (auto c = Character(h, At(h))) el.e.valueint.push_back(*c);
-      }
-      el.src.fields["valueint"] = At(words[1]);
-      return true;
-    }
-    if (word == "create") {
-      if (words.size() != 2 || words[1] != "player") {
-        Error(loc, "expected 'create player'" + hint);
-        return true;
-      }
-      NewElement(ElementType::createplayer, loc);
-      return true;
-    }
-    if (word == "dream" || word == "flashback") {
-      if (words.size() != 2 || (words[1] != "start" && words[1] != "end")) {
-        Error(loc, "expected '" + std::string(word) + " start' or '" + std::string(word) + " end'" +
-                       hint);
-        return true;
-      }
-      ElementAst& el = NewElement(ElementNumber::dreamflashback, loc);
-      el.e.subtype = (word == "dream" ? 0 : 2) + (words[1] == "end" ? 1 : 0);
-      return true;
-    }
-    if (word == "collect") {
-      // collect TEMPLATE piece N
-      const bool withWord = words.size() == 4 && words[2] == "piece";
-      if (!withWord && words.size() != 3) {
-        Error(loc, "expected 'collect TEMPLATE piece N' followed by two options" + hint);
-        return true;
-      }
-      ElementAst& el = NewElement(ElementNumber::collect, loc);
-      el.optionUse = OptionUse::collect;
-      auto t = Number(words[1], At(words[1]), "the collectable template");
-      auto p = Number(words[withWord ? 3 : 2], At(words[withWord ? 3 : 2]), "the piece");
-      if (t && p) el.e.valueint = {*t, *p};
-      content(el);
-      return true;
-    }
-    if (word == "journal" || word == "input") {
-      if (words.size() != 1) {
-        Error(loc, "expected '" + std::string(word) + ": text'" + hint);
-        return true;
-      }
-      ElementAst& el =
-          NewElement(word == "journal" ? ElementNumber::journal : ElementNumber::input, loc);
-      content(el);
-      if (word == "journal" && !el.e.content) Warning(loc, "the journal has no text");
-      return true;
-    }
-    if (word == "computer") {
-      if (!expectWords(2, 3, "computer CHARACTER [call|answer|text|hangup|chat]")) return true;
-      ElementAst& el = NewElement(ElementNumber::computer, loc);
-      if (auto c = Character(words[1], At(words[1]))) el.e.character = *c;
-      el.src.fields["character"] = At(words[1]);
-      if (words.size() == 3) {
-        if (auto s = CallSubtypeByName(words[2]))
-          el.e.subtype = *s;
-        else if (auto n = Number(words[2], At(words[2]), "the computer subtype"))
-          el.e.subtype = *n;
-      }
-      content(el);
-      return true;
-    }
-    if (word == "element") {
-      auto n = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
-      if (!n) {
-        Error(loc, "expected 'element TYPE' with the type number" + hint);
-        return true;
-      }
-      ElementAst& el = NewElement(*n, loc);
-      // Options are allowed whatever the type, so that any element file can be written.
-      el.optionUse = OptionUse::conversation;
-      if (*n == ToInt(ElementType::visualchoice)) el.optionUse = OptionUse::visual;
-      if (*n == ToInt(ElementType::closet)) el.optionUse = OptionUse::closet;
-      if (*n == ElementNumber::collect) el.optionUse = OptionUse::collect;
-      content(el);
+    for (const StatementKind& k : kStatements) {
+      if (k.keyword != word) continue;
+      auto [head, text] = SplitColon(line);
+      (this->*k.handle)({word, line, loc, head, text, SplitWords(head)});
       return true;
     }
     return false;
+  }
+
+  static constexpr std::string_view kNarrationHint =
+      " (to write narration that starts with this word, begin the line with '> ')";
+
+  // Reports the expected form when the statement's word count is outside lo..hi.
+  bool ExpectWords(const Statement& s, size_t lo, size_t hi, std::string_view form) {
+    if (s.words.size() >= lo && s.words.size() <= hi) return true;
+    Error(s.loc, "expected '" + std::string(form) + "'" + std::string(kNarrationHint));
+    return false;
+  }
+  void Content(ElementAst& el, const Statement& s) {
+    if (s.text) el.e.content = Text(*s.text);
+  }
+  void CharacterWord(ElementAst& el, std::string_view word) {
+    if (auto c = Character(word, At(word))) el.e.character = *c;
+    el.src.fields["character"] = At(word);
+  }
+
+  void EpisodeNumber(const Statement& s) {
+    auto n = s.words.size() == 2 && !s.text ? ParseInt(s.words[1]) : std::nullopt;
+    if (!n || *n < 1 || *n > 9999) {
+      Error(s.loc,
+            "write the episode number as 'episode N' (1 to 9999)" + std::string(kNarrationHint));
+    } else if (!elems_.empty()) {
+      Error(s.loc, "'episode N' belongs at the top of the script, before the first element");
+    } else {
+      out_.episodeNumber = *n;
+    }
+  }
+
+  void If(const Statement& s) {
+    std::string_view rest = Trim(s.line.substr(s.word.size()));
+    std::string_view guarded;
+    if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
+      guarded = Trim(rest.substr(colon + 1));
+      rest = Trim(rest.substr(0, colon));
+    }
+    Block b;
+    b.loc = s.loc;
+    for (std::string_view piece : SplitList(rest, ",")) {
+      for (std::string_view f : SplitWords(piece)) {
+        if (f == "and") continue;
+        if (auto flag = Flag(f, At(f))) b.conditions.push_back(*flag);
+      }
+    }
+    if (b.conditions.empty())
+      Error(s.loc, "'if' needs at least one flag" + std::string(kNarrationHint));
+    if (blocks_.size() >= kMaxNesting) {
+      Error(s.loc, "'if' blocks nest too deeply");
+      return;
+    }
+    blocks_.push_back(std::move(b));
+    if (!guarded.empty()) {
+      // "if FLAG: element" guards just that element.
+      Line(guarded);
+      ElementAst* guardedElement = cur_;
+      blocks_.pop_back();
+      cur_ = guardedElement;
+    }
+  }
+
+  void End(const Statement& s) {
+    if (s.words.size() != 1 || s.text) {
+      Error(s.loc, "'end' closes an 'if' block and stands alone on its line" +
+                       std::string(kNarrationHint));
+    } else if (blocks_.empty()) {
+      Error(s.loc, "'end' without an 'if'");
+    } else {
+      blocks_.pop_back();
+    }
+  }
+
+  // background [ID] [at POS]
+  void Background(const Statement& s) {
+    const auto& words = s.words;
+    std::optional<int> image, position;
+    size_t i = 1;
+    if (i < words.size() && words[i] != "at") {
+      image = Number(words[i], At(words[i]), "the background image");
+      ++i;
+    }
+    if (i < words.size() && words[i] == "at") {
+      if (i + 1 >= words.size()) {
+        Error(At(words[i]), "'at' needs a position code");
+      } else {
+        position = Number(words[i + 1], At(words[i + 1]), "the position code");
+      }
+      i += 2;
+    }
+    if (i < words.size()) {
+      Error(At(words[i]),
+            "expected 'background IMAGE [at POSITION]'" + std::string(kNarrationHint));
+    }
+    ElementAst& el = NewElement(ElementType::bckg, s.loc);
+    if (image) el.e.assets.push_back(*image);
+    if (position) el.e.valueint.push_back(*position);
+    if (image) el.src.fields["assets"] = At(words[1]);
+    Content(el, s);
+  }
+
+  void Show(const Statement& s) {
+    if (!ExpectWords(s, 2, 2, "show IMAGE: caption")) return;
+    ElementAst& el = NewElement(ElementType::show, s.loc);
+    if (auto id = Number(s.words[1], At(s.words[1]), "the image")) el.e.assets.push_back(*id);
+    el.src.fields["assets"] = At(s.words[1]);
+    Content(el, s);
+  }
+
+  void VisualChoice(const Statement& s) {
+    if (s.words.size() != 2 || s.words[1] != "choice") {
+      Error(s.loc,
+            "expected 'visual choice' followed by its options" + std::string(kNarrationHint));
+      return;
+    }
+    Content(NewElement(ElementType::visualchoice, s.loc), s);
+  }
+
+  void Wardrobe(const Statement& s) {
+    if (!ExpectWords(s, 3, 3, "wardrobe CHARACTER LAYER")) return;
+    ElementAst& el = NewElement(ElementType::closet, s.loc);
+    CharacterWord(el, s.words[1]);
+    const std::string_view layer = s.words[2];
+    if (auto l = LayerByName(layer))
+      el.e.subtype = *l;
+    else if (auto n = ParseInt(layer))
+      el.e.subtype = *n;
+    else
+      Error(At(layer), "unknown layer '" + std::string(layer) +
+                           "' (layers: front3, front2, front1, fronthair, outfit, face, body, "
+                           "backhair, back1, back2, back3)");
+    el.src.fields["subtype"] = At(layer);
+    Content(el, s);
+  }
+
+  // notify [N coins]: text
+  void Notify(const Statement& s) {
+    const auto& words = s.words;
+    ElementAst& el = NewElement(ElementType::popup, s.loc);
+    if (words.size() == 3 && (words[2] == "coins" || words[2] == "coin")) {
+      if (auto n = Number(words[1], At(words[1]), "the coin amount")) el.e.valueint.push_back(*n);
+    } else if (words.size() != 1) {
+      Error(s.loc,
+            "expected 'notify: text' or 'notify N coins: text'" + std::string(kNarrationHint));
+    }
+    Content(el, s);
+  }
+
+  void Phone(const Statement& s) {
+    if (!ExpectWords(s, 2, 3, "phone call|answer|text|hangup|chat [CHARACTER]")) return;
+    ElementAst& el = NewElement(ElementType::phone, s.loc);
+    const std::string_view action = s.words[1];
+    if (auto sub = CallSubtypeByName(action))
+      el.e.subtype = *sub;
+    else if (auto n = ParseInt(action))
+      el.e.subtype = *n;
+    else
+      Error(At(action), "unknown phone action '" + std::string(action) +
+                            "' (call, answer, text, hangup, chat)");
+    if (s.words.size() == 3) CharacterWord(el, s.words[2]);
+    Content(el, s);
+  }
+
+  void Goto(const Statement& s) {
+    if (!ExpectWords(s, 2, 2, "goto LABEL")) return;
+    ElementAst& el = NewElement(ElementType::gotodir, s.loc);
+    SetTarget(el, s.words[1], At(s.words[1]), "goto");
+  }
+
+  void Continue(const Statement& s) {
+    if (ExpectWords(s, 1, 1, "continue")) NewElement(ElementType::cont, s.loc);
+  }
+
+  void NextEpisode(const Statement& s) {
+    if (s.words.size() > 2 || (s.words.size() == 2 && s.words[1] != "episode")) {
+      Error(s.loc, "expected 'next episode'" + std::string(kNarrationHint));
+      return;
+    }
+    NewElement(ElementType::next, s.loc);
+  }
+
+  // change CHARACTER FIELD: text | change CHARACTER LAYER ID|default
+  void Change(const Statement& s) {
+    const auto& words = s.words;
+    if (!ExpectWords(s, 3, 4, "change CHARACTER name: text' or 'change CHARACTER LAYER IMAGE")) {
+      return;
+    }
+    ElementAst& el = NewElement(ElementType::change, s.loc);
+    CharacterWord(el, words[1]);
+    if (auto f = TextFieldByName(words[2]); f && words.size() == 3) {
+      el.e.subtype = *f;
+      el.e.content = s.text ? Text(*s.text) : std::nullopt;
+      if (!el.e.content) {
+        Error(s.loc, "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
+      }
+    } else if (auto layer = LayerByName(words[2]); layer && words.size() == 4) {
+      el.e.subtype = *layer;
+      if (words[3] == "default")
+        el.e.assets.push_back(kDefaultOutfitValue);
+      else if (auto id = Number(words[3], At(words[3]), "the image"))
+        el.e.assets.push_back(*id);
+      el.src.fields["assets"] = At(words[3]);
+      Content(el, s);
+    } else {
+      Error(At(words[2]),
+            "expected a text field (key, name, surname, nickname, gender) with ': text', "
+            "or a layer (front3 ... back3) with an image id or 'default'");
+    }
+  }
+
+  void HiddenObjects(const Statement& s) {
+    const bool ok =
+        s.word == "hidden" ? s.words.size() == 2 && s.words[1] == "objects" : s.words.size() == 1;
+    if (!ok) {
+      Error(s.loc, "expected 'hidden objects'" + std::string(kNarrationHint));
+      return;
+    }
+    NewElement(ElementType::hopa, s.loc);
+  }
+
+  void Rewards(const Statement& s) {
+    if (ExpectWords(s, 1, 1, "rewards")) NewElement(ElementType::rewards, s.loc);
+  }
+
+  void Love(const Statement& s) {
+    if (s.words.size() != 2 || (s.words[1] != "gender" && s.words[1] != "pick")) {
+      Error(s.loc, "expected 'love gender' or 'love pick'" + std::string(kNarrationHint));
+      return;
+    }
+    NewElement(ElementType::createli, s.loc).e.subtype = s.words[1] == "gender" ? 0 : 1;
+  }
+
+  void Meet(const Statement& s) {
+    if (s.words.size() < 2 || s.text) {
+      Error(s.loc, "expected 'meet CHARACTER[, CHARACTER...]'" + std::string(kNarrationHint));
+      return;
+    }
+    ElementAst& el = NewElement(ElementType::meetli, s.loc);
+    for (std::string_view h : SplitList(Trim(s.head.substr(s.word.size())), ", \t")) {
+      if (auto c = Character(h, At(h))) el.e.valueint.push_back(*c);
+    }
+    el.src.fields["valueint"] = At(s.words[1]);
+  }
+
+  void CreatePlayer(const Statement& s) {
+    if (s.words.size() != 2 || s.words[1] != "player") {
+      Error(s.loc, "expected 'create player'" + std::string(kNarrationHint));
+      return;
+    }
+    NewElement(ElementType::createplayer, s.loc);
+  }
+
+  void DreamOrFlashback(const Statement& s) {
+    const std::string word(s.word);
+    if (s.words.size() != 2 || (s.words[1] != "start" && s.words[1] != "end")) {
+      Error(s.loc,
+            "expected '" + word + " start' or '" + word + " end'" + std::string(kNarrationHint));
+      return;
+    }
+    ElementAst& el = NewElement(ElementNumber::dreamflashback, s.loc);
+    el.e.subtype = (word == "dream" ? 0 : 2) + (s.words[1] == "end" ? 1 : 0);
+  }
+
+  // collect TEMPLATE piece N
+  void Collect(const Statement& s) {
+    const auto& words = s.words;
+    const bool withWord = words.size() == 4 && words[2] == "piece";
+    if (!withWord && words.size() != 3) {
+      Error(s.loc, "expected 'collect TEMPLATE piece N' followed by two options" +
+                       std::string(kNarrationHint));
+      return;
+    }
+    ElementAst& el = NewElement(ElementNumber::collect, s.loc);
+    const std::string_view piece = words[withWord ? 3 : 2];
+    auto t = Number(words[1], At(words[1]), "the collectable template");
+    auto p = Number(piece, At(piece), "the piece");
+    if (t && p) el.e.valueint = {*t, *p};
+    Content(el, s);
+  }
+
+  void JournalOrInput(const Statement& s) {
+    if (s.words.size() != 1) {
+      Error(s.loc, "expected '" + std::string(s.word) + ": text'" + std::string(kNarrationHint));
+      return;
+    }
+    const bool journal = s.word == "journal";
+    ElementAst& el = NewElement(journal ? ElementNumber::journal : ElementNumber::input, s.loc);
+    Content(el, s);
+    if (journal && !el.e.content) Warning(s.loc, "the journal has no text");
+  }
+
+  void Computer(const Statement& s) {
+    if (!ExpectWords(s, 2, 3, "computer CHARACTER [call|answer|text|hangup|chat]")) return;
+    ElementAst& el = NewElement(ElementNumber::computer, s.loc);
+    CharacterWord(el, s.words[1]);
+    if (s.words.size() == 3) {
+      if (auto sub = CallSubtypeByName(s.words[2]))
+        el.e.subtype = *sub;
+      else if (auto n = Number(s.words[2], At(s.words[2]), "the computer subtype"))
+        el.e.subtype = *n;
+    }
+    Content(el, s);
+  }
+
+  void AnyElement(const Statement& s) {
+    auto n = s.words.size() == 2 ? ParseInt(s.words[1]) : std::nullopt;
+    if (!n) {
+      Error(s.loc, "expected 'element TYPE' with the type number" + std::string(kNarrationHint));
+      return;
+    }
+    ElementAst& el = NewElement(*n, s.loc);
+    // Options are allowed whatever the type, so that any element file can be written.
+    el.takesOptions = true;
+    Content(el, s);
   }
 
   void ConversationOrNarration(std::string_view line, SourceLoc loc) {
@@ -662,7 +707,7 @@ class Compiler {
         if (index >= 0) return Conversation(index, tags, rest.substr(1), loc, loc);
         if (allCaps || !tags.empty()) {
           Error(loc, UnknownCharacter(ident));
-          NewElement(ElementType::conversation, loc).optionUse = OptionUse::conversation;
+          NewElement(ElementType::conversation, loc);
           return;
         }
       }
@@ -673,7 +718,6 @@ class Compiler {
   void Conversation(std::optional<int> speaker, std::string_view tags, std::string_view text,
                     SourceLoc loc, SourceLoc) {
     ElementAst& el = NewElement(ElementType::conversation, loc);
-    el.optionUse = OptionUse::conversation;
     el.e.subtype = speaker ? static_cast<int>(ElementSubType_Conv::dialog) : 0;
     if (speaker) el.e.character = *speaker;
     auto words = SplitList(tags, ", \t");
@@ -724,8 +768,8 @@ class Compiler {
       Error(loc, "an option belongs under the line it answers");
       return;
     }
-    if (cur_->optionUse == OptionUse::none) {
-      Error(loc, std::string(ElementKindName(cur_->e.type)) + " elements have no options");
+    if (!cur_->takesOptions) {
+      Error(loc, std::string(cur_->kind->name) + " elements have no options");
       return;
     }
     OptionAst opt;
@@ -967,7 +1011,7 @@ class Compiler {
         if (green >= 0) Error(o.loc, "only one option can be the green answer");
         green = k;
       }
-      if (o.asset && el.optionUse != OptionUse::visual && el.optionUse != OptionUse::closet) {
+      if (o.asset && el.kind->optionImage.empty()) {
         Error(o.loc, "only visual choices and wardrobes take an image per option");
       }
     }
@@ -980,10 +1024,11 @@ class Compiler {
       if (!allAssets) {
         for (const OptionAst& o : el.options) {
           if (!o.asset) {
-            Error(o.loc, std::string("every option of a ") +
-                             (el.optionUse == OptionUse::visual ? "visual choice needs an image"
-                                                                : "wardrobe needs a look") +
-                             " (write [image N])");
+            const bool own = !el.kind->optionImage.empty();
+            Error(o.loc, "every option of a " + std::string(el.kind->name) + " needs " +
+                             std::string(own ? el.kind->optionImageNoun : "an image") +
+                             " (write [" + std::string(own ? el.kind->optionImage : "image") +
+                             " N])");
           }
         }
       }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "authoring/compiler.h"
+#include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
 
@@ -149,7 +150,10 @@ class Decompiler {
     return s ? ": " + EscapeText(*s) : std::string();
   }
 
-  std::vector<std::string> Options(const JSON_Episode_Element& e, const char* imageWord) const {
+  // withImages: each option carries its image attribute (the kind's own statement); "element N"
+  // writes the images as @assets instead, which fits any number of them.
+  std::vector<std::string> Options(const JSON_Episode_Element& e, bool withImages) const {
+    const std::string_view imageWord = withImages ? KindOf(e.type).optionImage : "";
     std::vector<std::string> lines;
     for (size_t k = 0; k < e.choices.size(); ++k) {
       std::string text = EscapeText(e.choices[k], "[]");
@@ -169,7 +173,7 @@ class Decompiler {
         const int v = e.varsValue[j];
         attrs.push_back(meter + " " + (v >= 0 ? "+" : "") + Num(v));
       }
-      if (imageWord && k < e.assets.size())
+      if (!imageWord.empty() && k < e.assets.size())
         attrs.push_back(std::string(imageWord) + " " + Num(e.assets[k]));
       if (e.greenchoice != 0 && static_cast<int>(k) == e.greenchoice) attrs.push_back("green");
       std::string line = "* " + text;
@@ -186,9 +190,9 @@ class Decompiler {
   // Candidate texts for an element, best first; each is a header line plus option lines.
   std::vector<std::vector<std::string>> Candidates(const JSON_Episode_Element& e) const {
     std::vector<std::vector<std::string>> out;
-    const auto with = [&](std::string head, const char* imageWord = nullptr) {
+    const auto with = [&](std::string head, bool withImages = true) {
       std::vector<std::string> lines{std::move(head)};
-      for (auto& o : Options(e, imageWord)) lines.push_back(std::move(o));
+      for (auto& o : Options(e, withImages)) lines.push_back(std::move(o));
       out.push_back(std::move(lines));
     };
     const std::string content = TextAfterColon(e.content);
@@ -235,13 +239,12 @@ class Decompiler {
         with("show " + (e.assets.empty() ? std::string("0") : Num(e.assets[0])) + content);
         break;
       case ToInt(ElementType::visualchoice):
-        with("visual choice" + content, "image");
+        with("visual choice" + content);
         break;
       case ToInt(ElementType::closet): {
         std::string layer(LayerName(e.subtype));
         with("wardrobe " + Handle(e.character) + " " + (layer.empty() ? Num(e.subtype) : layer) +
-                 content,
-             "look");
+             content);
         break;
       }
       case ToInt(ElementType::popup):
@@ -291,9 +294,8 @@ class Decompiler {
         with("create player");
         break;
       case ElementNumber::dreamflashback: {
-        static const char* const kWords[] = {"dream start", "dream end", "flashback start",
-                                             "flashback end"};
-        with(e.subtype >= 0 && e.subtype <= 3 ? kWords[e.subtype] : "dream start");
+        const std::string_view words = DreamFlashbackName(e.subtype);
+        with(std::string(words.empty() ? DreamFlashbackName(0) : words));
         break;
       }
       case ElementNumber::collect:
@@ -317,7 +319,7 @@ class Decompiler {
         break;
     }
     // Always possible: the element by number, every field written out.
-    with("element " + Num(e.type));
+    with("element " + Num(e.type), false);
     return out;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "authoring/element_kinds.h"
 #include "authoring/names.h"
 
 namespace ink::script {
@@ -45,7 +46,8 @@ class GraphBuilder {
       if (hidden_[i]) continue;
       const auto& e = els[i];
       const bool ends = !e.choices.empty() || e.target != i + 1 ||
-                        e.type == ToInt(ElementType::next) || e.type == ToInt(ElementType::gotodir);
+                        KindOf(e.type).flow == KindFlow::stops ||
+                        e.type == ToInt(ElementType::gotodir);
       if (ends) leader[i + 1] = true;
       if (e.target != i + 1 && e.target >= 0 && e.target < n) leader[e.target] = true;
       if (i > 0 && e.conditions != els[i - 1].conditions) leader[i] = true;
@@ -171,9 +173,8 @@ class GraphBuilder {
         return s;
       }
       case ElementNumber::dreamflashback: {
-        static const char* const kWords[] = {"dream start", "dream end", "flashback start",
-                                             "flashback end"};
-        return e.subtype >= 0 && e.subtype <= 3 ? kWords[e.subtype] : "dream/flashback";
+        const std::string_view words = DreamFlashbackName(e.subtype);
+        return std::string(words.empty() ? KindOf(e.type).name : words);
       }
       case ElementNumber::computer:
         return "computer " + who(e.character);
@@ -229,7 +230,7 @@ class GraphBuilder {
     std::string attrs;
     if (!cond.empty()) attrs += ", style=\"rounded,filled,dashed\", fillcolor=\"#fff4cf\"";
     const int lastType = els[last].type;
-    if (lastType == ToInt(ElementType::next)) {
+    if (KindOf(lastType).flow == KindFlow::stops) {
       attrs += ", fillcolor=\"#dcefdc\", penwidth=2";
     } else if (b == 0) {
       attrs += ", penwidth=2";
@@ -264,7 +265,7 @@ class GraphBuilder {
                "\"];\n";
       }
     }
-    if (e.type == ToInt(ElementType::next)) return out;
+    if (KindOf(e.type).flow == KindFlow::stops) return out;
     if (!e.choices.empty()) {
       for (size_t k = 0; k < e.choices.size(); ++k) {
         const int dest = k < optionDest_[last].size() ? optionDest_[last][k] : e.target;

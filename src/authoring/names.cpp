@@ -88,11 +88,8 @@ constexpr std::array<Word, 4> kBuiltInFlags{{{"male_li", kFlagMaleLoveInterest},
                                              {"challenge_won", kFlagChallengeWon},
                                              {"challenge_pending", kFlagChallengePending}}};
 
-constexpr std::array<std::string_view, 21> kKinds{
-    "background", "conversation",  "show",     "visual choice", "wardrobe",        "notify",
-    "phone",      "goto",          "continue", "next episode",  "change",          "hidden objects",
-    "rewards",    "love interest", "meet",     "create player", "dream/flashback", "collect",
-    "journal",    "input",         "computer"};
+constexpr std::array<std::string_view, 4> kDreamFlashback{"dream start", "dream end",
+                                                          "flashback start", "flashback end"};
 
 }  // namespace
 
@@ -139,9 +136,9 @@ std::string_view BuiltInFlagName(int v) {
   return Name(kBuiltInFlags, v);
 }
 
-std::string_view ElementKindName(int type) {
-  if (type < 0 || type >= static_cast<int>(kKinds.size())) return "unknown";
-  return kKinds[type];
+std::string_view DreamFlashbackName(int subtype) {
+  if (subtype < 0 || subtype >= static_cast<int>(kDreamFlashback.size())) return {};
+  return kDreamFlashback[static_cast<size_t>(subtype)];
 }
 
 }  // namespace ink::script

@@ -28,8 +28,9 @@ std::string_view TextFieldName(int field);
 std::optional<int> MeterByName(std::string_view word);
 std::string_view MeterName(int meter);
 
-// The kind of an element in words, for messages, graphs and statistics ("conversation", ...).
-std::string_view ElementKindName(int type);
+// Dream and flashback subtypes 0-3: "dream start", "dream end", "flashback start",
+// "flashback end".
+std::string_view DreamFlashbackName(int subtype);  // "" outside 0-3
 
 // Flags the reader itself gives meaning to.
 inline constexpr int kFlagMaleLoveInterest = 1;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "authoring/names.h"
+#include "authoring/element_kinds.h"
 
 namespace ink::script {
 

@@ -222,6 +222,30 @@ TEST(ScriptCompiler, TextEscapesAndEmptyTexts) {
   EXPECT_EQ(els[5].subtype, 0);
 }
 
+// A keyword in lower case is always its statement, even when a character has that name; the
+// character speaks under its handle in capitals, and "> " makes narration of the word.
+TEST(ScriptCompiler, AKeywordNamedCharacterSpeaksInCapitals) {
+  Book book;
+  Diagnostics diags;
+  ParseBook("story: KW\ncharacter PLAYER\n  key: KWPlayer\ncharacter NEXT\n  key: KWNext\n",
+            "kw.book", book, diags);
+  ASSERT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
+  const auto ep = CompileAndCheck("NEXT: I speak.\n> next to nothing\nnext episode\n", book, diags);
+  ASSERT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
+  const auto& els = ep.episode.elements;
+  ASSERT_EQ(els.size(), 3u);
+  EXPECT_EQ(els[0].character, 1);
+  EXPECT_EQ(els[0].content, "I speak.");
+  EXPECT_EQ(els[1].character, -1);
+  EXPECT_EQ(els[1].content, "next to nothing");
+  EXPECT_EQ(els[2].type, ToInt(ElementType::next));
+  Diagnostics lower;
+  const auto statement = CompileAndCheck("next: I speak.\n", book, lower);
+  ASSERT_EQ(statement.episode.elements.size(), 1u);
+  EXPECT_EQ(statement.episode.elements[0].type, ToInt(ElementType::next));
+  EXPECT_EQ(statement.episode.elements[0].character, -1);
+}
+
 // A table of broken scripts, each with the diagnostic it must give and where.
 struct Broken {
   const char* name;
