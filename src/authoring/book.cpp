@@ -55,6 +55,13 @@ std::string Book::FlagWord(int flag) const {
   return std::to_string(flag);
 }
 
+std::optional<JumpFlagBlock> Book::JumpFlagsOf(int episode) const {
+  if (episode < 1 || episode > kJumpFlagEpisodes) return std::nullopt;
+  const int each = (jumpFlagLast - jumpFlagFirst + 1) / kJumpFlagEpisodes;
+  if (each < 1) return std::nullopt;
+  return JumpFlagBlock{jumpFlagFirst + (episode - 1) * each, each};
+}
+
 JSON_Characters Book::CharacterFile() const {
   JSON_Characters out;
   out.characters.reserve(characters.size());
@@ -231,6 +238,7 @@ class BookParser {
       }
       book_.flagByName[lower] = *value;
       book_.flagNames[*value] = std::string(name);
+      book_.flagLocs[*value] = loc;
       return;
     }
 
@@ -354,12 +362,22 @@ class BookParser {
         book_.emojis.push_back(std::string(e));
       }
     } else if (k0 == "jump" && k1 == "flags" && kw.size() == 2) {
-      auto n = ParseInt(value);
-      if (!n || *n < 5 || *n > 1000000000) {
-        Error(loc, "jump flags needs a first flag number (for example: jump flags: 90000)");
+      const size_t dots = value.find("..");
+      auto first =
+          dots == std::string_view::npos ? std::nullopt : ParseInt(Trim(value.substr(0, dots)));
+      auto last =
+          dots == std::string_view::npos ? std::nullopt : ParseInt(Trim(value.substr(dots + 2)));
+      if (!first || !last || *first < kFirstStoryFlag || *last > kLastShiftedFlag ||
+          *last - *first + 1 < kJumpFlagEpisodes) {
+        Error(loc, "write the book's jump flags as 'jump flags: FIRST..LAST' within " +
+                       std::to_string(kFirstStoryFlag) + ".." + std::to_string(kLastShiftedFlag) +
+                       ", at least " + std::to_string(kJumpFlagEpisodes) +
+                       " flags (for example: jump flags: 9000..9999)");
         return;
       }
-      book_.jumpFlagBase = *n;
+      book_.jumpFlagFirst = *first;
+      book_.jumpFlagLast = *last;
+      book_.jumpFlagsLoc = loc;
     } else if (IsCharacterField(key)) {
       Error(loc, "'" + std::string(key) + "' belongs under a 'character' or 'love' header");
     } else {
@@ -453,6 +471,17 @@ void CheckBook(const Book& book, Diagnostics& diags) {
     diags.Error(f, book.bioLocs.empty() ? book.endLoc : book.bioLocs.back(),
                 "the book has " + std::to_string(c.episodebios.size()) +
                     " episode blurbs; it needs six (episode 1: ... to episode 6: ...)");
+  }
+  // A named flag among the jump flags would take, or be taken by, an option's jump.
+  for (const auto& [flag, name] : book.flagNames) {
+    if (!book.IsJumpFlag(flag)) continue;
+    auto at = book.flagLocs.find(flag);
+    diags.Error(f, at == book.flagLocs.end() ? book.endLoc : at->second,
+                "flag " + name + " = " + std::to_string(flag) +
+                    " is one of the book's jump flags (" + std::to_string(book.jumpFlagFirst) +
+                    ".." + std::to_string(book.jumpFlagLast) +
+                    "), which the compiler gives options that jump; give it another number or "
+                    "move the range (jump flags: FIRST..LAST)");
   }
   for (const auto& ch : book.characters) CheckLook(book, ch, ch.handle, diags);
   for (const auto& ch : book.maleLove) CheckLook(book, ch, "love interest", diags);

@@ -27,6 +27,20 @@ struct BookRange {
   bool given = false;
 };
 
+// The episode-end shift moves flags up to this one; larger ones stay set for good.
+inline constexpr int kLastShiftedFlag = 9999;
+// 0 is no flag, 1-4 the game's own (love-interest gender, challenge results).
+inline constexpr int kFirstStoryFlag = 5;
+inline constexpr int kDefaultJumpFlagFirst = 9000;
+inline constexpr int kDefaultJumpFlagLast = 9999;
+// A book has five episodes; each takes a fifth of the book's jump flags.
+inline constexpr int kJumpFlagEpisodes = 5;
+
+struct JumpFlagBlock {
+  int first = 0;
+  int count = 0;
+};
+
 struct Book {
   std::string file;
   // The authored constants; episode_json and character_json stay empty.
@@ -39,7 +53,13 @@ struct Book {
   std::map<int, std::string> flagNames;
   std::set<int> art;
   bool hasArt = false;  // the book declares its art (an empty list otherwise skips image checks)
-  int jumpFlagBase = 90000;
+  // Flags the compiler gives options that jump ("-> label") without a flag of their own. They
+  // must be flags the episode-end shift moves (9999 or less), above the game's own 1-4, used
+  // by nothing else of the book, and apart from the other book's: each book has its range.
+  int jumpFlagFirst = kDefaultJumpFlagFirst;
+  int jumpFlagLast = kDefaultJumpFlagLast;
+  SourceLoc jumpFlagsLoc;
+  std::map<int, SourceLoc> flagLocs;  // where each named flag was declared
 
   // Places of the constants, for diagnostics.
   SourceLoc storyLoc, multigenderLoc, loveIdsLoc, pronounsLoc, creatorHairLoc, creatorBodyLoc,
@@ -56,6 +76,9 @@ struct Book {
   std::optional<int> FindFlag(std::string_view word) const;
   std::string FlagWord(int flag) const;  // its name when it has one, else the number
   bool HasImage(int id) const { return art.count(id) > 0; }
+  bool IsJumpFlag(int flag) const { return flag >= jumpFlagFirst && flag <= jumpFlagLast; }
+  // The jump flags of episode n (1-5); none outside.
+  std::optional<JumpFlagBlock> JumpFlagsOf(int episode) const;
   JSON_Characters CharacterFile() const;
 };
 

@@ -167,6 +167,7 @@ class EpisodeChecker {
       }
     }
     std::vector<bool> cyclic;
+    std::set<int> routing;  // flags that options' jumps test
     for (int g = 1; g < n; ++g) {
       if (!Src(g).generated || els[g].conditions.empty()) continue;
       int p = g - 1;
@@ -176,6 +177,18 @@ class EpisodeChecker {
       if (Src(p).generated || els[g].conditions == e.conditions ||
           std::find(e.sets.begin(), e.sets.end(), flag) == e.sets.end()) {
         continue;  // the element's own target, guarded like it
+      }
+      routing.insert(flag);
+      if (flag < kFirstStoryFlag || flag > kLastShiftedFlag) {
+        Error(Loc(g),
+              "flag " + book_.FlagWord(flag) + " routes this jump but " +
+                  (flag > kLastShiftedFlag
+                       ? "is above 9999: the episode-end shift never clears it, so when the "
+                         "episode is played again the jump is taken whatever the player picks"
+                       : "is one of the game's own flags (1-4), which the reader sets itself") +
+                  "; route with a flag from 5 to 9999, or leave out [set ...] and the compiler "
+                  "gives the option one of the book's jump flags");
+        continue;
       }
       const std::string advice =
           ": the flag of an earlier answer stays set and takes this jump whatever the player "
@@ -194,6 +207,34 @@ class EpisodeChecker {
         Warning(Loc(g), "flag " + book_.FlagWord(flag) +
                             " of this jump is also granted elsewhere; once it is set, the jump is "
                             "taken whatever the player picks here");
+      }
+    }
+    OtherUsesOfJumpFlags(routing);
+  }
+
+  // The book's jump flags belong to options that jump; granted or tested by hand they take, or
+  // are taken by, one of those jumps.
+  void OtherUsesOfJumpFlags(const std::set<int>& routing) {
+    const auto& els = ep_.episode.elements;
+    for (int i = 0; i < static_cast<int>(els.size()); ++i) {
+      if (Src(i).generated) continue;
+      const auto& e = els[i];
+      const auto warn = [&](SourceLoc loc, int flag, const char* how) {
+        Warning(loc, "flag " + book_.FlagWord(flag) + " is " + how +
+                         " here but is one of the book's jump flags (" +
+                         std::to_string(book_.jumpFlagFirst) + ".." +
+                         std::to_string(book_.jumpFlagLast) +
+                         "), which the compiler gives options that jump");
+      };
+      for (size_t k = 0; k < e.sets.size(); ++k) {
+        const int f = e.sets[k];
+        if (book_.IsJumpFlag(f) && !routing.count(f)) {
+          warn(e.choices.empty() ? FieldLoc(i, "sets") : OptionLoc(i, static_cast<int>(k)), f,
+               "granted");
+        }
+      }
+      for (int c : e.conditions) {
+        if (book_.IsJumpFlag(c)) warn(FieldLoc(i, "conditions"), c, "tested");
       }
     }
   }

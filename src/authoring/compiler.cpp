@@ -1080,15 +1080,27 @@ class Compiler {
         if (o.jump.empty()) continue;
         ++jumps;
         if (!o.set) {
+          const std::optional<JumpFlagBlock> block = book_.JumpFlagsOf(episode);
           if (episode <= 0) {
             Error(o.loc,
                   "an option that jumps needs a flag: write [set FLAG], or put 'episode N' at the "
                   "top so the compiler can number its own flags");
-            o.set = 0;
+          } else if (!block) {
+            Error(o.loc, "the compiler numbers jump flags for the book's episodes 1 to " +
+                             std::to_string(kJumpFlagEpisodes) + ", not episode " +
+                             std::to_string(episode) + "; give the option [set FLAG]");
+          } else if (autoFlag >= block->count) {
+            if (autoFlag == block->count)
+              Error(o.loc,
+                    "too many jumping options in one episode: the book's jump flags give "
+                    "each episode " +
+                        std::to_string(block->count) +
+                        " (widen them with jump flags: FIRST..LAST)");
           } else {
-            o.set = book_.jumpFlagBase + episode * 1000 + (++autoFlag);
-            if (autoFlag >= 1000) Error(o.loc, "too many jumping options in one episode");
+            o.set = block->first + autoFlag;
           }
+          ++autoFlag;
+          if (!o.set) o.set = 0;
           if (el.e.sets.size() <= k) el.e.sets.resize(k + 1, 0);
           el.e.sets[k] = *o.set;
         }

@@ -113,12 +113,14 @@ TEST(ScriptCompiler, OptionJumpsBecomeGuardedGotosAfterTheirElement) {
   ASSERT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
   const auto& els = ep.episode.elements;
   ASSERT_EQ(els.size(), 8u);
-  EXPECT_EQ(els[0].sets, (std::vector<int>{101, 90000 + 3 * 1000 + 1}));
+  // The sample book keeps the default jump flags 9000..9999: episode 3 has the third fifth.
+  const int firstOfEpisode3 = 9000 + 2 * 200;
+  EXPECT_EQ(els[0].sets, (std::vector<int>{101, firstOfEpisode3}));
   EXPECT_EQ(els[0].target, 1);
   EXPECT_EQ(els[1].type, ToInt(ElementType::gotodir));
   EXPECT_EQ(els[1].conditions, (std::vector<int>{103, 101}));
   EXPECT_EQ(els[1].target, 4);
-  EXPECT_EQ(els[2].conditions, (std::vector<int>{103, 93001}));
+  EXPECT_EQ(els[2].conditions, (std::vector<int>{103, firstOfEpisode3}));
   EXPECT_EQ(els[2].target, 5);
   EXPECT_EQ(els[3].content, "Back it is.");
   EXPECT_EQ(ep.labels.at("left"), 4);
@@ -150,7 +152,7 @@ TEST(ScriptCompiler, AJumpingElementsOwnTargetIsSkippedWithIt) {
   ASSERT_EQ(els.size(), 6u);
   // A skipped element skips its jumps: the option's goto tests its flag, the element's own
   // target its condition.
-  EXPECT_EQ(els[1].conditions, (std::vector<int>{103, 93001}));
+  EXPECT_EQ(els[1].conditions, (std::vector<int>{103, 9000 + 2 * 200}));
   EXPECT_EQ(els[1].target, 3);
   EXPECT_EQ(els[2].type, ToInt(ElementType::gotodir));
   EXPECT_EQ(els[2].conditions, std::vector<int>{103});
@@ -367,6 +369,17 @@ const Broken kBroken[] = {
      "episode 2\nvisual choice\n  * a [image 62001, set took_key]\n  * b [image 62002]\n"
      "MAYA: Go?\n  * Yes [set took_key] -> there\n  * No\n== there ==\nnext episode\n",
      Severity::warning, 6, 3, "flag took_key of this jump is also granted elsewhere"},
+    {"jump routed by a flag the shift never clears",
+     "episode 2\nMAYA: Go?\n  * Yes [set 20101] -> there\n  * No\n== there ==\nnext episode\n",
+     Severity::error, 3, 3, "flag 20101 routes this jump but is above 9999"},
+    {"jump routed by a flag of the game's own",
+     "episode 2\nMAYA: Go?\n  * Yes [set challenge_won] -> there\n  * No\n== there ==\nnext "
+     "episode\n",
+     Severity::error, 3, 3, "flag challenge_won routes this jump but is one of the game's own"},
+    {"jump flag granted by hand", "MAYA: Go?\n  * Yes [set 9001]\n  * No\nnext episode\n",
+     Severity::warning, 2, 3, "flag 9001 is granted here but is one of the book's jump flags"},
+    {"jump flag tested by hand", "if 9001: MAYA: Go?\nnext episode\n", Severity::warning, 1, 1,
+     "flag 9001 is tested here but is one of the book's jump flags"},
     {"gender test overrides flags",
      "if took_key, male_li: MAYA: hi\nvisual choice\n  * a [image 62001, set took_key]\nnext "
      "episode\n",
@@ -442,6 +455,12 @@ const BrokenBook kBrokenBooks[] = {
     {"character layer missing", "look: face 35011, body 45011, outfit 55004",
      "look: face 35011, body 45011, outfit 55005", 34, "outfit image 55005"},
     {"unknown setting", "pronouns:", "pronoun:", 51, "unknown book setting 'pronoun'"},
+    {"named flag among the jump flags", "flag bought_map = 107", "flag bought_map = 9107", 83,
+     "flag bought_map = 9107 is one of the book's jump flags"},
+    {"jump flags beyond the shift", "flag hugged_maya = 101",
+     "flag hugged_maya = 101\njump flags: "
+     "90000..90999",
+     78, "write the book's jump flags as 'jump flags: FIRST..LAST' within 5..9999"},
     {"unknown love id", "love ids: KAI, ROWAN", "love ids: KAI, ROWEN", 37,
      "love ids: unknown character 'ROWEN'"},
     {"no story id", "story: SMP", "story:", 1, "no story id"},
