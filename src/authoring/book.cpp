@@ -1,6 +1,8 @@
 #include "authoring/book.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <filesystem>
 #include <system_error>
 
@@ -21,11 +23,19 @@ Vector2IntRecord* RangeField(EpisodeInfo& info, std::string_view meter) {
   return nullptr;
 }
 
+void Book::AddCharacter(BookCharacter character) {
+  characterIndex_.emplace(ToLower(character.handle), static_cast<int>(characters.size()));
+  characters.push_back(std::move(character));
+}
+
+void Book::AddEmoji(std::string name) {
+  emojiIndex_.emplace(ToLower(name), static_cast<int>(emojis.size()));
+  emojis.push_back(std::move(name));
+}
+
 int Book::FindCharacter(std::string_view handle) const {
-  for (size_t i = 0; i < characters.size(); ++i) {
-    if (EqualsIgnoreCase(characters[i].handle, handle)) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = characterIndex_.find(ToLower(handle));
+  return it == characterIndex_.end() ? -1 : it->second;
 }
 
 std::string Book::HandleOf(int index) const {
@@ -34,10 +44,9 @@ std::string Book::HandleOf(int index) const {
 }
 
 std::optional<int> Book::FindEmoji(std::string_view name) const {
-  for (size_t i = 0; i < emojis.size(); ++i) {
-    if (EqualsIgnoreCase(emojis[i], name)) return static_cast<int>(i);
-  }
-  return std::nullopt;
+  auto it = emojiIndex_.find(ToLower(name));
+  if (it == emojiIndex_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<int> Book::FindFlag(std::string_view word) const {
@@ -194,7 +203,7 @@ class BookParser {
       if (book_.FindCharacter(words[1]) >= 0) {
         Error(loc, "character " + std::string(words[1]) + " is declared twice");
       }
-      book_.characters.push_back({std::string(words[1]), loc, {}, {}});
+      book_.AddCharacter({std::string(words[1]), loc, {}, {}});
       current_ = &book_.characters.back();
       currentIsLove_ = false;
       return;
@@ -359,7 +368,7 @@ class BookParser {
           continue;
         }
         if (book_.FindEmoji(e)) Error(loc, "emoji " + std::string(e) + " is named twice");
-        book_.emojis.push_back(std::string(e));
+        book_.AddEmoji(std::string(e));
       }
     } else if (k0 == "jump" && k1 == "flags" && kw.size() == 2) {
       const size_t dots = value.find("..");
@@ -574,16 +583,25 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
       "// Book file written by inkvale-story decompile. The constants below are placeholders:\n"
       "// fill in the story id, ranges, blurbs and the rest before packing.\n"
       "story: STORY\n\n";
+  // Handles are made unique with a suffix; each base name remembers the next suffix to try, so
+  // many characters of one name cost one lookup each, not one per earlier namesake.
   std::set<std::string> used;
+  std::map<std::string, long long> nextSuffix;
   for (size_t i = 0; i < characters.characters.size(); ++i) {
     const CharacterJSON& c = characters.characters[i];
     std::string handle;
     for (char ch : c.name.empty() ? c.key : c.name) {
+      if (handle.size() >= kMaxGeneratedHandle) break;
       if (IsIdentChar(ch)) handle += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
     }
     if (handle.empty() || !IsIdentStart(handle[0])) handle = "C" + std::to_string(i);
     std::string unique = handle;
-    for (int n = 2; used.count(ToLower(unique)); ++n) unique = handle + "_" + std::to_string(n);
+    if (used.count(ToLower(unique))) {
+      long long& n = nextSuffix.try_emplace(ToLower(handle), 2).first->second;
+      do {
+        unique = handle + "_" + std::to_string(n++);
+      } while (used.count(ToLower(unique)));
+    }
     used.insert(ToLower(unique));
     out += "character " + unique + "\n";
     out += "  key: " + EscapeText(c.key) + "\n";
@@ -601,6 +619,7 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
     if (!look.empty()) out += "  look: " + look + "\n";
     out += "\n";
   }
+  emojiCount = std::min(emojiCount, kMaxGeneratedEmojis);
   if (emojiCount > 0) {
     out += "emojis:";
     for (int i = 0; i < emojiCount; ++i) out += (i ? ", e" : " e") + std::to_string(i);

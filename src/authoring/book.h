@@ -45,10 +45,10 @@ struct Book {
   std::string file;
   // The authored constants; episode_json and character_json stay empty.
   EpisodeInfo constants;
-  std::vector<BookCharacter> characters;
+  std::vector<BookCharacter> characters;  // filled through AddCharacter
   std::vector<BookCharacter> maleLove;
   std::vector<BookCharacter> femaleLove;
-  std::vector<std::string> emojis;  // emoji id = position
+  std::vector<std::string> emojis;  // emoji id = position; filled through AddEmoji
   std::map<std::string, int> flagByName;
   std::map<int, std::string> flagNames;
   std::set<int> art;
@@ -68,6 +68,10 @@ struct Book {
   BookRange ranges[6];  // plot, love1, love2, love3, ethos1, ethos2
   SourceLoc endLoc;     // last line, for what is missing
 
+  // Appends; the first of two entries with one name (ignoring case) is the one found.
+  void AddCharacter(BookCharacter character);
+  void AddEmoji(std::string name);
+
   // Character index by handle, case-insensitive; -1 when unknown.
   int FindCharacter(std::string_view handle) const;
   std::string HandleOf(int index) const;  // "" when out of range
@@ -80,6 +84,11 @@ struct Book {
   // The jump flags of episode n (1-5); none outside.
   std::optional<JumpFlagBlock> JumpFlagsOf(int episode) const;
   JSON_Characters CharacterFile() const;
+
+ private:
+  // Lower-case name to index, so that books with many characters or emojis look them up fast.
+  std::map<std::string, int, std::less<>> characterIndex_;
+  std::map<std::string, int, std::less<>> emojiIndex_;
 };
 
 // Parses book text. Errors go to diags; the book holds whatever parsed.
@@ -96,8 +105,15 @@ void CheckPairedImages(const Book& book, int layer, int id, std::string_view fil
 // cannot be read.
 bool AddArtFolder(Book& book, const std::string& folder, std::string* error = nullptr);
 
+// Emoji ids below this get a name (e0, e1, ...) in a book written for content made elsewhere;
+// larger ids stay numbers, which check then reports.
+inline constexpr int kMaxGeneratedEmojis = 1000;
+// Longest character handle made from a name.
+inline constexpr size_t kMaxGeneratedHandle = 32;
+
 // A book file that declares the given characters (as from a character file), with placeholder
-// constants, so that content made elsewhere can be decompiled and edited.
+// constants, so that content made elsewhere can be decompiled and edited. Its size grows with
+// the characters given, not with emojiCount (at most kMaxGeneratedEmojis names).
 std::string BookTextFromCharacters(const JSON_Characters& characters, const std::set<int>& art,
                                    int emojiCount);
 

@@ -278,7 +278,10 @@ void CollectArt(const JSON_Episode& episode, const JSON_Characters& characters, 
       add(layer, *CharacterLayerField(c, layer));
   }
   for (const auto& e : episode.elements) {
-    for (int id : e.emojis) emojiCount = std::max(emojiCount, id + 1);
+    // Only the ids a book written here names count; the rest stay numbers.
+    for (int id : e.emojis) {
+      if (id >= 0 && id < kMaxGeneratedEmojis) emojiCount = std::max(emojiCount, id + 1);
+    }
     for (const ArtRef& r : ImagesOf(e)) {
       if (r.layer)
         add(r.layer, r.id);

@@ -202,6 +202,59 @@ TEST(StoryCommands, StatsOfScriptsAndEpisodeFiles) {
   EXPECT_EQ(Tool({"stats", "--episode", ep.string()}).status, 1);
 }
 
+// Content made elsewhere may carry huge emoji ids and thousands of characters of one name: the
+// book written for it stays small and is written in one pass over the characters.
+TEST(StoryCommands, DecompileWritesABoundedBookForHostileFiles) {
+  ink::test::TempDir tmp;
+  const fs::path episode = tmp.path() / "e.json";
+  const fs::path characters = tmp.path() / "c.json";
+  const fs::path book = tmp.path() / "made.book";
+  const fs::path script = tmp.path() / "made.story";
+  struct Case {
+    const char* name;
+    std::string emojis;
+    int characterCount;
+    size_t bookBound;
+  };
+  const Case cases[] = {
+      {"emoji ids near the largest int", "2147483646, 2147483647, -2147483648, 3", 1, 4096},
+      {"one name, many characters", "0", 100000, 100000 * 64},
+  };
+  for (const Case& c : cases) {
+    Write(episode,
+          R"({"elements":[{"type":1,"subtype":2,"character":0,"content":"hi","choices":["a","b"],)"
+          R"("emojis":[)" +
+              c.emojis + R"(]},{"type":9}]})");
+    std::string list = R"({"characters":[)";
+    for (int i = 0; i < c.characterCount; ++i) {
+      list +=
+          std::string(i ? "," : "") + R"({"key":"Maya)" + std::to_string(i) + R"(","name":"Maya"})";
+    }
+    Write(characters, list + "]}");
+    const ToolRun r =
+        Tool({"decompile", "--episode", episode.string(), "--characters", characters.string(),
+              "--book-out", book.string(), "-o", script.string()});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_LT(fs::file_size(book), c.bookBound) << c.name;
+    const std::string text = Read(book);
+    EXPECT_NE(text.find("character MAYA\n"), std::string::npos) << c.name;
+    if (c.characterCount > 1) {
+      EXPECT_NE(text.find("character MAYA_" + std::to_string(c.characterCount) + "\n"),
+                std::string::npos)
+          << c.name;
+    }
+    // The script compiles with the book it came with; ids the book cannot name are numbers.
+    EXPECT_NE(Read(script).find("emoji"), std::string::npos) << c.name;
+    const ToolRun again = Tool({"check", "--book", book.string(), script.string()});
+    if (c.characterCount == 1) {
+      EXPECT_EQ(again.status, 1) << c.name;
+      EXPECT_NE(again.err.find("emoji 2147483646 does not exist"), std::string::npos) << again.err;
+    } else {
+      EXPECT_EQ(again.status, 0) << c.name << ": " << again.err;
+    }
+  }
+}
+
 // The executable itself, when the build made it.
 TEST(StoryCommands, TheExecutableDispatchesCommands) {
   const fs::path exe = fs::path(INKVALE_BINARY_DIR) / "inkvale-story";
