@@ -10,12 +10,16 @@ namespace {
 
 using test::ThroughEveryTool;
 
-TEST(ScriptRobustness, DamagedScriptsAndBooksGiveDiagnosticsNotCrashes) {
+// Damage often leaves a script that is still valid (a changed letter inside a line of text), so
+// not every damaged script has a diagnostic. What must hold: either the compiler reports an
+// error, or what it compiled is an episode the tools carry exactly (decompiled and compiled
+// again, it is the same file).
+TEST(ScriptRobustness, DamagedScriptsGetAnErrorOrCompileToAnEpisodeThatComesBack) {
   const Book book = test::SampleBook();
   const std::string script = test::ReadText(test::SamplePath("episode1.story"));
-  const std::string bookText = test::ReadText(test::SamplePath("sample.book"));
   std::mt19937 rng(7);
   const std::string noise = "*@#:()[]->=\\\" \n\tifend0123456789MAYAx\xC3\xA9\xFF";
+  int withErrors = 0, clean = 0;
   for (int round = 0; round < 400; ++round) {
     std::string s = script.substr(0, rng() % (script.size() + 1));
     for (int k = 0; k < 12; ++k) {
@@ -23,6 +27,38 @@ TEST(ScriptRobustness, DamagedScriptsAndBooksGiveDiagnosticsNotCrashes) {
       s[rng() % s.size()] = noise[rng() % noise.size()];
     }
     ThroughEveryTool(s, book);
+    Diagnostics diags;
+    CompiledEpisode ep;
+    if (!CompileEpisode(s, "x.story", book, ep, diags)) {
+      ++withErrors;
+      continue;
+    }
+    ++clean;
+    const std::string decompiled = DecompileEpisode(ep.episode, book, ep.episodeNumber);
+    Diagnostics again;
+    CompiledEpisode back;
+    ASSERT_TRUE(CompileEpisode(decompiled, "back.story", book, back, again))
+        << "round " << round << "\n"
+        << s << "\n---\n"
+        << decompiled;
+    ASSERT_EQ(EpisodeToJsonText(back.episode), EpisodeToJsonText(ep.episode))
+        << "round " << round << "\n"
+        << s << "\n---\n"
+        << decompiled;
+  }
+  // The damage is real: both outcomes occur.
+  EXPECT_GT(withErrors, 0);
+  EXPECT_GT(clean, 0);
+}
+
+// A damaged book may still be a valid book; this checks that neither it nor a script against it
+// can crash any tool.
+TEST(ScriptRobustness, DamagedBooksGoThroughEveryToolWithoutCrashing) {
+  const std::string script = test::ReadText(test::SamplePath("episode1.story"));
+  const std::string bookText = test::ReadText(test::SamplePath("sample.book"));
+  std::mt19937 rng(7);
+  const std::string noise = "*@#:()[]->=\\\" \n\tifend0123456789MAYAx\xC3\xA9\xFF";
+  for (int round = 0; round < 400; ++round) {
     std::string b = bookText;
     for (int k = 0; k < 8; ++k) b[rng() % b.size()] = noise[rng() % noise.size()];
     Book damaged;
