@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
+#include "authoring/diagnostic_codes.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
 
@@ -101,7 +102,8 @@ class BookParser {
       size_t end = text.find('\n', pos);
       if (end == std::string_view::npos) end = text.size();
       ++lineNo;
-      Line(text.substr(pos, end - pos), lineNo);
+      const std::string_view line = text.substr(pos, end - pos);
+      if (CheckBytes(line, lineNo)) Line(line, lineNo);
       pos = end + 1;
     }
     book_.endLoc = {lineNo, 1};
@@ -110,6 +112,38 @@ class BookParser {
 
  private:
   void Error(SourceLoc loc, std::string msg) { diags_.Error(file_, loc, std::move(msg)); }
+  void Error(SourceLoc loc, int c, std::string msg) { diags_.Error(file_, loc, c, std::move(msg)); }
+  void Warning(SourceLoc loc, int c, std::string msg) {
+    diags_.Warning(file_, loc, c, std::move(msg));
+  }
+
+  // Text must be UTF-8 and hold no NUL; the line is skipped otherwise.
+  bool CheckBytes(std::string_view line, int lineNo) {
+    const auto column = [&](size_t at) {
+      int col = 1;
+      for (size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      return SourceLoc{lineNo, col};
+    };
+    if (size_t nul = line.find('\0'); nul != std::string_view::npos) {
+      Error(column(nul), code::kNulByte,
+            "a NUL byte; a book cannot hold one (the line is skipped)");
+      return false;
+    }
+    if (size_t bad = FirstInvalidUtf8(line); bad != std::string_view::npos) {
+      Error(column(bad), code::kInvalidUtf8,
+            "this is not valid UTF-8; save the book as UTF-8 (the line is skipped)");
+      return false;
+    }
+    return true;
+  }
+
+  void Gender(std::string_view value, SourceLoc loc) {
+    if (!value.empty() && !EqualsIgnoreCase(value, "male") && !EqualsIgnoreCase(value, "female")) {
+      Warning(loc, code::kUnknownGender,
+              "gender '" + std::string(value) +
+                  "' is neither male nor female; the game reads any gender but male as female");
+    }
+  }
 
   std::vector<int> IntList(std::string_view value, SourceLoc loc) {
     std::vector<int> out;
@@ -151,9 +185,10 @@ class BookParser {
       c.record.surname = UnescapeText(value);
     else if (k == "nickname")
       c.record.nickname = UnescapeText(value);
-    else if (k == "gender")
+    else if (k == "gender") {
       c.record.gender = UnescapeText(value);
-    else if (k == "look") {
+      Gender(c.record.gender, loc);
+    } else if (k == "look") {
       for (std::string_view part : SplitList(value, ",")) {
         auto words = SplitWords(part);
         auto layer = words.size() == 2 ? LayerByName(words[0]) : std::nullopt;
@@ -235,6 +270,13 @@ class BookParser {
         Error(loc, "flag " + std::string(name) + " is declared twice or is a built-in flag");
         return;
       }
+      if (*value <= 0) {
+        Error(loc, code::kNegativeFlag,
+              "flag number " + std::to_string(*value) +
+                  (*value == 0 ? " means no flag" : " is negative") +
+                  "; flags are numbered from 5");
+        return;
+      }
       if (*value >= 1 && *value <= 4) {
         diags_.Warning(file_, loc,
                        "flag numbers 1-4 have a meaning of their own in the game "
@@ -278,6 +320,12 @@ class BookParser {
     if (k0 == "story" && kw.size() == 1) {
       c.storyID = UnescapeText(value);
       book_.storyLoc = loc;
+      if (c.storyID.find_first_of(" \t\n\r") != std::string::npos) {
+        Error(loc, code::kStoryIdWithBlanks,
+              "the story id '" + c.storyID +
+                  "' has blanks; it is part of every character key and placeholder (write one "
+                  "word, for example: story: VLM)");
+      }
     } else if (k0 == "multigender" && kw.size() == 1) {
       multigender_ = {std::string(value), loc};
       book_.multigenderLoc = loc;
@@ -480,6 +528,17 @@ void CheckBook(const Book& book, Diagnostics& diags) {
     diags.Error(f, book.bioLocs.empty() ? book.endLoc : book.bioLocs.back(),
                 "the book has " + std::to_string(c.episodebios.size()) +
                     " episode blurbs; it needs six (episode 1: ... to episode 6: ...)");
+  }
+  // Placeholders name characters by key: two characters with one key would share a name.
+  std::map<std::string, const BookCharacter*> byKey;
+  for (const auto& ch : book.characters) {
+    if (ch.record.key.empty()) continue;
+    auto [at, fresh] = byKey.emplace(ToLower(ch.record.key), &ch);
+    if (!fresh) {
+      diags.Error(f, ch.loc, code::kCharacterKeyTwice,
+                  "characters " + at->second->handle + " and " + ch.handle + " have one key, '" +
+                      ch.record.key + "'; each character needs its own");
+    }
   }
   // A named flag among the jump flags would take, or be taken by, an option's jump.
   for (const auto& [flag, name] : book.flagNames) {

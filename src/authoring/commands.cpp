@@ -46,7 +46,7 @@ Every check runs first; nothing is written when there are errors (exit status 1)
 const char* const kCheckHelp = R"(usage: inkvale-story check [--book FILE] [--art DIR] [SCRIPT...]
 
 Checks the book and the scripts and prints every diagnostic as
-  file:line:col: error|warning: message
+  file:line:col: error[IVSnnnn]: message      (or warning; the line and a caret below)
 Exit status 1 when there is an error. Flags that one episode tests and another sets count as
 set; give all the book's episodes to check them together.
 )";
@@ -90,9 +90,61 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
   return false;
 }
 
-void Print(const Diagnostics& diags, std::ostream& err) {
-  Diagnostics sorted = diags;
-  for (const auto& d : sorted.Items()) err << FormatDiagnostic(d) << "\n";
+// The texts the diagnostics point into, by file name, for the line under each diagnostic.
+using Sources = std::map<std::string, std::string, std::less<>>;
+
+// The line of text at a line number (from 1), without its end of line; "" when out of range.
+std::string_view SourceLine(std::string_view text, int line) {
+  if (line < 1) return {};
+  size_t pos = 0;
+  for (int l = 1; l < line; ++l) {
+    pos = text.find('\n', pos);
+    if (pos == std::string_view::npos) return {};
+    ++pos;
+  }
+  std::string_view out = text.substr(pos, text.find('\n', pos) - pos);
+  if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+  if (line == 1 && out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
+  return out;
+}
+
+// "  the line\n  ^" with the caret under the column; tabs are kept so that it lines up.
+std::string Excerpt(std::string_view line, int col) {
+  constexpr size_t kLongest = 200;
+  if (line.empty() || col < 1 || line.size() > kLongest) return {};
+  std::string caret;
+  int c = 1;
+  for (size_t i = 0; i < line.size() && c < col; ++i) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    if ((b & 0xC0) == 0x80) continue;
+    caret += line[i] == '\t' ? '\t' : ' ';
+    ++c;
+  }
+  return "  " + std::string(line) + "\n  " + caret + "^\n";
+}
+
+// Prints each diagnostic once, with its source line when the text is at hand; a file stops
+// after kMaxErrorsPerFile errors with a count of the rest.
+constexpr int kMaxErrorsPerFile = 100;
+
+void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources = nullptr) {
+  std::set<std::string> printed;
+  std::map<std::string, int> errors, hidden;
+  for (const auto& d : diags.Items()) {
+    std::string line = FormatDiagnostic(d);
+    if (!printed.insert(line).second) continue;
+    if (d.severity == Severity::error && ++errors[d.file] > kMaxErrorsPerFile) {
+      ++hidden[d.file];
+      continue;
+    }
+    err << line << "\n";
+    if (!sources) continue;
+    auto it = sources->find(d.file);
+    if (it != sources->end()) err << Excerpt(SourceLine(it->second, d.loc.line), d.loc.col);
+  }
+  for (const auto& [file, n] : hidden) {
+    err << file << ": " << n << " more " << (n == 1 ? "error" : "errors") << "\n";
+  }
 }
 
 void Summary(const Diagnostics& diags, std::ostream& err) {
@@ -117,12 +169,14 @@ std::optional<std::string> FindBook(const Arguments& a, std::ostream& err) {
 }
 
 // Loads and checks the book; false when it cannot be read (diagnostics tell about its content).
-bool LoadBook(const Arguments& a, Book& book, Diagnostics& diags, std::ostream& err) {
+bool LoadBook(const Arguments& a, Book& book, Diagnostics& diags, std::ostream& err,
+              Sources* sources = nullptr) {
   auto path = FindBook(a, err);
   if (!path) return false;
   std::string text;
   if (!ReadFile(*path, text, err)) return false;
   ParseBook(text, *path, book, diags);
+  if (sources) (*sources)[*path] = std::move(text);
   if (a.Has("art")) {
     std::string why;
     if (!AddArtFolder(book, a.Get("art"), &why)) {
@@ -138,16 +192,18 @@ struct Loaded {
   Book book;
   std::vector<CompiledEpisode> episodes;
   Diagnostics diags;
+  Sources sources;
 };
 
 // Book and scripts, compiled and checked. Returns 2 when a file cannot be read, else 0.
 int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
-  if (!LoadBook(a, l.book, l.diags, err)) return 2;
+  if (!LoadBook(a, l.book, l.diags, err, &l.sources)) return 2;
   for (const std::string& path : a.positional) {
     std::string text;
     if (!ReadFile(path, text, err)) return 2;
     l.episodes.emplace_back();
     CompileEpisode(text, path, l.book, l.episodes.back(), l.diags);
+    l.sources[path] = std::move(text);
   }
   std::set<int> flags;
   for (const auto& ep : l.episodes) {
@@ -181,7 +237,7 @@ int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   Loaded l;
   if (int s = LoadAll(a, l, err)) return s;
-  Print(l.diags, err);
+  Print(l.diags, err, &l.sources);
   Summary(l.diags, err);
   if (l.diags.HasErrors()) return 1;
   const std::string characters = CharactersToJsonText(l.book.CharacterFile());
@@ -213,7 +269,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   Loaded l;
   if (int s = LoadAll(a, l, err)) return s;
-  Print(l.diags, err);
+  Print(l.diags, err, &l.sources);
   Summary(l.diags, err);
   if (l.diags.Items().empty()) out << "no problems found\n";
   return l.diags.HasErrors() ? 1 : 0;
@@ -239,7 +295,7 @@ int Graph(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   Loaded l;
   if (int s = LoadAll(a, l, err)) return s;
-  Print(l.diags, err);
+  Print(l.diags, err, &l.sources);
   if (l.diags.HasErrors()) {
     Summary(l.diags, err);
     return 1;
@@ -383,7 +439,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     Loaded l;
     if (int s = LoadAll(a, l, err)) return s;
     if (l.diags.HasErrors()) {
-      Print(l.diags, err);
+      Print(l.diags, err, &l.sources);
       Summary(l.diags, err);
       return 1;
     }
@@ -409,7 +465,7 @@ struct Command {
 // Every command of the tool, in the order the overview lists them.
 constexpr Command kCommands[] = {
     {"compile", "script + book file -> episode file, character file and book constants", Compile},
-    {"check", "every diagnostic, as file:line:col: error|warning: message", Check},
+    {"check", "every diagnostic, as file:line:col: error[CODE]: message", Check},
     {"graph", "the episode's branch graph as DOT, or SVG through Graphviz", Graph},
     {"decompile", "episode file + character file -> script", Decompile},
     {"stats", "elements per kind, words, options, estimated reading time", Stats},

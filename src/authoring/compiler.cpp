@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 
+#include "authoring/diagnostic_codes.h"
 #include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
@@ -92,7 +94,8 @@ class Compiler {
       ++lineNo;
       lineStart_ = text.data() + pos;
       lineNo_ = lineNo;
-      Line(text.substr(pos, end - pos));
+      const std::string_view line = text.substr(pos, end - pos);
+      if (CheckBytes(line)) Line(line);
       pos = end + 1;
       if (static_cast<int>(elems_.size()) > kMaxElements) {
         Error(Here(text.data() + pos - 1), "the episode has too many elements");
@@ -119,6 +122,10 @@ class Compiler {
   SourceLoc At(std::string_view part) const { return Here(part.data()); }
   void Error(SourceLoc loc, std::string msg) { diags_.Error(file_, loc, std::move(msg)); }
   void Warning(SourceLoc loc, std::string msg) { diags_.Warning(file_, loc, std::move(msg)); }
+  void Error(SourceLoc loc, int c, std::string msg) { diags_.Error(file_, loc, c, std::move(msg)); }
+  void Warning(SourceLoc loc, int c, std::string msg) {
+    diags_.Warning(file_, loc, c, std::move(msg));
+  }
 
   std::string CharacterList() const {
     std::string s;
@@ -158,7 +165,14 @@ class Compiler {
   }
 
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
-    if (auto f = book_.FindFlag(word)) return f;
+    if (auto f = book_.FindFlag(word)) {
+      if (*f < 0) {
+        Error(loc, code::kNegativeFlag,
+              "flag " + std::to_string(*f) + " is negative; flags are numbered from 1");
+        return std::nullopt;
+      }
+      return f;
+    }
     std::vector<std::string> names{"male_li", "female_li", "challenge_won", "challenge_pending"};
     for (const auto& [name, value] : book_.flagByName) names.push_back(name);
     const std::string hint = DidYouMean(word, names);
@@ -219,10 +233,65 @@ class Compiler {
       return;
     }
     if (line[0] == '>') return Conversation(std::nullopt, {}, line.substr(1), loc, loc);
+    if (StartsWith(line, "=>")) {
+      Error(loc, code::kFatArrow,
+            "a jump is written '->', not '=>' (narration that starts with '=>': '> =>')");
+      return;
+    }
 
     const std::string_view word = LeadingIdentifier(line);
     if (!word.empty() && Keyword(word, line, loc)) return;
+    if (!word.empty() && NearKeyword(word, line, loc)) return;
     ConversationOrNarration(line, loc);
+  }
+
+  // A line that would be story text but reads like a statement gets its diagnostic here; true
+  // when the line is handled (it is then no element).
+  bool NearKeyword(std::string_view word, std::string_view line, SourceLoc loc) {
+    const std::string lower = ToLower(word);
+    const std::string_view after = Trim(line.substr(word.size()));
+    if (lower == "else" &&
+        (after.empty() || after[0] == ':' || ToLower(LeadingIdentifier(after)) == "if")) {
+      Error(loc, code::kElse,
+            "there is no 'else': close the block with 'end' and guard the other lines with an "
+            "'if' of their own (narration that is the word: '> " +
+                std::string(word) + "')");
+      return true;
+    }
+    if (lower == word || !IsKeyword(lower) || book_.FindCharacter(word) >= 0) return false;
+    // Written in lower case, would the line be that statement? Try it on its own.
+    bool statement = false;
+    if (lower == "end" || lower == "endif") {
+      statement = line.size() == word.size() && !blocks_.empty();
+    } else {
+      std::string trial = lower + std::string(line.substr(word.size()));
+      if (lower == "if" && trial.find(':') == std::string::npos) trial += "\nend";
+      CompiledEpisode scratch;
+      Diagnostics quiet;
+      Compiler(file_, book_, scratch, quiet).Run(trial);
+      statement = !quiet.HasErrors();
+    }
+    if (!statement) return false;
+    Warning(loc, code::kCapitalisedKeyword,
+            "this line is narration, but it reads like a '" + lower +
+                "' statement: keywords are written in lower case (narration that starts with "
+                "the word: begin the line with '> ')");
+    return false;
+  }
+
+  // Text must be UTF-8 and hold no NUL; the line is skipped otherwise.
+  bool CheckBytes(std::string_view line) {
+    if (size_t nul = line.find('\0'); nul != std::string_view::npos) {
+      Error(Here(line.data() + nul), code::kNulByte,
+            "a NUL byte; story text cannot hold one (the line is skipped)");
+      return false;
+    }
+    if (size_t bad = FirstInvalidUtf8(line); bad != std::string_view::npos) {
+      Error(Here(line.data() + bad), code::kInvalidUtf8,
+            "this is not valid UTF-8; save the script as UTF-8 (the line is skipped)");
+      return false;
+    }
+    return true;
   }
 
   void LabelLine(std::string_view line, SourceLoc loc) {
@@ -315,6 +384,23 @@ class Compiler {
   // another case ("NEXT: ..."), and narration that starts with the word begins with "> ".
   // Returns false when word is no keyword (the line is then dialogue or narration).
   bool Keyword(std::string_view word, std::string_view line, SourceLoc loc) {
+    for (const StatementKind& k : Statements()) {
+      if (k.keyword != word) continue;
+      auto [head, text] = SplitColon(line);
+      (this->*k.handle)({word, line, loc, head, text, SplitWords(head)});
+      return true;
+    }
+    return false;
+  }
+
+  static bool IsKeyword(std::string_view word) {
+    for (const StatementKind& k : Statements()) {
+      if (k.keyword == word) return true;
+    }
+    return false;
+  }
+
+  static std::span<const StatementKind> Statements() {
     static constexpr StatementKind kStatements[] = {
         {"episode", &Compiler::EpisodeNumber},
         {"if", &Compiler::If},
@@ -347,13 +433,7 @@ class Compiler {
         {"computer", &Compiler::Computer},
         {"element", &Compiler::AnyElement},
     };
-    for (const StatementKind& k : kStatements) {
-      if (k.keyword != word) continue;
-      auto [head, text] = SplitColon(line);
-      (this->*k.handle)({word, line, loc, head, text, SplitWords(head)});
-      return true;
-    }
-    return false;
+    return kStatements;
   }
 
   static constexpr std::string_view kNarrationHint =
@@ -549,6 +629,12 @@ class Compiler {
       if (!el.e.content) {
         Error(s.loc, "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
       }
+      if (*f == CharacterTextField::gender && el.e.content && !el.e.content->empty() &&
+          !EqualsIgnoreCase(*el.e.content, "male") && !EqualsIgnoreCase(*el.e.content, "female")) {
+        Warning(At(Trim(*s.text)), code::kUnknownGender,
+                "gender '" + *el.e.content +
+                    "' is neither male nor female; the game reads any gender but male as female");
+      }
     } else if (auto layer = LayerByName(words[2]); layer && words.size() == 4) {
       el.e.subtype = *layer;
       if (words[3] == "default")
@@ -670,6 +756,48 @@ class Compiler {
     Content(el, s);
   }
 
+  // True when every word of a tag list is a tag of a line ("happy, timer 5").
+  static bool AllTags(std::string_view tags) {
+    const auto words = SplitList(tags, ", \t");
+    if (words.empty()) return false;
+    for (size_t i = 0; i < words.size(); ++i) {
+      const std::string_view w = words[i];
+      if (w == "timer" && i + 1 < words.size() && ParseInt(words[i + 1])) {
+        ++i;
+        continue;
+      }
+      if (!EmotionByName(w) && !ConversationSubtypeByName(w) && w != "unknown" && w != "shake" &&
+          w != "green") {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // "(tags) text" or "NAME (tags) text": a speaker's line that lost its colon.
+  bool MissingColon(std::string_view name, std::string_view rest, SourceLoc loc) {
+    if (rest.empty() || rest[0] != '(') return false;
+    const size_t close = rest.find(')');
+    if (close == std::string_view::npos) return false;
+    const std::string_view after = TrimLeft(rest.substr(close + 1));
+    if (!after.empty() && after[0] == ':') return false;
+    if (!AllTags(rest.substr(1, close - 1))) return false;
+    const std::string shown = std::string(name) + (name.empty() ? "" : " ") +
+                              std::string(rest.substr(0, close + 1)) + ": " + std::string(after);
+    Error(loc, code::kSpeakerWithoutColon,
+          "the tags need a colon after them: write '" + std::string(Trim(shown)) +
+              "' (narration that starts like this: begin the line with '> ')");
+    return true;
+  }
+
+  // The speaker-like word at the start of a line: letters, digits, '_' and any byte of a
+  // letter outside ASCII.
+  static std::string_view LeadingWord(std::string_view s) {
+    size_t n = 0;
+    while (n < s.size() && (IsIdentChar(s[n]) || static_cast<unsigned char>(s[n]) >= 0x80)) ++n;
+    return s.substr(0, n);
+  }
+
   void ConversationOrNarration(std::string_view line, SourceLoc loc) {
     // "(tags): text" narration with tags.
     if (line[0] == '(') {
@@ -680,7 +808,35 @@ class Compiler {
           return Conversation(std::nullopt, line.substr(1, close - 1), after.substr(1), loc, loc);
         }
       }
+      if (MissingColon({}, line, loc)) return;
       return Conversation(std::nullopt, {}, line, loc, loc);
+    }
+    // A capitalised speaker spelled with a letter outside ASCII is no handle of the book: an
+    // unknown character, not narration.
+    if (const std::string_view w = LeadingWord(line); w.size() > LeadingIdentifier(w).size()) {
+      std::string_view rest = TrimLeft(line.substr(w.size()));
+      bool tagged = false;
+      if (!rest.empty() && rest[0] == '(') {
+        const size_t close = rest.find(')');
+        if (close != std::string_view::npos) {
+          rest = TrimLeft(rest.substr(close + 1));
+          tagged = true;
+        }
+      }
+      bool capitals = false, lower = false;
+      for (char c : w) {
+        capitals = capitals || (c >= 'A' && c <= 'Z');
+        lower = lower || (c >= 'a' && c <= 'z');
+      }
+      if (!rest.empty() && rest[0] == ':' && (tagged || (capitals && !lower))) {
+        const std::string hint = DidYouMean(w, CharacterHandles());
+        Error(loc, code::kSpeakerOutsideAscii,
+              "unknown character '" + std::string(w) +
+                  "': handles are written in ASCII letters, digits and '_'" +
+                  (hint.empty() ? std::string() : hint));
+        NewElement(ElementType::conversation, loc);
+        return;
+      }
     }
     const std::string_view ident = LeadingIdentifier(line);
     if (!ident.empty()) {
@@ -700,16 +856,18 @@ class Compiler {
       } else if (!rest.empty() && rest[0] == ':') {
         speaker = true;
       }
+      const int index = book_.FindCharacter(ident);
+      bool allCaps = ident.size() >= 2;
+      for (char c : ident) allCaps = allCaps && !(c >= 'a' && c <= 'z');
       if (speaker) {
-        const int index = book_.FindCharacter(ident);
-        bool allCaps = ident.size() >= 2;
-        for (char c : ident) allCaps = allCaps && !(c >= 'a' && c <= 'z');
         if (index >= 0) return Conversation(index, tags, rest.substr(1), loc, loc);
         if (allCaps || !tags.empty()) {
           Error(loc, UnknownCharacter(ident));
           NewElement(ElementType::conversation, loc);
           return;
         }
+      } else if ((index >= 0 || allCaps) && MissingColon(ident, rest, loc)) {
+        return;
       }
     }
     Conversation(std::nullopt, {}, line, loc, loc);
@@ -721,27 +879,63 @@ class Compiler {
     el.e.subtype = speaker ? static_cast<int>(ElementSubType_Conv::dialog) : 0;
     if (speaker) el.e.character = *speaker;
     auto words = SplitList(tags, ", \t");
+    // One emotion and one kind of line per line; the first of each stands.
+    std::string_view emotionWord, kindWord;
+    std::vector<std::string_view> flagsSeen;
+    const auto twice = [&](std::string_view w, SourceLoc wl) {
+      if (std::find(flagsSeen.begin(), flagsSeen.end(), w) != flagsSeen.end()) {
+        Warning(wl, code::kTagTwice, "tag '" + std::string(w) + "' is given twice");
+        return true;
+      }
+      flagsSeen.push_back(w);
+      return false;
+    };
     for (size_t i = 0; i < words.size(); ++i) {
       std::string_view w = words[i];
       const SourceLoc wl = At(w);
       if (auto emotion = EmotionByName(w)) {
-        el.e.emotion = *emotion;
-        el.src.fields["emotion"] = wl;
+        if (emotionWord.empty()) {
+          emotionWord = w;
+          el.e.emotion = *emotion;
+          el.src.fields["emotion"] = wl;
+        } else if (EmotionByName(emotionWord) == emotion) {
+          Warning(wl, code::kTagTwice, "the emotion is given twice");
+        } else {
+          Error(wl, code::kTwoEmotions,
+                "two emotions on one line, '" + std::string(emotionWord) + "' and '" +
+                    std::string(w) + "'; a line shows one (split it into two lines)");
+        }
       } else if (auto sub = ConversationSubtypeByName(w)) {
-        el.e.subtype = *sub;
-        el.src.fields["subtype"] = wl;
+        if (kindWord.empty()) {
+          kindWord = w;
+          el.e.subtype = *sub;
+          el.src.fields["subtype"] = wl;
+        } else if (ConversationSubtypeByName(kindWord) == sub) {
+          Warning(wl, code::kTagTwice, "the kind of line is given twice");
+        } else {
+          Error(wl, code::kTwoLineKinds,
+                "two kinds of line, '" + std::string(kindWord) + "' and '" + std::string(w) +
+                    "'; a line is one of them");
+        }
       } else if (w == "unknown") {
-        el.e.isshadow = 1;
+        if (!twice(w, wl)) el.e.isshadow = 1;
       } else if (w == "shake") {
-        el.e.isshake = 1;
+        if (!twice(w, wl)) el.e.isshake = 1;
       } else if (w == "green") {
-        el.e.enablegreen = 1;
+        if (!twice(w, wl)) el.e.enablegreen = 1;
       } else if (w == "timer") {
         if (i + 1 >= words.size()) {
           Error(wl, "'timer' needs the number of seconds");
         } else if (auto n = Number(words[i + 1], At(words[i + 1]), "the timer")) {
-          el.e.timer = *n;
-          el.src.fields["timer"] = wl;
+          if (el.src.fields.count("timer")) {
+            Error(wl, code::kTagTwice, "two timers on one line; the first one stands");
+          } else if (*n < 0) {
+            Error(At(words[i + 1]), code::kNegativeTimer,
+                  "the timer is " + std::to_string(*n) + " seconds; it counts from 1 up");
+          } else {
+            el.e.timer = *n;
+            el.src.fields["timer"] = wl;
+          }
         }
         ++i;
       } else {
@@ -775,17 +969,35 @@ class Compiler {
     OptionAst opt;
     opt.loc = loc;
     std::string_view body = Trim(line.substr(1));
-    // Trailing "-> label".
-    for (size_t p = body.rfind("->"); p != std::string_view::npos;) {
-      if (p > 0 && body[p - 1] == '\\') break;
-      std::string_view label = Trim(body.substr(p + 2));
+    // Trailing "-> label"; "=> label" is a slip for it. An arrow followed by no label, by the
+    // attributes or by one word that is no label is an arrow that lost its label, not text.
+    for (const std::string_view arrow : {std::string_view("->"), std::string_view("=>")}) {
+      const size_t p = body.rfind(arrow);
+      if (p == std::string_view::npos || (p > 0 && body[p - 1] == '\\')) continue;
+      const std::string_view label = Trim(body.substr(p + 2));
+      const bool oneWord = label.find_first_of(" \t") == std::string_view::npos;
+      if (arrow == "=>") {
+        if (oneWord && (label.empty() || IsLabelName(label))) {
+          Error(At(body.substr(p)), code::kFatArrow,
+                "a jump is written '->', not '=>' (write \\=> for the text)");
+          body = TrimRight(body.substr(0, p));
+        }
+        continue;
+      }
       if (IsLabelName(label)) {
         opt.jump = std::string(label);
         opt.jumpLoc = At(label);
         if (auto n = ParseInt(label)) opt.jumpIndex = n;
         body = TrimRight(body.substr(0, p));
+      } else if (label.empty() || label[0] == '[' || oneWord) {
+        Error(At(body.substr(p)), code::kJumpWithoutTarget,
+              label.empty() || label[0] == '['
+                  ? std::string("'->' needs a label to jump to (write \\-> for an arrow in text)")
+                  : "'" + std::string(label) +
+                        "' is not a label name (letters, digits, '_', '-' or '.'; write \\-> "
+                        "for an arrow in text)");
+        if (label.empty()) body = TrimRight(body.substr(0, p));
       }
-      break;
     }
     // Trailing "[attributes]".
     if (!body.empty() && body.back() == ']' && (body.size() < 2 || body[body.size() - 2] != '\\')) {
@@ -802,12 +1014,70 @@ class Compiler {
         body = TrimRight(body.substr(0, open));
       }
     }
+    // Attributes in the wrong brackets, or a '[' that never closes.
+    for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'{', '}'}}) {
+      if (body.empty() || body.back() != close ||
+          (body.size() >= 2 && body[body.size() - 2] == '\\'))
+        continue;
+      size_t at = std::string_view::npos;
+      for (size_t i = FindUnescaped(body, open); i != std::string_view::npos;
+           i = FindUnescaped(body, open, i + 1)) {
+        at = i;
+      }
+      if (at != std::string_view::npos &&
+          LooksLikeAttributes(body.substr(at + 1, body.size() - at - 2))) {
+        Error(At(body.substr(at)), code::kAttributesInWrongBrackets,
+              std::string("option attributes go in square brackets: write [") +
+                  std::string(Trim(body.substr(at + 1, body.size() - at - 2))) + "] (write \\" +
+                  open + " for the text)");
+      }
+    }
+    size_t lastOpen = std::string_view::npos;
+    for (size_t i = FindUnescaped(body, '['); i != std::string_view::npos;
+         i = FindUnescaped(body, '[', i + 1)) {
+      lastOpen = i;
+    }
+    if (const size_t at = lastOpen; at != std::string_view::npos) {
+      if (FindUnescaped(body, ']', at) == std::string_view::npos) {
+        Error(At(body.substr(at)), code::kUnclosedBracket,
+              "'[' without ']': close the attributes with ']' (write \\[ for a bracket in text)");
+      }
+    }
     opt.text = UnescapeText(body);
     cur_->src.options.push_back(loc);
     cur_->options.push_back(std::move(opt));
   }
 
+  // Whether the words in a pair of brackets read as option attributes ("price 5, set x").
+  static bool LooksLikeAttributes(std::string_view inside) {
+    const auto pieces = SplitList(inside, ",;");
+    if (pieces.empty()) return false;
+    const std::string_view a = pieces[0];
+    const auto w = SplitWords(a);
+    const std::string k = ToLower(w[0]);
+    if (StartsWith(a, "->")) return true;
+    if (w.size() == 2 && (k == "price" || k == "set" || k == "emoji" || k == "image" ||
+                          k == "look" || k == "asset" || k == "jump" || k == "goto")) {
+      return true;
+    }
+    if (w.size() == 2 && ParseInt(w[0]) && (w[1] == "diamonds" || w[1] == "diamond")) return true;
+    if (w.size() == 1 && k == "green") return true;
+    const size_t sign = a.find_first_of("+-");
+    const std::string_view meter = w.size() == 2 ? w[0] : a.substr(0, sign);
+    const std::string_view amount = w.size() == 2 ? w[1] : (sign == a.npos ? "" : a.substr(sign));
+    return MeterByName(meter) && !amount.empty() && (amount[0] == '+' || amount[0] == '-') &&
+           ParseInt(amount);
+  }
+
   void OptionAttributes(OptionAst& opt, std::string_view attrs) {
+    // Each attribute once per option: a second one would be a silent last-one-wins.
+    const auto first = [&](bool given, std::string_view what, SourceLoc at) {
+      if (given) {
+        Error(at, code::kOptionAttributeTwice,
+              "two " + std::string(what) + " on one option; give one (the first stands)");
+      }
+      return !given;
+    };
     for (std::string_view a : SplitList(attrs, ",;")) {
       const SourceLoc al = At(a);
       auto w = SplitWords(a);
@@ -815,24 +1085,34 @@ class Compiler {
       if (StartsWith(a, "->") || ((k == "jump" || k == "goto") && w.size() == 2)) {
         std::string_view label = StartsWith(a, "->") ? Trim(a.substr(2)) : w[1];
         if (!IsLabelName(label)) {
-          Error(al, "'->' needs a label");
+          Error(al, code::kJumpWithoutTarget, "'->' needs a label to jump to");
           continue;
         }
+        if (!first(!opt.jump.empty(), "jumps", al)) continue;
         opt.jump = std::string(label);
         opt.jumpLoc = At(label);
         if (auto n = ParseInt(label)) opt.jumpIndex = n;
-      } else if (k == "price" && w.size() == 2) {
-        opt.price = Number(w[1], At(w[1]), "the price");
-      } else if (w.size() == 2 && (w[1] == "diamonds" || w[1] == "diamond")) {
-        opt.price = Number(w[0], al, "the price");
+      } else if ((k == "price" && w.size() == 2) ||
+                 (w.size() == 2 && (w[1] == "diamonds" || w[1] == "diamond"))) {
+        const std::string_view number = k == "price" ? w[1] : w[0];
+        if (!first(opt.price.has_value(), "prices", al)) continue;
+        opt.price = Number(number, At(number), "the price");
+        if (opt.price && *opt.price < 0) {
+          Error(At(number), code::kNegativePrice,
+                "the price is " + std::to_string(*opt.price) + " diamonds; a price is 0 or more");
+          opt.price = 0;
+        }
       } else if (k == "set" && w.size() == 2) {
+        if (!first(opt.set.has_value(), "sets", al)) continue;
         opt.set = Flag(w[1], At(w[1]));
       } else if (k == "emoji" && w.size() == 2) {
+        if (!first(opt.emoji.has_value(), "emojis", al)) continue;
         opt.emoji = Emoji(w[1], At(w[1]));
       } else if ((k == "image" || k == "look" || k == "asset") && w.size() == 2) {
+        if (!first(opt.asset.has_value(), "images", al)) continue;
         opt.asset = Number(w[1], At(w[1]), "the image");
       } else if (k == "green" && w.size() == 1) {
-        opt.green = true;
+        if (first(opt.green, "'green' marks", al)) opt.green = true;
       } else {
         // Point changes: "love1 +2", "plot -1", "love1+2".
         std::string_view meterWord = w[0], amountWord;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "authoring/compiler.h"
+#include "authoring/diagnostic_codes.h"
 #include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
@@ -157,8 +158,15 @@ class Decompiler {
     std::vector<std::string> lines;
     for (size_t k = 0; k < e.choices.size(); ++k) {
       std::string text = EscapeText(e.choices[k], "[]");
-      for (size_t p = text.find("->"); p != std::string::npos; p = text.find("->", p + 3)) {
-        text.insert(p + 1, "\\");
+      // Arrows and a closing bracket at the end would read as a jump or as attributes.
+      for (const char* arrow : {"->", "=>"}) {
+        for (size_t p = text.find(arrow); p != std::string::npos; p = text.find(arrow, p + 3)) {
+          text.insert(p + 1, "\\");
+        }
+      }
+      if (!text.empty() && (text.back() == ')' || text.back() == '}') &&
+          (text.size() < 2 || text[text.size() - 2] != '\\')) {
+        text.insert(text.size() - 1, "\\");
       }
       std::vector<std::string> attrs;
       if (k < e.prices.size() && e.prices[k] != 0) attrs.push_back("price " + Num(e.prices[k]));
@@ -331,6 +339,10 @@ class Decompiler {
     CompiledEpisode out;
     Diagnostics diags;
     if (!CompileEpisode(text, "<element>", book_, out, diags)) return false;
+    // Text that reads like a statement compiles, with a warning; another form says it plainly.
+    for (const Diagnostic& d : diags.Items()) {
+      if (d.code == code::kCapitalisedKeyword) return false;
+    }
     if (out.episode.elements.size() != 1) return false;
     got = out.episode.elements[0];
     return got.type == e.type && got.choices == e.choices;

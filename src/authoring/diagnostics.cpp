@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "authoring/diagnostic_codes.h"
+
 namespace ink::script {
 
 std::string FormatDiagnostic(const Diagnostic& d) {
@@ -10,18 +12,28 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   out += std::to_string(d.loc.line);
   out += ':';
   out += std::to_string(d.loc.col);
-  out += d.severity == Severity::error ? ": error: " : ": warning: ";
+  out += d.severity == Severity::error ? ": error" : ": warning";
+  if (d.code > 0) out += "[" + CodeName(d.code) + "]";
+  out += ": ";
   out += d.message;
   return out;
 }
 
 void Diagnostics::Error(std::string_view file, SourceLoc loc, std::string message) {
-  items_.push_back({std::string(file), loc, Severity::error, std::move(message)});
-  ++errorCount_;
+  Error(file, loc, 0, std::move(message));
 }
 
 void Diagnostics::Warning(std::string_view file, SourceLoc loc, std::string message) {
-  items_.push_back({std::string(file), loc, Severity::warning, std::move(message)});
+  Warning(file, loc, 0, std::move(message));
+}
+
+void Diagnostics::Error(std::string_view file, SourceLoc loc, int code, std::string message) {
+  items_.push_back({std::string(file), loc, Severity::error, std::move(message), code});
+  ++errorCount_;
+}
+
+void Diagnostics::Warning(std::string_view file, SourceLoc loc, int code, std::string message) {
+  items_.push_back({std::string(file), loc, Severity::warning, std::move(message), code});
 }
 
 void Diagnostics::Sort() {

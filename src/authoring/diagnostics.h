@@ -1,5 +1,7 @@
 #pragma once
-// Diagnostics of the story tools: "file:line:col: error|warning: message".
+// Diagnostics of the story tools: "file:line:col: error[IVSnnnn]: message" (the code in
+// brackets when the diagnostic has one; the codes and what they mean are in
+// authoring/diagnostic_codes.h and docs/story-diagnostics.md).
 
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ struct Diagnostic {
   SourceLoc loc;
   Severity severity = Severity::error;
   std::string message;
+  int code = 0;  // IVS code number; 0 for none
 };
 
 std::string FormatDiagnostic(const Diagnostic& d);
@@ -27,6 +30,8 @@ class Diagnostics {
  public:
   void Error(std::string_view file, SourceLoc loc, std::string message);
   void Warning(std::string_view file, SourceLoc loc, std::string message);
+  void Error(std::string_view file, SourceLoc loc, int code, std::string message);
+  void Warning(std::string_view file, SourceLoc loc, int code, std::string message);
   bool HasErrors() const { return errorCount_ > 0; }
   int ErrorCount() const { return errorCount_; }
   int WarningCount() const { return static_cast<int>(items_.size()) - errorCount_; }

@@ -40,6 +40,10 @@ std::string EscapeText(std::string_view s, std::string_view specials = "");
 // Index of the first unescaped occurrence of c at or after from, or npos.
 size_t FindUnescaped(std::string_view s, char c, size_t from = 0);
 
+// Offset of the first byte that does not belong to a well-formed UTF-8 sequence (overlong
+// forms, surrogates and code points above U+10FFFF included), or npos.
+size_t FirstInvalidUtf8(std::string_view s);
+
 // The candidate closest to word (ignoring case) when it is near enough to be a typo, else "".
 std::string ClosestMatch(std::string_view word, const std::vector<std::string>& candidates);
 

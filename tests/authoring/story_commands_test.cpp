@@ -202,6 +202,34 @@ TEST(StoryCommands, StatsOfScriptsAndEpisodeFiles) {
   EXPECT_EQ(Tool({"stats", "--episode", ep.string()}).status, 1);
 }
 
+// A writer sees the code, the line and a caret under the column; a file with many errors stops
+// after a hundred of them.
+TEST(StoryCommands, DiagnosticsShowTheLineAndStopAfterAHundredErrors) {
+  ink::test::TempDir tmp;
+  const fs::path bad = tmp.path() / "bad.story";
+  Write(bad, "MAYA: Go?\n\t* Yes (price 5)\n  * No\nnext episode\n");
+  ToolRun r = Tool({"check", "--book", kBook, bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(bad.string() + ":2:8: error[IVS0101]: option attributes go in square "
+                                      "brackets"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\n  \t* Yes (price 5)\n  \t      ^\n"), std::string::npos) << r.err;
+
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "BOB: hi\n";
+  Write(bad, many + "next episode\n");
+  r = Tool({"check", "--book", kBook, bad.string()});
+  EXPECT_EQ(r.status, 1);
+  size_t shown = 0;
+  for (size_t p = r.err.find("unknown character 'BOB'"); p != std::string::npos;
+       p = r.err.find("unknown character 'BOB'", p + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 100u);
+  EXPECT_NE(r.err.find(bad.string() + ": 50 more errors"), std::string::npos) << r.err;
+}
+
 // Content made elsewhere may carry huge emoji ids and thousands of characters of one name: the
 // book written for it stays small and is written in one pass over the characters.
 TEST(StoryCommands, DecompileWritesABoundedBookForHostileFiles) {
