@@ -88,6 +88,13 @@ struct Pending {
   SourceLoc loc;
 };
 
+// The part of a refused handle a script line would show as its speaker ("MAYA" of "MAYA!").
+std::string_view LeadingWordOf(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && (IsIdentChar(s[n]) || static_cast<unsigned char>(s[n]) >= 0x80)) ++n;
+  return s.substr(0, n);
+}
+
 class BookParser {
  public:
   BookParser(std::string_view file, Book& book, Diagnostics& diags)
@@ -232,6 +239,7 @@ class BookParser {
     if (first == "character" && line.find(':') == std::string_view::npos) {
       if (words.size() != 2 || !IsIdentifier(words[1])) {
         Error(loc, "write a character as 'character HANDLE' (for example: character MAYA)");
+        if (words.size() == 2) book_.refusedHandles.insert(ToLower(LeadingWordOf(words[1])));
         current_ = nullptr;
         return;
       }

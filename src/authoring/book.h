@@ -60,6 +60,9 @@ struct Book {
   int jumpFlagLast = kDefaultJumpFlagLast;
   SourceLoc jumpFlagsLoc;
   std::map<int, SourceLoc> flagLocs;  // where each named flag was declared
+  // Handles of character headers the book refused (already reported): scripts that use them
+  // get no error of their own.
+  std::set<std::string> refusedHandles;  // lower case
 
   // Places of the constants, for diagnostics.
   SourceLoc storyLoc, multigenderLoc, loveIdsLoc, pronounsLoc, creatorHairLoc, creatorBodyLoc,

@@ -194,14 +194,12 @@ class EpisodeChecker {
           ": the flag of an earlier answer stays set and takes this jump whatever the player "
           "picks now (give each visit its own copy of the choice, or route without option "
           "jumps)";
-      if (e.type == ToInt(ElementType::conversation) &&
-          e.subtype == static_cast<int>(ElementSubType_Conv::timecave)) {
-        Warning(Loc(g),
-                "a jump from a time-cave choice, which the player can answer again" + advice);
-        continue;
-      }
-      if (cyclic.empty()) cyclic = OnACycle(ep_.episode);
-      if (cyclic[p]) {
+      // The reader takes a time cave's flags back each time it sets the element up, so its
+      // jumps route by the answer of this visit, however often reading comes back.
+      const bool timeCave = e.type == ToInt(ElementType::conversation) &&
+                            e.subtype == static_cast<int>(ElementSubType_Conv::timecave);
+      if (!timeCave && cyclic.empty()) cyclic = OnACycle(ep_.episode);
+      if (!timeCave && cyclic[p]) {
         Warning(Loc(g), "a jump from a choice that reading comes back to" + advice);
       } else if (grants[flag] > 1) {
         Warning(Loc(g), "flag " + book_.FlagWord(flag) +

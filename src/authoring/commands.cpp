@@ -52,11 +52,12 @@ set; give all the book's episodes to check them together.
 )";
 
 const char* const kGraphHelp =
-    R"(usage: inkvale-story graph [--book FILE] [--art DIR] SCRIPT [-o FILE.dot|FILE.svg]
+    R"(usage: inkvale-story graph [--book FILE] [--art DIR] SCRIPT [-o FILE.dot|FILE.svg|FILE.png]
 
 Draws the episode's branch graph: one box per straight run of elements (with its label), one
 edge per option (with its text and price), conditional runs dashed with their test. Writes DOT
-to standard output, to FILE.dot, or renders FILE.svg with Graphviz's 'dot' when installed.
+to standard output or to FILE.dot, or renders FILE.svg or FILE.png with Graphviz's 'dot' when
+installed; other file names are refused.
 )";
 
 const char* const kDecompileHelp =
@@ -275,9 +276,9 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return l.diags.HasErrors() ? 1 : 0;
 }
 
-// Renders the DOT file to SVG with Graphviz. Returns "" on success, else why not.
-std::string RunDot(const std::string& dotFile, const std::string& svg) {
-  const ProgramRun run = RunProgram({"dot", "-Tsvg", "-o", svg, dotFile});
+// Renders the DOT file with Graphviz (format "svg" or "png"). Returns "" on success, else why.
+std::string RunDot(const std::string& dotFile, const std::string& out, const std::string& format) {
+  const ProgramRun run = RunProgram({"dot", "-T" + format, "-o", out, dotFile});
   if (run.Succeeded()) return {};
   if (run.state == ProgramRun::State::notFound) {
     return "Graphviz's 'dot' is not installed; write a .dot file instead";
@@ -307,12 +308,25 @@ int Graph(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 0;
   }
   const std::string& target = a.Get("out");
-  if (fs::path(target).extension() != ".svg") return WriteFile(target, dot, err) ? 0 : 2;
-  const std::string tmp = target + ".dot.tmp";
-  if (!WriteFile(tmp, dot, err)) return 2;
-  const std::string why = RunDot(tmp, target);
+  const std::string ext = fs::path(target).extension().string();
+  if (ext.empty() || ext == ".dot" || ext == ".gv") return WriteFile(target, dot, err) ? 0 : 2;
+  if (ext != ".svg" && ext != ".png") {
+    err << "inkvale-story graph: write the graph as FILE.dot, FILE.svg or FILE.png, not " << ext
+        << "\n";
+    return 2;
+  }
+  // Rendered next to the target and moved over it, so a failed render leaves nothing behind.
+  const std::string dotFile = target + ".dot.tmp";
+  const std::string rendered = target + ".tmp";
+  if (!WriteFile(dotFile, dot, err)) return 2;
+  std::string why = RunDot(dotFile, rendered, ext.substr(1));
   std::error_code ec;
-  fs::remove(tmp, ec);
+  fs::remove(dotFile, ec);
+  if (why.empty()) {
+    fs::rename(rendered, target, ec);
+    if (ec) why = "cannot write " + target + ": " + ec.message();
+  }
+  fs::remove(rendered, ec);
   if (!why.empty()) {
     err << "inkvale-story graph: " << why << "\n";
     return 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "authoring/diagnostic_codes.h"
@@ -158,10 +159,18 @@ class Compiler {
     if (auto n = ParseInt(word)) return n;
     const int i = book_.FindCharacter(word);
     if (i < 0) {
-      Error(loc, UnknownCharacter(word));
+      ReportUnknownCharacter(word, loc);
       return std::nullopt;
     }
     return i;
+  }
+
+  // An unknown name is reported once per script, and not at all when the book already refused
+  // its header: one mistake, one error.
+  void ReportUnknownCharacter(std::string_view word, SourceLoc loc) {
+    const std::string lower = ToLower(word);
+    if (book_.refusedHandles.count(lower) || !reportedNames_.insert("c:" + lower).second) return;
+    Error(loc, UnknownCharacter(word) + " (further uses are not reported)");
   }
 
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
@@ -303,8 +312,9 @@ class Compiler {
       Error(loc, "a label is written '== name ==' with a name of letters, digits, '_' or '-'");
       return;
     }
-    if (labelNames_.count(std::string(name))) {
-      Error(loc, "label '" + std::string(name) + "' is defined twice");
+    if (auto first = labelNames_.find(std::string(name)); first != labelNames_.end()) {
+      Error(loc, "label '" + std::string(name) + "' is defined twice (first at line " +
+                     std::to_string(first->second.line) + ")");
       return;
     }
     labelNames_[std::string(name)] = loc;
@@ -474,14 +484,22 @@ class Compiler {
     }
     Block b;
     b.loc = s.loc;
+    bool anyWord = false;
     for (std::string_view piece : SplitList(rest, ",")) {
       for (std::string_view f : SplitWords(piece)) {
         if (f == "and") continue;
+        anyWord = true;
+        if (f == "not" || f == "!") {
+          Error(At(f), code::kIfNot,
+                "there is no 'if not': a condition tests that flags are set; guard the other "
+                "lines with a flag that the other answer grants");
+          continue;
+        }
         if (auto flag = Flag(f, At(f))) b.conditions.push_back(*flag);
       }
     }
-    if (b.conditions.empty())
-      Error(s.loc, "'if' needs at least one flag" + std::string(kNarrationHint));
+    // An unknown flag has its own error; only a bare 'if' lacks a flag.
+    if (!anyWord) Error(s.loc, "'if' needs at least one flag" + std::string(kNarrationHint));
     if (blocks_.size() >= kMaxNesting) {
       Error(s.loc, "'if' blocks nest too deeply");
       return;
@@ -862,7 +880,7 @@ class Compiler {
       if (speaker) {
         if (index >= 0) return Conversation(index, tags, rest.substr(1), loc, loc);
         if (allCaps || !tags.empty()) {
-          Error(loc, UnknownCharacter(ident));
+          ReportUnknownCharacter(ident, loc);
           NewElement(ElementType::conversation, loc);
           return;
         }
@@ -1336,6 +1354,7 @@ class Compiler {
       if (names.size() < 8) known += (known.empty() ? "" : ", ") + name;
       names.push_back(name);
     }
+    if (!reportedNames_.insert("l:" + label).second) return std::nullopt;
     const std::string hint = DidYouMean(label, names);
     Error(loc,
           "unknown label '" + label + "'" +
@@ -1485,6 +1504,7 @@ class Compiler {
   std::vector<PendingLabel> pendingEndLabels_;
   std::map<std::string, SourceLoc> labelNames_;
   std::map<std::string, int> labelIndex_;
+  std::set<std::string> reportedNames_;  // unknown characters and labels already reported
   int totalElements_ = 0;
   const char* lineStart_ = nullptr;
   int lineNo_ = 0;

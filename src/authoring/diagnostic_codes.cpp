@@ -7,7 +7,7 @@ namespace ink::script {
 
 namespace {
 
-constexpr std::array<DiagnosticCode, 20> kCodes{{
+constexpr std::array<DiagnosticCode, 21> kCodes{{
     {code::kAttributesInWrongBrackets, "option attributes in ( ) or { }"},
     {code::kUnclosedBracket, "an option's '[' without its ']'"},
     {code::kJumpWithoutTarget, "'->' without a label"},
@@ -16,6 +16,7 @@ constexpr std::array<DiagnosticCode, 20> kCodes{{
     {code::kSpeakerOutsideAscii, "a speaker with a letter outside ASCII"},
     {code::kSpeakerWithoutColon, "a speaker line without its colon"},
     {code::kFatArrow, "'=>' for '->'"},
+    {code::kIfNot, "'if not', which the language does not have"},
     {code::kTwoEmotions, "two emotions on one line"},
     {code::kTwoLineKinds, "two kinds of line on one line"},
     {code::kTagTwice, "a tag given twice"},

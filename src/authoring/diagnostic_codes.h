@@ -19,6 +19,7 @@ inline constexpr int kCapitalisedKeyword = 105;
 inline constexpr int kSpeakerOutsideAscii = 106;
 inline constexpr int kSpeakerWithoutColon = 107;
 inline constexpr int kFatArrow = 108;
+inline constexpr int kIfNot = 109;
 
 // 02xx: conflicts and impossible values.
 inline constexpr int kTwoEmotions = 201;

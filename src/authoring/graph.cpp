@@ -230,7 +230,8 @@ class GraphBuilder {
     std::string attrs;
     if (!cond.empty()) attrs += ", style=\"rounded,filled,dashed\", fillcolor=\"#fff4cf\"";
     const int lastType = els[last].type;
-    if (KindOf(lastType).flow == KindFlow::stops) {
+    if (KindOf(lastType).flow == KindFlow::stops ||
+        KindOf(lastType).flow == KindFlow::endsChapter) {
       attrs += ", fillcolor=\"#dcefdc\", penwidth=2";
     } else if (b == 0) {
       attrs += ", penwidth=2";
@@ -266,6 +267,11 @@ class GraphBuilder {
       }
     }
     if (KindOf(e.type).flow == KindFlow::stops) return out;
+    // A chapter that ends on its rewards ends there; its target only matters when one is given.
+    const int n = static_cast<int>(els.size());
+    if (KindOf(e.type).flow == KindFlow::endsChapter && (e.target < 0 || e.target >= n)) {
+      return out;
+    }
     if (!e.choices.empty()) {
       for (size_t k = 0; k < e.choices.size(); ++k) {
         const int dest = k < optionDest_[last].size() ? optionDest_[last][k] : e.target;

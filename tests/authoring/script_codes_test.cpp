@@ -52,6 +52,7 @@ const Coded kCoded[] = {
      Severity::error, 2, 9, code::kFatArrow},
     {"fat arrow line", "=> there\n== there ==\nnext episode\n", Severity::error, 1, 1,
      code::kFatArrow},
+    {"if not", "if not took_key: MAYA: hi\nnext episode\n", Severity::error, 1, 4, code::kIfNot},
     // Conflicts and impossible values.
     {"two emotions", "MAYA (happy, sad): hi\nnext episode\n", Severity::error, 1, 14,
      code::kTwoEmotions},
@@ -136,6 +137,32 @@ TEST(CodedScripts, TheEscapesKeepTheText) {
   EXPECT_EQ(els[3].content, "(surprised) Again?");
   EXPECT_EQ(els[5].choices, (std::vector<std::string>{"Left -> right", "Up => there"}));
   EXPECT_EQ(els[6].content, "Show me the way.");
+}
+
+// One mistake, one error: an unknown name is reported at its first use, a character the book
+// refused not at all, and an unknown flag in an 'if' does not also leave the 'if' without one.
+TEST(CodedScripts, AMistakeIsReportedOnce) {
+  struct Case {
+    const char* name;
+    std::string book;  // appended to the sample book
+    std::string script;
+    int errors;
+  };
+  const Case cases[] = {
+      {"unknown character used thrice", "", "BOB: a\nBOB: b\nmeet BOB\nnext episode\n", 1},
+      {"unknown label used twice", "", "-> nowhere\n-> nowhere\nnext episode\n", 1},
+      {"unknown flag in an if", "", "if nothing: MAYA: hi\nnext episode\n", 1},
+      {"character the book refused", "character ZED!\n", "ZED: hi\nZED: again\nnext episode\n", 0},
+  };
+  const std::string sample = test::ReadText(test::SamplePath("sample.book"));
+  for (const Case& c : cases) {
+    Book book;
+    Diagnostics bookDiags;
+    ParseBook(sample + c.book, "b.book", book, bookDiags);
+    Diagnostics diags;
+    test::CompileAndCheck(c.script, book, diags);
+    EXPECT_EQ(diags.ErrorCount(), c.errors) << c.name << ":\n" << All(diags);
+  }
 }
 
 // Books: conflicts and impossible values of the book file, by a change to the sample book.

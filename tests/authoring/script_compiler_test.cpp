@@ -248,6 +248,19 @@ TEST(ScriptCompiler, AKeywordNamedCharacterSpeaksInCapitals) {
   EXPECT_EQ(statement.episode.elements[0].character, -1);
 }
 
+// The reader takes a time cave's flags back each time it sets it up: "try each door, come
+// back" routes by this visit's answer and checks clean.
+TEST(ScriptCompiler, ATimeCaveOnALoopJumpsCleanly) {
+  const Book book = SampleBook();
+  Diagnostics diags;
+  CompileAndCheck(
+      "episode 2\n== doors ==\nPLAYER (timecave): Which door?\n  * The red one -> red\n"
+      "  * The blue one -> blue\n  * Leave -> out\n== red ==\nMAYA: Red.\n-> doors\n"
+      "== blue ==\nMAYA: Blue.\n-> doors\n== out ==\nnext episode\n",
+      book, diags);
+  EXPECT_TRUE(diags.Items().empty()) << AllDiagnostics(diags);
+}
+
 // A table of broken scripts, each with the diagnostic it must give and where.
 struct Broken {
   const char* name;
@@ -359,9 +372,6 @@ const Broken kBroken[] = {
      1, 1, "the field must be name"},
     {"node numbers past the largest int", "MAYA: a\n  @node 2147483647\nnext episode\n",
      Severity::error, 3, 1, "node numbers run past 2147483647"},
-    {"jump from a time-cave choice",
-     "episode 2\nMAYA (timecave): Ask?\n  * Key -> key\n  * Boat\n== key ==\nnext episode\n",
-     Severity::warning, 3, 3, "a jump from a time-cave choice"},
     {"jump from a choice reading comes back to",
      "episode 2\n== top ==\nMAYA: Again?\n  * Yes -> top\n  * No\nnext episode\n",
      Severity::warning, 4, 3, "a jump from a choice that reading comes back to"},

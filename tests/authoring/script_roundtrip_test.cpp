@@ -113,5 +113,17 @@ TEST(EpisodeStats, CountsKindsWordsAndOptions) {
   EXPECT_NE(text.find("words         6"), std::string::npos);
 }
 
+// Every kind that ends an episode is drawn as an ending; a chapter that ends on its rewards has
+// no "target outside the episode".
+TEST(EpisodeGraph, AnEpisodeEndingOnItsRewardsIsAnEnding) {
+  const Book book = test::SampleBook();
+  Diagnostics diags;
+  const auto ep = test::CompileAndCheck("MAYA: Bye.\nrewards\n", book, diags);
+  ASSERT_FALSE(diags.HasErrors());
+  const std::string dot = EpisodeGraphDot(ep, book, "t");
+  EXPECT_EQ(dot.find("outside the episode"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("fillcolor=\"#dcefdc\""), std::string::npos) << dot;
+}
+
 }  // namespace
 }  // namespace ink::script

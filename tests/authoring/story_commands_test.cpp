@@ -185,6 +185,14 @@ TEST(StoryCommands, GraphWritesDotAndSvg) {
   EXPECT_NE(text.find("<svg"), std::string::npos);
   EXPECT_NE(text.find("Hug her"), std::string::npos);
   EXPECT_FALSE(fs::exists(svg.string() + ".dot.tmp"));
+  // A PNG is a PNG, not DOT text under that name; other names are refused.
+  const fs::path png = tmp.path() / "g.png";
+  r = Tool({"graph", "--book", kBook, kEp1, "-o", png.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(png).rfind("\x89PNG", 0), 0u);
+  r = Tool({"graph", "--book", kBook, kEp1, "-o", (tmp.path() / "g.txt").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(fs::exists(tmp.path() / "g.txt"));
 }
 
 TEST(StoryCommands, StatsOfScriptsAndEpisodeFiles) {
@@ -217,13 +225,13 @@ TEST(StoryCommands, DiagnosticsShowTheLineAndStopAfterAHundredErrors) {
   EXPECT_NE(r.err.find("\n  \t* Yes (price 5)\n  \t      ^\n"), std::string::npos) << r.err;
 
   std::string many;
-  for (int i = 0; i < 150; ++i) many += "BOB: hi\n";
+  for (int i = 0; i < 150; ++i) many += "BOB" + std::to_string(i) + ": hi\n";
   Write(bad, many + "next episode\n");
   r = Tool({"check", "--book", kBook, bad.string()});
   EXPECT_EQ(r.status, 1);
   size_t shown = 0;
-  for (size_t p = r.err.find("unknown character 'BOB'"); p != std::string::npos;
-       p = r.err.find("unknown character 'BOB'", p + 1)) {
+  for (size_t p = r.err.find("unknown character 'BOB"); p != std::string::npos;
+       p = r.err.find("unknown character 'BOB", p + 1)) {
     ++shown;
   }
   EXPECT_EQ(shown, 100u);
