@@ -644,12 +644,44 @@ bool AddArtFolder(Book& book, const std::string& folder, std::string* error) {
   return true;
 }
 
+std::string StoryIdFromKeys(const JSON_Characters& characters) {
+  std::string prefix;
+  bool first = true;
+  for (const auto& c : characters.characters) {
+    if (c.key.empty()) continue;
+    if (first) {
+      prefix = c.key;
+      first = false;
+      continue;
+    }
+    size_t n = 0;
+    while (n < prefix.size() && n < c.key.size() && prefix[n] == c.key[n]) ++n;
+    prefix.resize(n);
+  }
+  // Keys are the id and a capitalised name: keep the capitals before the name's first letter.
+  size_t n = 0;
+  while (n < prefix.size() &&
+         ((prefix[n] >= 'A' && prefix[n] <= 'Z') || (prefix[n] >= '0' && prefix[n] <= '9'))) {
+    ++n;
+  }
+  prefix.resize(n);
+  bool cutsAName = false;
+  for (const auto& c : characters.characters) {
+    if (c.key.size() > n && c.key[n] >= 'a' && c.key[n] <= 'z') cutsAName = true;
+  }
+  if (cutsAName && !prefix.empty()) prefix.pop_back();
+  return prefix;
+}
+
 std::string BookTextFromCharacters(const JSON_Characters& characters, const std::set<int>& art,
-                                   int emojiCount) {
+                                   int emojiCount, const JSON_Episode* episode) {
+  const std::string storyId = episode ? StoryIdFromKeys(characters) : std::string();
   std::string out =
       "// Book file written by inkvale-story decompile. The constants below are placeholders:\n"
       "// fill in the story id, ranges, blurbs and the rest before packing.\n"
-      "story: STORY\n\n";
+      "story: " +
+      (storyId.empty() ? std::string("STORY") : storyId) + "\n\n";
+  std::vector<std::string> handles;
   // Handles are made unique with a suffix; each base name remembers the next suffix to try, so
   // many characters of one name cost one lookup each, not one per earlier namesake.
   std::set<std::string> used;
@@ -670,6 +702,7 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
       } while (used.count(ToLower(unique)));
     }
     used.insert(ToLower(unique));
+    handles.push_back(unique);
     out += "character " + unique + "\n";
     out += "  key: " + EscapeText(c.key) + "\n";
     out += "  name: " + EscapeText(c.name) + "\n";
@@ -691,6 +724,53 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
     out += "emojis:";
     for (int i = 0; i < emojiCount; ++i) out += (i ? ", e" : " e") + std::to_string(i);
     out += "\n";
+  }
+  if (episode) {
+    // Love interests are the characters the episode meets, in the order it meets them.
+    std::vector<int> love;
+    std::set<std::string> pronouns;
+    std::vector<std::string> pronounOrder;
+    const auto placeholders = [&](std::string_view text) {
+      for (size_t pos = 0;;) {
+        const size_t open = text.find('#', pos);
+        if (open == std::string_view::npos) return;
+        const size_t close = text.find('#', open + 1);
+        if (close == std::string_view::npos) return;
+        pos = close + 1;
+        const std::string inner = ToLower(text.substr(open + 1, close - open - 1));
+        const bool pair = std::count(inner.begin(), inner.end(), '/') == 1 &&
+                          inner.front() != '/' && inner.back() != '/' &&
+                          inner.find_first_of(" ,:#") == std::string::npos;
+        if (pair && pronouns.size() < 100 && pronouns.insert(inner).second) {
+          pronounOrder.push_back(inner);
+        }
+      }
+    };
+    for (const auto& e : episode->elements) {
+      if (e.type == ToInt(ElementType::meetli)) {
+        for (int v : e.valueint) {
+          if (v >= 0 && v < static_cast<int>(handles.size()) &&
+              std::find(love.begin(), love.end(), v) == love.end()) {
+            love.push_back(v);
+          }
+        }
+      }
+      if (e.content) placeholders(*e.content);
+      if (e.salecopy) placeholders(*e.salecopy);
+      for (const auto& c : e.choices) placeholders(c);
+    }
+    if (!love.empty()) {
+      out += "love ids:";
+      for (size_t i = 0; i < love.size(); ++i) out += (i ? ", " : " ") + handles[love[i]];
+      out += "\n";
+    }
+    if (!pronounOrder.empty()) {
+      out += "pronouns:";
+      for (size_t i = 0; i < pronounOrder.size(); ++i) {
+        out += (i ? ", " : " ") + pronounOrder[i];
+      }
+      out += "\n";
+    }
   }
   for (const char* meter : kRangeMeters) out += "range " + std::string(meter) + ": 0..10\n";
   for (int i = 1; i <= 6; ++i)

@@ -117,8 +117,14 @@ inline constexpr size_t kMaxGeneratedHandle = 32;
 // A book file that declares the given characters (as from a character file), with placeholder
 // constants, so that content made elsewhere can be decompiled and edited. Its size grows with
 // the characters given, not with emojiCount (at most kMaxGeneratedEmojis names).
+// With the episode, what it shows of the book is filled in too, so that the episode compiles
+// back and checks as it did: the story id from the character keys, the love ids from its
+// meetings, and the pronoun pairs its placeholders use.
 std::string BookTextFromCharacters(const JSON_Characters& characters, const std::set<int>& art,
-                                   int emojiCount);
+                                   int emojiCount, const JSON_Episode* episode = nullptr);
+
+// The story id that character keys share ("SMP" of "SMPPlayer" and "SMPMaya"); "" when none.
+std::string StoryIdFromKeys(const JSON_Characters& characters);
 
 // Pointer to a range by meter word; nullptr when the word is not a range name.
 Vector2IntRecord* RangeField(EpisodeInfo& info, std::string_view meter);

@@ -65,9 +65,11 @@ const char* const kDecompileHelp =
                                [-o SCRIPT] [--book-out FILE] [--episode-number N]
 
 Turns an episode file and its character file back into a script. With --book the script uses
-the book's character, emoji and flag names; without, a book with the file's characters and
-placeholder constants is made (written with --book-out). Compiling the script with that book
-gives the same episode file.
+the book's character, emoji and flag names; without, a book is made (written with --book-out)
+from the file's characters and what the episode shows: the story id the character keys share,
+the love interests it meets and the pronoun pairs its placeholders use; the other constants
+are placeholders. Compiling the script with that book gives the same episode file. The episode
+number comes from --episode-number or from the file name ("episode3.episode.json").
 )";
 
 const char* const kStatsHelp = R"(usage: inkvale-story stats [--book FILE] [--art DIR] SCRIPT...
@@ -384,7 +386,8 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << a.Get("characters") << ": error: not a character file: " << why << "\n";
     return 1;
   }
-  int number = 0;
+  // The episode keeps its number: given, or from the file name ("episode3.episode.json").
+  int number = EpisodeNumberFromFileName(a.Get("episode"));
   if (a.Has("episode-number")) {
     try {
       number = std::stoi(a.Get("episode-number"));
@@ -412,7 +415,7 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::set<int> art;
     int emojiCount = 0;
     CollectArt(episode, characters, art, emojiCount);
-    bookText = BookTextFromCharacters(characters, art, emojiCount);
+    bookText = BookTextFromCharacters(characters, art, emojiCount, &episode);
     ParseBook(bookText, "<book>", book, diags);
     if (a.Has("book-out") && !WriteFile(a.Get("book-out"), bookText, err)) return 2;
   }

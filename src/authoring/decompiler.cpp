@@ -1,8 +1,10 @@
 #include "authoring/decompiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "authoring/compiler.h"
@@ -44,6 +46,7 @@ class Decompiler {
       if (t < 0 || t >= n) continue;
       if (t != i + 1 || els[i].type == ToInt(ElementType::gotodir)) labelled_.insert(t);
     }
+    NameLabels();
     std::vector<int> shown;
     for (int i = 0; i < n; ++i) {
       if (!absorbed_[i]) shown.push_back(i);
@@ -134,7 +137,62 @@ class Decompiler {
   std::string Label(int index) const {
     const int n = static_cast<int>(ep_.elements.size());
     if (index < 0 || index >= n) return std::to_string(index);
-    return "e" + std::to_string(index);
+    auto it = names_.find(index);
+    return it == names_.end() ? "e" + std::to_string(index) : it->second;
+  }
+
+  // A label name from words of a text: "Hug her!" gives "hug_her". "" when the text has no
+  // word to take.
+  static std::string Slug(std::string_view text) {
+    constexpr int kWords = 4;
+    constexpr size_t kLongest = 32;
+    std::string out;
+    int words = 0;
+    bool inWord = false;
+    for (char c : text) {
+      const bool letter =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!letter) {
+        if (inWord) ++words;
+        inWord = false;
+        if (c == '#') break;  // placeholders make poor names
+        continue;
+      }
+      if (words >= kWords || out.size() >= kLongest) break;
+      if (!inWord && !out.empty()) out += '_';
+      inWord = true;
+      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9')) return {};
+    return out;
+  }
+
+  // Labels are named after the option that jumps there, else after the words of the element,
+  // else by their index; each name once.
+  void NameLabels() {
+    const auto& els = ep_.elements;
+    const int n = static_cast<int>(els.size());
+    std::set<std::string> taken;
+    const auto give = [&](int index, const std::string& slug) {
+      if (slug.empty() || names_.count(index)) return;
+      // "e" and a number would read as the fallback name of another element.
+      const bool fallbackLike =
+          slug.size() > 1 && slug[0] == 'e' && std::isdigit(static_cast<unsigned char>(slug[1]));
+      const std::string base = fallbackLike ? "at_" + slug : slug;
+      std::string name = base;
+      for (int k = 2; taken.count(name); ++k) name = base + "_" + std::to_string(k);
+      taken.insert(name);
+      names_[index] = name;
+    };
+    for (int p = 0; p < n; ++p) {
+      for (size_t k = 0; k < jumps_[p].size() && k < els[p].choices.size(); ++k) {
+        const int t = jumps_[p][k];
+        if (t != kNoJump && t >= 0 && t < n) give(t, Slug(els[p].choices[k]));
+      }
+    }
+    for (int t : labelled_) {
+      if (els[t].content) give(t, Slug(*els[t].content));
+    }
   }
 
   std::string Handle(int c) const {
@@ -436,6 +494,7 @@ class Decompiler {
   const JSON_Episode& ep_;
   const Book& book_;
   std::set<int> labelled_;
+  std::map<int, std::string> names_;  // label names of labelled elements
   std::vector<bool> absorbed_;
   std::vector<std::vector<int>> jumps_;  // per element, per option: its jump or kNoJump
 };

@@ -27,7 +27,7 @@ TEST(ScriptRoundTrip, SampleEpisodesCompileDecompileCompileByteForByte) {
     EXPECT_EQ(first, second) << script;
     if (std::string(name) == "episode1.story") {
       // The compiler's guarded jumps come back as the options' own jumps.
-      EXPECT_NE(script.find("* Hug her [set hugged_maya, emoji heart, love1 +2] -> e"),
+      EXPECT_NE(script.find("* Hug her [set hugged_maya, emoji heart, love1 +2] -> hug_her\n"),
                 std::string::npos)
           << script;
     }

@@ -97,6 +97,33 @@ TEST(StoryCommands, CompileWritesTheBundleInputsAndDecompileRoundTrips) {
   EXPECT_EQ(Read(chars2), Read(out / "characters.json"));
 }
 
+// Without the book, the book decompile writes knows what the episode shows of it: the script
+// checks as the original did (meetings, placeholders, pronoun pairs, the episode number).
+TEST(StoryCommands, DecompileWithoutTheBookChecksLikeTheOriginal) {
+  ink::test::TempDir tmp;
+  const fs::path out = tmp.path() / "out";
+  ASSERT_EQ(Tool({"compile", "--book", kBook, "-o", out.string(), kEp1}).status, 0);
+  const fs::path book = tmp.path() / "made.book";
+  const fs::path script = tmp.path() / "made.story";
+  ToolRun r = Tool({"decompile", "--episode", (out / "episode1.episode.json").string(),
+                    "--characters", (out / "characters.json").string(), "--book-out", book.string(),
+                    "-o", script.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bookText = Read(book);
+  EXPECT_NE(bookText.find("story: SMP\n"), std::string::npos) << bookText;
+  EXPECT_NE(bookText.find("love ids: KAI\n"), std::string::npos) << bookText;
+  EXPECT_NE(Read(script).find("episode 1\n"), std::string::npos);
+  r = Tool({"check", "--book", book.string(), script.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("placeholder"), std::string::npos) << r.err;
+  const fs::path again = tmp.path() / "again.json";
+  ASSERT_EQ(
+      Tool({"compile", "--book", book.string(), script.string(), "--episode-out", again.string()})
+          .status,
+      0);
+  EXPECT_EQ(Read(again), Read(out / "episode1.episode.json"));
+}
+
 TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {
   ink::test::TempDir tmp;
   const fs::path bad = tmp.path() / "bad.story";
