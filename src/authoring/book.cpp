@@ -52,9 +52,35 @@ std::optional<int> Book::FindEmoji(std::string_view name) const {
 
 std::optional<int> Book::FindFlag(std::string_view word) const {
   if (auto n = ParseInt(word)) return n;
+  if (auto carried = SplitCarriedFlag(word)) {
+    auto flag = FindFlag(carried->second);
+    if (!flag || *flag < 1 || *flag > kLastShiftedFlag) return std::nullopt;
+    return CarriedFlag(carried->first, *flag);
+  }
   auto it = flagByName.find(ToLower(word));
   if (it != flagByName.end()) return it->second;
   return BuiltInFlagByName(word);
+}
+
+std::optional<std::pair<int, std::string_view>> SplitCarriedFlag(std::string_view word) {
+  if (word.size() < 5 || (word[0] != 'e' && word[0] != 'E') || (word[1] != 'p' && word[1] != 'P')) {
+    return std::nullopt;
+  }
+  const size_t dot = word.find('.');
+  if (dot == std::string_view::npos || dot < 3 || dot + 1 >= word.size()) return std::nullopt;
+  const std::string_view digits = word.substr(2, dot - 2);
+  if (digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const int episode = ParseInt(digits).value_or(0);
+  if (episode < 1 || episode > kLastCarriedEpisode) return std::nullopt;
+  const std::string_view name = word.substr(dot + 1);
+  if (ParseInt(name)) return std::nullopt;  // a flag number is written as its shifted number
+  return std::pair{episode, name};
+}
+
+int CarriedFlag(int episode, int flag) {
+  return (episode + 1) * 10000 + flag;
 }
 
 std::string Book::FlagWord(int flag) const {
@@ -62,6 +88,13 @@ std::string Book::FlagWord(int flag) const {
   if (it != flagNames.end()) return it->second;
   std::string_view builtIn = BuiltInFlagName(flag);
   if (!builtIn.empty()) return std::string(builtIn);
+  // A flag an earlier episode set, as the next one sees it: "ep1.hugged_maya".
+  if (flag >= 20000 && flag <= CarriedFlag(kLastCarriedEpisode, kLastShiftedFlag)) {
+    const int episode = flag / 10000 - 1;
+    const int own = flag % 10000;
+    auto named = flagNames.find(own);
+    if (named != flagNames.end()) return "ep" + std::to_string(episode) + "." + named->second;
+  }
   return std::to_string(flag);
 }
 

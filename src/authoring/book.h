@@ -36,6 +36,13 @@ inline constexpr int kDefaultJumpFlagLast = 9999;
 // A book has five episodes; each takes a fifth of the book's jump flags.
 inline constexpr int kJumpFlagEpisodes = 5;
 
+// A flag f set in episode n reads as (n + 1) × 10000 + f from the next episode on (the shift
+// at the start of each episode, in the usual flow). Scripts write it "ep1.hugged_maya".
+inline constexpr int kLastCarriedEpisode = 9999;
+int CarriedFlag(int episode, int flag);
+// "ep3.name" as (3, "name"); nullopt for any other word.
+std::optional<std::pair<int, std::string_view>> SplitCarriedFlag(std::string_view word);
+
 struct JumpFlagBlock {
   int first = 0;
   int count = 0;
@@ -79,7 +86,8 @@ struct Book {
   int FindCharacter(std::string_view handle) const;
   std::string HandleOf(int index) const;  // "" when out of range
   std::optional<int> FindEmoji(std::string_view name) const;
-  // A flag by book name, built-in name or number.
+  // A flag by book name, built-in name, number, or "epN.name" (the flag name set in episode N,
+  // as the later episodes see it).
   std::optional<int> FindFlag(std::string_view word) const;
   std::string FlagWord(int flag) const;  // its name when it has one, else the number
   bool HasImage(int id) const { return art.count(id) > 0; }

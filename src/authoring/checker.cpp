@@ -15,6 +15,20 @@ std::set<int> FlagsSetBy(const JSON_Episode& episode) {
   return out;
 }
 
+std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes) {
+  std::set<int> out;
+  for (const auto& ep : episodes) {
+    for (int f : FlagsSetBy(ep.episode)) {
+      out.insert(f);
+      if (ep.episodeNumber >= 1 && ep.episodeNumber <= kLastCarriedEpisode && f >= 1 &&
+          f <= kLastShiftedFlag) {
+        out.insert(CarriedFlag(ep.episodeNumber, f));
+      }
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // Where reading can go after element i: its target, and the next element when a failed
@@ -180,8 +194,11 @@ class EpisodeChecker {
       }
       routing.insert(flag);
       if (flag < kFirstStoryFlag || flag > kLastShiftedFlag) {
+        const std::string word = book_.FlagWord(flag);
+        const std::string number = std::to_string(flag);
         Error(Loc(g),
-              "flag " + book_.FlagWord(flag) + " routes this jump but " +
+              "flag " + word + (word == number ? std::string() : " (" + number + ")") +
+                  " routes this jump but " +
                   (flag > kLastShiftedFlag
                        ? "is above 9999: the episode-end shift never clears it, so when the "
                          "episode is played again the jump is taken whatever the player picks"

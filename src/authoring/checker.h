@@ -17,6 +17,9 @@ inline constexpr int kComputerReplySlots = 3;
 
 // Flags that the elements of the episode grant.
 std::set<int> FlagsSetBy(const JSON_Episode& episode);
+// Flags that the given episodes grant, and each numbered episode's flags also as the later
+// episodes see them (ep1's 101 as 20101).
+std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes);
 
 // Every check of one episode. flagsSet: the flags that any episode of the book grants (a flag
 // tested but granted nowhere is a warning).

@@ -208,11 +208,7 @@ int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
     CompileEpisode(text, path, l.book, l.episodes.back(), l.diags);
     l.sources[path] = std::move(text);
   }
-  std::set<int> flags;
-  for (const auto& ep : l.episodes) {
-    auto f = FlagsSetBy(ep.episode);
-    flags.insert(f.begin(), f.end());
-  }
+  const std::set<int> flags = FlagsSetByEpisodes(l.episodes);
   for (const auto& ep : l.episodes) CheckEpisode(ep, l.book, flags, l.diags);
   l.diags.Sort();
   return 0;

@@ -174,6 +174,15 @@ class Compiler {
   }
 
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
+    if (auto carried = SplitCarriedFlag(word);
+        carried && out_.episodeNumber > 0 && carried->first >= out_.episodeNumber) {
+      Error(loc, "'" + std::string(word) + "' is the flag as the episodes after " +
+                     std::to_string(carried->first) + " see it; in episode " +
+                     std::to_string(out_.episodeNumber) + " write '" +
+                     std::string(carried->second) + "'" +
+                     (carried->first > out_.episodeNumber ? " (it is not set yet)" : ""));
+      return std::nullopt;
+    }
     if (auto f = book_.FindFlag(word)) {
       if (*f < 0) {
         Error(loc, code::kNegativeFlag,

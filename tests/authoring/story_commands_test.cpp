@@ -124,6 +124,40 @@ TEST(StoryCommands, DecompileWithoutTheBookChecksLikeTheOriginal) {
   EXPECT_EQ(Read(again), Read(out / "episode1.episode.json"));
 }
 
+// A flag of an earlier episode is written with that episode; the compiler writes its shifted
+// number, check knows it as set there, and decompile writes it back by name.
+TEST(StoryCommands, FlagsOfEarlierEpisodesAreWrittenWithTheirEpisode) {
+  ink::test::TempDir tmp;
+  const fs::path later = tmp.path() / "episode2.story";
+  Write(later, "episode 2\nif ep1.hugged_maya: MAYA: You hugged me.\nnext episode\n");
+  ToolRun r = Tool({"check", "--book", kBook, kEp1, later.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  // Alone, nothing sets it.
+  r = Tool({"check", "--book", kBook, later.string()});
+  EXPECT_NE(r.err.find("flag ep1.hugged_maya is tested here but no element sets it"),
+            std::string::npos)
+      << r.err;
+  const fs::path out = tmp.path() / "e.json";
+  r = Tool({"compile", "--book", kBook, later.string(), "--episode-out", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Read(out).find("\"conditions\":[20101]"), std::string::npos) << Read(out);
+  const fs::path characters = tmp.path() / "c.json";
+  ASSERT_EQ(Tool({"compile", "--book", kBook, later.string(), "--episode-out",
+                  (tmp.path() / "x.json").string(), "--characters-out", characters.string()})
+                .status,
+            0);
+  r = Tool({"decompile", "--book", kBook, "--episode", out.string(), "--characters",
+            characters.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("if ep1.hugged_maya"), std::string::npos) << r.out;
+  // In episode 1 the flag is still hugged_maya.
+  Write(later, "episode 1\nif ep1.hugged_maya: MAYA: Hm.\nnext episode\n");
+  r = Tool({"check", "--book", kBook, later.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("in episode 1 write 'hugged_maya'"), std::string::npos) << r.err;
+}
+
 TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {
   ink::test::TempDir tmp;
   const fs::path bad = tmp.path() / "bad.story";
