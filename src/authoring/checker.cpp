@@ -161,6 +161,11 @@ class EpisodeChecker {
     auto it = f.find(field);
     return it == f.end() ? Loc(i) : it->second;
   }
+  // Where condition k of element i was written: the block's 'if' or the '@if'.
+  SourceLoc ConditionLoc(int i, size_t k) const {
+    const auto& locs = Src(i).conditionLocs;
+    return k < locs.size() ? locs[k] : FieldLoc(i, "conditions");
+  }
   SourceLoc OptionLoc(int i, int k) const {
     const auto& o = Src(i).options;
     return k >= 0 && k < static_cast<int>(o.size()) ? o[k] : Loc(i);
@@ -248,8 +253,8 @@ class EpisodeChecker {
                "granted");
         }
       }
-      for (int c : e.conditions) {
-        if (book_.IsJumpFlag(c)) warn(FieldLoc(i, "conditions"), c, "tested");
+      for (size_t k = 0; k < e.conditions.size(); ++k) {
+        if (book_.IsJumpFlag(e.conditions[k])) warn(ConditionLoc(i, k), e.conditions[k], "tested");
       }
     }
   }
@@ -293,20 +298,26 @@ class EpisodeChecker {
                                        std::to_string(n - 1) + ")");
     }
     // Conditions.
+    // Each at the 'if' that wrote the flag: an outer block's flag at the outer 'if' (and,
+    // printed once, not once per element of the block).
     bool gender = false, flags = false;
-    for (int c : e.conditions) {
-      if (c == kFlagMaleLoveInterest || c == kFlagFemaleLoveInterest)
+    SourceLoc genderLoc = FieldLoc(i, "conditions");
+    for (size_t k = 0; k < e.conditions.size(); ++k) {
+      const int c = e.conditions[k];
+      if (c == kFlagMaleLoveInterest || c == kFlagFemaleLoveInterest) {
+        if (!gender) genderLoc = ConditionLoc(i, k);
         gender = true;
-      else
+      } else {
         flags = true;
+      }
       if (c != kFlagMaleLoveInterest && c != kFlagFemaleLoveInterest && c != kFlagChallengeWon &&
           c != kFlagChallengePending && !flagsSet_.count(c)) {
-        Warning(FieldLoc(i, "conditions"),
+        Warning(ConditionLoc(i, k),
                 "flag " + book_.FlagWord(c) + " is tested here but no element sets it");
       }
     }
     if (gender && flags) {
-      Warning(FieldLoc(i, "conditions"),
+      Warning(genderLoc,
               "a love-interest gender test (male_li, female_li) decides alone: the other flags of "
               "this condition are not tested");
     }

@@ -347,6 +347,7 @@ class Compiler {
     el.src.loc = loc;
     for (const Block& b : blocks_) {
       el.conditions.insert(el.conditions.end(), b.conditions.begin(), b.conditions.end());
+      el.src.conditionLocs.insert(el.src.conditionLocs.end(), b.conditions.size(), b.loc);
       el.src.fields["conditions"] = b.loc;
     }
     for (auto& l : labels_) el.src.labels.push_back(l.name);
@@ -1190,7 +1191,10 @@ class Compiler {
     if (field == "if") {
       for (std::string_view piece : SplitList(value, ", \t")) {
         if (piece == "and") continue;
-        if (auto f = Flag(piece, At(piece))) el.conditions.push_back(*f);
+        if (auto f = Flag(piece, At(piece))) {
+          el.conditions.push_back(*f);
+          el.src.conditionLocs.push_back(loc);
+        }
       }
       el.src.fields["conditions"] = loc;
       return;
@@ -1286,8 +1290,10 @@ class Compiler {
       e.varsValue = IntList(o.value, o.loc, nullptr);
     else if (f == "prices")
       e.prices = IntList(o.value, o.loc, nullptr);
-    else if (f == "conditions")
+    else if (f == "conditions") {
       el.conditions = IntList(o.value, o.loc, &C::Flag);
+      el.src.conditionLocs.assign(el.conditions.size(), o.loc);
+    }
   }
 
   template <typename T>

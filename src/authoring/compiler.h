@@ -17,6 +17,7 @@ struct ElementSource {
   SourceLoc loc;                            // the element's line
   std::vector<SourceLoc> options;           // one per option line
   std::map<std::string, SourceLoc> fields;  // where a field was written explicitly
+  std::vector<SourceLoc> conditionLocs;     // per condition: the 'if' or '@if' that gave it
   std::vector<std::string> labels;          // labels that name this element
   bool targetGiven = false;                 // the author wrote the target
   bool generated = false;                   // a jump step added for an option's "-> label"

@@ -390,6 +390,14 @@ const Broken kBroken[] = {
      Severity::warning, 2, 3, "flag 9001 is granted here but is one of the book's jump flags"},
     {"jump flag tested by hand", "if 9001: MAYA: Go?\nnext episode\n", Severity::warning, 1, 1,
      "flag 9001 is tested here but is one of the book's jump flags"},
+    {"flag of an outer if never set",
+     "if bought_map\n  if took_key\n    MAYA: a\n    MAYA: b\n  end\nend\nvisual choice\n"
+     "  * a [image 62001, set took_key]\nnext episode\n",
+     Severity::warning, 1, 1, "flag bought_map is tested here but no element sets it"},
+    {"gender test of an outer if",
+     "if male_li\n  if took_key\n    MAYA: a\n  end\nend\nvisual choice\n"
+     "  * a [image 62001, set took_key]\nnext episode\n",
+     Severity::warning, 1, 1, "decides alone"},
     {"gender test overrides flags",
      "if took_key, male_li: MAYA: hi\nvisual choice\n  * a [image 62001, set took_key]\nnext "
      "episode\n",
