@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "authoring/diagnostic_codes.h"
 #include "authoring/element_kinds.h"
 #include "authoring/names.h"
 #include "authoring/text.h"
@@ -171,6 +172,7 @@ class EpisodeChecker {
     return k >= 0 && k < static_cast<int>(o.size()) ? o[k] : Loc(i);
   }
   void Error(SourceLoc loc, std::string m) { diags_.Error(ep_.file, loc, std::move(m)); }
+  void Error(SourceLoc loc, int c, std::string m) { diags_.Error(ep_.file, loc, c, std::move(m)); }
   void Warning(SourceLoc loc, std::string m) { diags_.Warning(ep_.file, loc, std::move(m)); }
 
   // An option's "-> label" is a goto that tests the option's flag, and flags stay set for good.
@@ -320,6 +322,16 @@ class EpisodeChecker {
       Warning(genderLoc,
               "a love-interest gender test (male_li, female_li) decides alone: the other flags of "
               "this condition are not tested");
+    }
+    for (size_t k = 0; k < e.prices.size(); ++k) {
+      if (e.prices[k] < 0) {
+        Error(OptionLoc(i, static_cast<int>(k)), code::kNegativePrice,
+              "the price is " + std::to_string(e.prices[k]) + " diamonds; a price is 0 or more");
+      }
+    }
+    if (e.timer < 0) {
+      Error(FieldLoc(i, "timer"), code::kNegativeTimer,
+            "the timer is " + std::to_string(e.timer) + " seconds; it counts from 1 up");
     }
     // Emojis and meters.
     for (size_t k = 0; k < e.emojis.size(); ++k) {

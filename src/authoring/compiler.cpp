@@ -184,10 +184,12 @@ class Compiler {
       return std::nullopt;
     }
     if (auto f = book_.FindFlag(word)) {
+      // The game can read it (no element grants it, so its test never passes), but no writer
+      // means it.
       if (*f < 0) {
-        Error(loc, code::kNegativeFlag,
-              "flag " + std::to_string(*f) + " is negative; flags are numbered from 1");
-        return std::nullopt;
+        Warning(loc, code::kNegativeFlag,
+                "flag " + std::to_string(*f) +
+                    " is negative; flags are numbered from 5, and nothing can grant this one");
       }
       return f;
     }

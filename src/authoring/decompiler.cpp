@@ -227,7 +227,8 @@ class Decompiler {
         text.insert(text.size() - 1, "\\");
       }
       std::vector<std::string> attrs;
-      if (k < e.prices.size() && e.prices[k] != 0) attrs.push_back("price " + Num(e.prices[k]));
+      // A negative price is no price a writer can give; it stays in the @prices field.
+      if (k < e.prices.size() && e.prices[k] > 0) attrs.push_back("price " + Num(e.prices[k]));
       if (k < e.sets.size() && e.sets[k] != 0) attrs.push_back("set " + book_.FlagWord(e.sets[k]));
       if (k < e.emojis.size() && e.emojis[k] != -1)
         attrs.push_back("emoji " + EmojiWord(e.emojis[k]));
@@ -283,7 +284,7 @@ class Decompiler {
         if (e.isshadow == 1) tags.push_back("unknown");
         if (e.isshake == 1) tags.push_back("shake");
         if (e.enablegreen == 1) tags.push_back("green");
-        if (e.timer != 0) tags.push_back("timer " + Num(e.timer));
+        if (e.timer > 0) tags.push_back("timer " + Num(e.timer));
         std::string tagText;
         for (size_t t = 0; t < tags.size(); ++t) tagText += (t ? ", " : "") + tags[t];
         const std::string text = e.content ? EscapeText(*e.content) : std::string();

@@ -30,11 +30,7 @@ TEST(ScriptCompiler, SampleBookUsesEveryKindAndSubtypeWithoutErrors) {
         CompileEpisode(test::ReadText(test::SamplePath(name)), name, book, episodes.back(), diags))
         << AllDiagnostics(diags);
   }
-  std::set<int> flags;
-  for (const auto& ep : episodes) {
-    auto f = FlagsSetBy(ep.episode);
-    flags.insert(f.begin(), f.end());
-  }
+  const std::set<int> flags = FlagsSetByEpisodes(episodes);
   for (const auto& ep : episodes) {
     CheckEpisode(ep, book, flags, diags);
     for (const auto& e : ep.episode.elements) {

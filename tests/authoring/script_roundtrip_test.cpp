@@ -22,7 +22,7 @@ TEST(ScriptRoundTrip, SampleEpisodesCompileDecompileCompileByteForByte) {
     const std::string first = CompileText(test::ReadText(test::SamplePath(name)), book, name);
     JSON_Episode episode;
     ASSERT_TRUE(FromJsonText(first, episode));
-    const std::string script = DecompileEpisode(episode, book, 1);
+    const std::string script = DecompileEpisode(episode, book, EpisodeNumberFromFileName(name));
     const std::string second = CompileText(script, book, "decompiled.story");
     EXPECT_EQ(first, second) << script;
     if (std::string(name) == "episode1.story") {
