@@ -474,6 +474,14 @@ class Decompiler {
           if (best == 0) break;
         }
       }
+      if (lines.empty() && !cands.empty()) {
+        // Nothing compiles (text the language cannot hold, such as a NUL): write the element
+        // by number anyway, so the script shows the element and compile says what is wrong.
+        lines = cands.back();
+        JSON_Episode_Element blank;
+        blank.type = e.type;
+        extra = Overrides(e, blank);
+      }
       if (isGoto) extra.push_back("@target " + Label(e.target));
     }
     if (!jumps_[i].empty()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "authoring/decompiler.h"
+#include "authoring/diagnostic_codes.h"
 #include "authoring/graph.h"
 #include "authoring/script_test_support.h"
 #include "authoring/stats.h"
@@ -123,6 +124,26 @@ TEST(EpisodeGraph, AnEpisodeEndingOnItsRewardsIsAnEnding) {
   const std::string dot = EpisodeGraphDot(ep, book, "t");
   EXPECT_EQ(dot.find("outside the episode"), std::string::npos) << dot;
   EXPECT_NE(dot.find("fillcolor=\"#dcefdc\""), std::string::npos) << dot;
+}
+
+// Text the language cannot hold (a NUL from an escaped "\u0000") still gives its element, and
+// compiling the script says what is wrong there instead of losing the element.
+TEST(ScriptRoundTrip, AnElementNoStatementCanHoldIsStillWritten) {
+  const Book book = test::SampleBook();
+  JSON_Episode episode;
+  ASSERT_TRUE(FromJsonText(
+      R"({"elements":[{"type":1,"subtype":2,"character":1,"content":"a\u0000b"},{"type":9}]})",
+      episode));
+  const std::string script = DecompileEpisode(episode, book, 1);
+  EXPECT_NE(script.find("element 1\n"), std::string::npos) << script;
+  Diagnostics diags;
+  CompiledEpisode back;
+  EXPECT_FALSE(CompileEpisode(script, "x.story", book, back, diags));
+  bool nul = false;
+  for (const auto& d : diags.Items()) nul = nul || d.code == code::kNulByte;
+  EXPECT_TRUE(nul) << script;
+  ASSERT_FALSE(back.episode.elements.empty());
+  EXPECT_EQ(back.episode.elements.back().type, ToInt(ElementType::next));
 }
 
 }  // namespace
