@@ -585,7 +585,7 @@ void CheckBook(const Book& book, Diagnostics& diags) {
   for (const auto& [flag, name] : book.flagNames) {
     if (!book.IsJumpFlag(flag)) continue;
     auto at = book.flagLocs.find(flag);
-    diags.Error(f, at == book.flagLocs.end() ? book.endLoc : at->second,
+    diags.Error(f, at == book.flagLocs.end() ? book.endLoc : at->second, code::kBookFlagInJumpFlags,
                 "flag " + name + " = " + std::to_string(flag) +
                     " is one of the book's jump flags (" + std::to_string(book.jumpFlagFirst) +
                     ".." + std::to_string(book.jumpFlagLast) +
@@ -647,7 +647,7 @@ void CheckPairedImages(const Book& book, int layer, int id, std::string_view fil
       return;
   }
   if (pair < INT_MIN || pair > INT_MAX || !book.HasImage(static_cast<int>(pair))) {
-    diags.Error(file, loc,
+    diags.Error(file, loc, code::kImageNotInArt,
                 std::string(LayerName(layer)) + " image " + std::to_string(id) + " has no " + what +
                     " pair: image " + std::to_string(pair) + " is not in the book's art");
   }

@@ -145,8 +145,9 @@ class EpisodeChecker {
     auto reach = Reachable(ep_.episode);
     for (int i = 0; i < n; ++i) {
       if (!reach[i] && !Src(i).generated) {
-        Warning(Loc(i), "no path from the start reaches this " +
-                            std::string(ElementKindName(els[i].type)) + " element");
+        Warning(Loc(i), code::kUnreachable,
+                "no path from the start reaches this " + std::string(ElementKindName(els[i].type)) +
+                    " element");
       }
     }
   }
@@ -174,6 +175,9 @@ class EpisodeChecker {
   void Error(SourceLoc loc, std::string m) { diags_.Error(ep_.file, loc, std::move(m)); }
   void Error(SourceLoc loc, int c, std::string m) { diags_.Error(ep_.file, loc, c, std::move(m)); }
   void Warning(SourceLoc loc, std::string m) { diags_.Warning(ep_.file, loc, std::move(m)); }
+  void Warning(SourceLoc loc, int c, std::string m) {
+    diags_.Warning(ep_.file, loc, c, std::move(m));
+  }
 
   // An option's "-> label" is a goto that tests the option's flag, and flags stay set for good.
   // When the choice can play again, or another place grants the same flag, the flag of an
@@ -203,7 +207,7 @@ class EpisodeChecker {
       if (flag < kFirstStoryFlag || flag > kLastShiftedFlag) {
         const std::string word = book_.FlagWord(flag);
         const std::string number = std::to_string(flag);
-        Error(Loc(g),
+        Error(Loc(g), code::kRoutingFlagNotShifted,
               "flag " + word + (word == number ? std::string() : " (" + number + ")") +
                   " routes this jump but " +
                   (flag > kLastShiftedFlag
@@ -224,11 +228,13 @@ class EpisodeChecker {
                             e.subtype == static_cast<int>(ElementSubType_Conv::timecave);
       if (!timeCave && cyclic.empty()) cyclic = OnACycle(ep_.episode);
       if (!timeCave && cyclic[p]) {
-        Warning(Loc(g), "a jump from a choice that reading comes back to" + advice);
+        Warning(Loc(g), code::kStaleJump,
+                "a jump from a choice that reading comes back to" + advice);
       } else if (grants[flag] > 1) {
-        Warning(Loc(g), "flag " + book_.FlagWord(flag) +
-                            " of this jump is also granted elsewhere; once it is set, the jump is "
-                            "taken whatever the player picks here");
+        Warning(Loc(g), code::kStaleJump,
+                "flag " + book_.FlagWord(flag) +
+                    " of this jump is also granted elsewhere; once it is set, the jump is "
+                    "taken whatever the player picks here");
       }
     }
     OtherUsesOfJumpFlags(routing);
@@ -242,11 +248,12 @@ class EpisodeChecker {
       if (Src(i).generated) continue;
       const auto& e = els[i];
       const auto warn = [&](SourceLoc loc, int flag, const char* how) {
-        Warning(loc, "flag " + book_.FlagWord(flag) + " is " + how +
-                         " here but is one of the book's jump flags (" +
-                         std::to_string(book_.jumpFlagFirst) + ".." +
-                         std::to_string(book_.jumpFlagLast) +
-                         "), which the compiler gives options that jump");
+        Warning(loc, code::kJumpFlagByHand,
+                "flag " + book_.FlagWord(flag) + " is " + how +
+                    " here but is one of the book's jump flags (" +
+                    std::to_string(book_.jumpFlagFirst) + ".." +
+                    std::to_string(book_.jumpFlagLast) +
+                    "), which the compiler gives options that jump");
       };
       for (size_t k = 0; k < e.sets.size(); ++k) {
         const int f = e.sets[k];
@@ -284,7 +291,8 @@ class EpisodeChecker {
       const std::string what =
           r.layer ? std::string(LayerName(r.layer)) + " image" : std::string(kind.artName);
       if (!book_.HasImage(r.id)) {
-        Error(loc, what + " " + std::to_string(r.id) + " is not in the book's art");
+        Error(loc, code::kImageNotInArt,
+              what + " " + std::to_string(r.id) + " is not in the book's art");
       }
       if (r.layer) CheckPairedImages(book_, r.layer, r.id, ep_.file, loc, diags_);
     }
@@ -295,9 +303,9 @@ class EpisodeChecker {
     const SourceLoc loc = Loc(i);
     // Targets.
     if ((e.target < 0 || e.target >= n) && Src(i).targetGiven) {
-      Error(FieldLoc(i, "target"), "target " + std::to_string(e.target) +
-                                       " is outside the episode (elements 0 to " +
-                                       std::to_string(n - 1) + ")");
+      Error(FieldLoc(i, "target"), code::kTargetOutside,
+            "target " + std::to_string(e.target) + " is outside the episode (elements 0 to " +
+                std::to_string(n - 1) + ")");
     }
     // Conditions.
     // Each at the 'if' that wrote the flag: an outer block's flag at the outer 'if' (and,
@@ -314,7 +322,7 @@ class EpisodeChecker {
       }
       if (c != kFlagMaleLoveInterest && c != kFlagFemaleLoveInterest && c != kFlagChallengeWon &&
           c != kFlagChallengePending && !flagsSet_.count(c)) {
-        Warning(ConditionLoc(i, k),
+        Warning(ConditionLoc(i, k), code::kFlagNeverSet,
                 "flag " + book_.FlagWord(c) + " is tested here but no element sets it");
       }
     }
@@ -493,9 +501,10 @@ class EpisodeChecker {
       Error(OptionLoc(i, 0), "a line with options needs at least two options (it has one)");
     }
     if (options > slots) {
-      Error(OptionLoc(i, slots), std::to_string(options) + " options, but " + screen + " has " +
-                                     (slots == 0 ? std::string("no choice buttons")
-                                                 : std::to_string(slots) + " choice buttons"));
+      Error(OptionLoc(i, slots), code::kTooManyOptions,
+            std::to_string(options) + " options, but " + screen + " has " +
+                (slots == 0 ? std::string("no choice buttons")
+                            : std::to_string(slots) + " choice buttons"));
     }
     if (e.timer >= 1) {
       bool carries = false;
@@ -563,18 +572,20 @@ class EpisodeChecker {
 
   void Last(int i, const JSON_Episode_Element& e) {
     if (e.type == ToInt(ElementType::phone)) {
-      Error(Loc(i),
+      Error(Loc(i), code::kEndsOnReadPastElement,
             "the episode cannot end with a phone element: the reader reads the element "
             "after it");
     } else if (e.emotion > 5 &&
                (e.type == ToInt(ElementType::conversation) || e.type == ElementNumber::computer)) {
-      Error(Loc(i), "the episode cannot end with a line of emotion " +
-                        std::string(EmotionName(e.emotion).empty() ? std::to_string(e.emotion)
-                                                                   : EmotionName(e.emotion)) +
-                        ": the reader reads the element after it");
+      Error(Loc(i), code::kEndsOnReadPastElement,
+            "the episode cannot end with a line of emotion " +
+                std::string(EmotionName(e.emotion).empty() ? std::to_string(e.emotion)
+                                                           : EmotionName(e.emotion)) +
+                ": the reader reads the element after it");
     } else if (e.emotion > 5) {
-      Error(Loc(i), "the last element has emotion " + std::to_string(e.emotion) +
-                        " (above 5): the reader reads the element after it");
+      Error(Loc(i), code::kEndsOnReadPastElement,
+            "the last element has emotion " + std::to_string(e.emotion) +
+                " (above 5): the reader reads the element after it");
     }
   }
 

@@ -104,7 +104,7 @@ class Compiler {
       }
     }
     endLoc_ = {lineNo, 1};
-    for (const Block& b : blocks_) Error(b.loc, "this 'if' has no 'end'");
+    for (const Block& b : blocks_) Error(b.loc, code::kIfWithoutEnd, "this 'if' has no 'end'");
     for (const PendingLabel& l : labels_) pendingEndLabels_.push_back(l);
     if (out_.episodeNumber == 0) out_.episodeNumber = EpisodeNumberFromFileName(file_);
     Finish();
@@ -170,7 +170,8 @@ class Compiler {
   void ReportUnknownCharacter(std::string_view word, SourceLoc loc) {
     const std::string lower = ToLower(word);
     if (book_.refusedHandles.count(lower) || !reportedNames_.insert("c:" + lower).second) return;
-    Error(loc, UnknownCharacter(word) + " (further uses are not reported)");
+    Error(loc, code::kUnknownCharacter,
+          UnknownCharacter(word) + " (further uses are not reported)");
   }
 
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
@@ -196,7 +197,7 @@ class Compiler {
     std::vector<std::string> names{"male_li", "female_li", "challenge_won", "challenge_pending"};
     for (const auto& [name, value] : book_.flagByName) names.push_back(name);
     const std::string hint = DidYouMean(word, names);
-    Error(loc,
+    Error(loc, code::kUnknownFlag,
           "unknown flag '" + std::string(word) + "'" +
               (hint.empty() ? " (declare it in the book: flag " + std::string(word) + " = NUMBER)"
                             : hint));
@@ -209,18 +210,20 @@ class Compiler {
     std::string names;
     for (size_t i = 0; i < book_.emojis.size(); ++i) names += (i ? ", " : "") + book_.emojis[i];
     const std::string hint = DidYouMean(word, book_.emojis);
-    Error(loc, "unknown emoji '" + std::string(word) + "'" +
-                   (!hint.empty()   ? hint
-                    : names.empty() ? std::string(" (the book names no emojis)")
-                                    : " (emojis: " + names + ")"));
+    Error(loc, code::kUnknownEmoji,
+          "unknown emoji '" + std::string(word) + "'" +
+              (!hint.empty()   ? hint
+               : names.empty() ? std::string(" (the book names no emojis)")
+                               : " (emojis: " + names + ")"));
     return std::nullopt;
   }
 
   std::optional<int> Meter(std::string_view word, SourceLoc loc) {
     if (auto n = ParseInt(word)) return n;
     if (auto m = MeterByName(word)) return m;
-    Error(loc, "unknown meter '" + std::string(word) +
-                   "' (meters: plot, ethos1, ethos2, love1, love2, love3, igc)");
+    Error(loc, code::kUnknownMeter,
+          "unknown meter '" + std::string(word) +
+              "' (meters: plot, ethos1, ethos2, love1, love2, love3, igc)");
     return std::nullopt;
   }
 
@@ -324,8 +327,9 @@ class Compiler {
       return;
     }
     if (auto first = labelNames_.find(std::string(name)); first != labelNames_.end()) {
-      Error(loc, "label '" + std::string(name) + "' is defined twice (first at line " +
-                     std::to_string(first->second.line) + ")");
+      Error(loc, code::kLabelTwice,
+            "label '" + std::string(name) + "' is defined twice (first at line " +
+                std::to_string(first->second.line) + ")");
       return;
     }
     labelNames_[std::string(name)] = loc;
@@ -531,7 +535,7 @@ class Compiler {
       Error(s.loc, "'end' closes an 'if' block and stands alone on its line" +
                        std::string(kNarrationHint));
     } else if (blocks_.empty()) {
-      Error(s.loc, "'end' without an 'if'");
+      Error(s.loc, code::kIfWithoutEnd, "'end' without an 'if'");
     } else {
       blocks_.pop_back();
     }
@@ -975,11 +979,12 @@ class Compiler {
             "narration", "thinks",  "dialog", "overheard", "premium", "challenge",
             "timecave",  "unknown", "shake",  "green",     "timer"};
         const std::string hint = DidYouMean(w, kTags);
-        Error(wl, "unknown tag '" + std::string(w) + "'" +
-                      (hint.empty() ? std::string(" (tags: an emotion such as happy or sms, "
-                                                  "thinks, overheard, premium, challenge, "
-                                                  "timecave, unknown, shake, green, timer N)")
-                                    : hint));
+        Error(wl, code::kUnknownTag,
+              "unknown tag '" + std::string(w) + "'" +
+                  (hint.empty() ? std::string(" (tags: an emotion such as happy or sms, "
+                                              "thinks, overheard, premium, challenge, "
+                                              "timecave, unknown, shake, green, timer N)")
+                                : hint));
       }
     }
     text = Trim(text);
@@ -989,11 +994,12 @@ class Compiler {
   // ---- options -----------------------------------------------------------------------------
   void OptionLine(std::string_view line, SourceLoc loc) {
     if (!cur_) {
-      Error(loc, "an option belongs under the line it answers");
+      Error(loc, code::kOptionWithoutLine, "an option belongs under the line it answers");
       return;
     }
     if (!cur_->takesOptions) {
-      Error(loc, std::string(cur_->kind->name) + " elements have no options");
+      Error(loc, code::kOptionWithoutLine,
+            std::string(cur_->kind->name) + " elements have no options");
       return;
     }
     OptionAst opt;
@@ -1163,9 +1169,10 @@ class Compiler {
           Error(al, "meter " + std::string(meterWord) +
                         " needs an amount (for example: " + std::string(meterWord) + " +1)");
         } else {
-          Error(al, "unknown option attribute '" + std::string(a) +
-                        "' (attributes: price N, set FLAG, emoji NAME, METER +N, image N, green, "
-                        "-> label)");
+          Error(al, code::kUnknownAttribute,
+                "unknown option attribute '" + std::string(a) +
+                    "' (attributes: price N, set FLAG, emoji NAME, METER +N, image N, green, "
+                    "-> label)");
         }
       }
     }
@@ -1217,9 +1224,10 @@ class Compiler {
     bool known = false;
     for (const char* f : kFields) known = known || field == f;
     if (!known) {
-      Error(loc, "unknown attribute '@" + std::string(name) +
-                     "' (attributes: @if, @node, @target, @sale, @set, or a field of the episode "
-                     "file such as @subtype, @valueint, @assets)");
+      Error(loc, code::kUnknownAttribute,
+            "unknown attribute '@" + std::string(name) +
+                "' (attributes: @if, @node, @target, @sale, @set, or a field of the episode "
+                "file such as @subtype, @valueint, @assets)");
       return;
     }
     el.overrides.push_back({field, value, value.empty() ? loc : At(value)});
@@ -1360,7 +1368,8 @@ class Compiler {
     auto it = labelIndex_.find(label);
     if (it != labelIndex_.end()) {
       if (it->second >= totalElements_) {
-        Error(loc, "label '" + label + "' marks no element (it is at the end of the episode)");
+        Error(loc, code::kLabelMarksNothing,
+              "label '" + label + "' marks no element (it is at the end of the episode)");
         return std::nullopt;
       }
       return it->second;
@@ -1373,7 +1382,7 @@ class Compiler {
     }
     if (!reportedNames_.insert("l:" + label).second) return std::nullopt;
     const std::string hint = DidYouMean(label, names);
-    Error(loc,
+    Error(loc, code::kUnknownLabel,
           "unknown label '" + label + "'" +
               (!hint.empty()   ? hint
                : known.empty() ? std::string(" (the episode has no labels)")
@@ -1398,16 +1407,17 @@ class Compiler {
         if (!o.set) {
           const std::optional<JumpFlagBlock> block = book_.JumpFlagsOf(episode);
           if (episode <= 0) {
-            Error(o.loc,
+            Error(o.loc, code::kJumpFlagsNotNumbered,
                   "an option that jumps needs a flag: write [set FLAG], or put 'episode N' at the "
                   "top so the compiler can number its own flags");
           } else if (!block) {
-            Error(o.loc, "the compiler numbers jump flags for the book's episodes 1 to " +
-                             std::to_string(kJumpFlagEpisodes) + ", not episode " +
-                             std::to_string(episode) + "; give the option [set FLAG]");
+            Error(o.loc, code::kJumpFlagsNotNumbered,
+                  "the compiler numbers jump flags for the book's episodes 1 to " +
+                      std::to_string(kJumpFlagEpisodes) + ", not episode " +
+                      std::to_string(episode) + "; give the option [set FLAG]");
           } else if (autoFlag >= block->count) {
             if (autoFlag == block->count)
-              Error(o.loc,
+              Error(o.loc, code::kJumpFlagsNotNumbered,
                     "too many jumping options in one episode: the book's jump flags give "
                     "each episode " +
                         std::to_string(block->count) +

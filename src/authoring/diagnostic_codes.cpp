@@ -7,7 +7,18 @@ namespace ink::script {
 
 namespace {
 
-constexpr std::array<DiagnosticCode, 21> kCodes{{
+constexpr std::array<DiagnosticCode, 43> kCodes{{
+    {code::kUnknownCharacter, "an unknown character"},
+    {code::kUnknownLabel, "an unknown label"},
+    {code::kUnknownFlag, "an unknown flag"},
+    {code::kUnknownEmoji, "an unknown emoji"},
+    {code::kUnknownMeter, "an unknown meter"},
+    {code::kUnknownTag, "an unknown tag"},
+    {code::kUnknownAttribute, "an unknown attribute"},
+    {code::kLabelTwice, "a label defined twice"},
+    {code::kLabelMarksNothing, "a label on the last line"},
+    {code::kIfWithoutEnd, "an 'if' without 'end', or an 'end' without 'if'"},
+    {code::kOptionWithoutLine, "an option with no line to answer"},
     {code::kAttributesInWrongBrackets, "option attributes in ( ) or { }"},
     {code::kUnclosedBracket, "an option's '[' without its ']'"},
     {code::kJumpWithoutTarget, "'->' without a label"},
@@ -29,6 +40,17 @@ constexpr std::array<DiagnosticCode, 21> kCodes{{
     {code::kStoryIdWithBlanks, "a story id with blanks"},
     {code::kInvalidUtf8, "text that is not valid UTF-8"},
     {code::kNulByte, "a NUL byte"},
+    {code::kTargetOutside, "a target outside the episode"},
+    {code::kUnreachable, "an element no path reaches"},
+    {code::kImageNotInArt, "an image the book's art does not have"},
+    {code::kTooManyOptions, "more options than the screen has buttons"},
+    {code::kEndsOnReadPastElement, "an episode that ends where the reader reads on"},
+    {code::kFlagNeverSet, "a flag tested but never granted"},
+    {code::kStaleJump, "an option jump a stale flag can take"},
+    {code::kRoutingFlagNotShifted, "an option jump routed by a flag the shift keeps"},
+    {code::kBookFlagInJumpFlags, "a named flag among the book's jump flags"},
+    {code::kJumpFlagByHand, "a jump flag granted or tested by hand"},
+    {code::kJumpFlagsNotNumbered, "an option jump the compiler cannot give a flag"},
 }};
 
 }  // namespace

@@ -10,6 +10,19 @@
 
 namespace ink::script::code {
 
+// 00xx: names and structure of a script.
+inline constexpr int kUnknownCharacter = 1;
+inline constexpr int kUnknownLabel = 2;
+inline constexpr int kUnknownFlag = 3;
+inline constexpr int kUnknownEmoji = 4;
+inline constexpr int kUnknownMeter = 5;
+inline constexpr int kUnknownTag = 6;
+inline constexpr int kUnknownAttribute = 7;
+inline constexpr int kLabelTwice = 8;
+inline constexpr int kLabelMarksNothing = 9;
+inline constexpr int kIfWithoutEnd = 10;
+inline constexpr int kOptionWithoutLine = 11;
+
 // 01xx: lines that look like syntax but would be story text.
 inline constexpr int kAttributesInWrongBrackets = 101;
 inline constexpr int kUnclosedBracket = 102;
@@ -34,6 +47,21 @@ inline constexpr int kCharacterKeyTwice = 209;
 inline constexpr int kStoryIdWithBlanks = 210;
 inline constexpr int kInvalidUtf8 = 211;
 inline constexpr int kNulByte = 212;
+
+// 03xx: what the episode does when it is read.
+inline constexpr int kTargetOutside = 301;
+inline constexpr int kUnreachable = 302;
+inline constexpr int kImageNotInArt = 303;
+inline constexpr int kTooManyOptions = 304;
+inline constexpr int kEndsOnReadPastElement = 305;
+inline constexpr int kFlagNeverSet = 306;
+
+// 04xx: option jumps and their flags.
+inline constexpr int kStaleJump = 401;
+inline constexpr int kRoutingFlagNotShifted = 402;
+inline constexpr int kBookFlagInJumpFlags = 403;
+inline constexpr int kJumpFlagByHand = 404;
+inline constexpr int kJumpFlagsNotNumbered = 405;
 
 }  // namespace ink::script::code
 
