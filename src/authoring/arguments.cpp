@@ -39,7 +39,7 @@ bool Arguments::Require(const std::vector<std::string_view>& names) {
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args, size_t first,
-                         const OptionSpec& spec) {
+                         const KnownOptions& known) {
   Arguments a;
   const auto fail = [&](std::string why) {
     if (a.problem.empty()) a.problem = std::move(why);
@@ -71,9 +71,9 @@ Arguments ParseArguments(const std::vector<std::string>& args, size_t first,
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool isSwitch = Contains(spec.switches, name);
-    const bool repeats = Contains(spec.repeatable, name);
-    if (!isSwitch && !repeats && !Contains(spec.valued, name)) {
+    const bool isSwitch = Contains(known.switches, name);
+    const bool repeats = Contains(known.repeatable, name);
+    if (!isSwitch && !repeats && !Contains(known.valued, name)) {
       fail("unknown option --" + name);
       continue;
     }

@@ -13,7 +13,7 @@
 
 namespace ink::script {
 
-struct OptionSpec {
+struct KnownOptions {
   std::vector<std::string_view> valued = {};      // take a value
   std::vector<std::string_view> repeatable = {};  // take a value and may be given more than once
   std::vector<std::string_view> switches = {};    // take none
@@ -37,6 +37,6 @@ struct Arguments {
 
 // Reads args from index first on (the words before are the command's name).
 Arguments ParseArguments(const std::vector<std::string>& args, size_t first,
-                         const OptionSpec& spec);
+                         const KnownOptions& known);
 
 }  // namespace ink::script

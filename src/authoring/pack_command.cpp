@@ -122,33 +122,32 @@ int Run(const Output& o, const std::vector<std::string>& args) {
     o.out << kUsage;
     return 0;
   }
-  OptionSpec spec;
+  KnownOptions known;
   std::vector<std::string_view> required = {"out"};
-  spec.valued = {"out", "folder", "platform", "images"};
+  known.valued = {"out", "folder", "platform", "images"};
   if (mode == "episode") {
     for (auto n : {"book", "chapter", "episode", "characters", "constants"}) {
-      spec.valued.push_back(n);
+      known.valued.push_back(n);
       required.push_back(n);
     }
   } else if (mode == "menu") {
-    spec.valued.push_back("catalogue");
+    known.valued.push_back("catalogue");
     required.push_back("catalogue");
   } else if (mode == "gamedata") {
-    spec.valued.push_back("source");
+    known.valued.push_back("source");
     required.push_back("source");
   } else if (mode == "inspect") {
-    spec.valued.clear();
+    known.valued.clear();
     required.clear();
+  } else if (!mode.empty()) {
+    return Usage(o, fmt::format("unknown kind \"{}\"", mode));
   }
-  Arguments options = ParseArguments(args, 2, spec);
+  Arguments options = ParseArguments(args, 2, known);
   if (options.help) {
     o.out << kUsage;
     return 0;
   }
   if (mode.empty()) return Usage(o, "say what to pack");
-  if (spec.valued.empty() && mode != "inspect") {
-    return Usage(o, fmt::format("unknown kind \"{}\"", mode));
-  }
   if (!options.problem.empty()) return Usage(o, options.problem);
   if (mode == "inspect") return Inspect(o, options);
   if (!options.positional.empty()) {

@@ -10,13 +10,14 @@
 namespace ink::script {
 namespace {
 
-const OptionSpec kSpec{.valued = {"book", "out"}, .repeatable = {"episode"}, .switches = {"quiet"}};
+const KnownOptions kKnown{
+    .valued = {"book", "out"}, .repeatable = {"episode"}, .switches = {"quiet"}};
 
 TEST(Arguments, ReadsValuesSwitchesAndPositionals) {
   const Arguments a =
       ParseArguments({"cmd", "--book", "b.book", "x.story", "-o", "dir", "--episode=1.json",
                       "--episode", "2.json", "--quiet", "--", "-dash.story"},
-                     1, kSpec);
+                     1, kKnown);
   EXPECT_EQ(a.problem, "");
   EXPECT_FALSE(a.help);
   EXPECT_EQ(a.Get("book"), "b.book");
@@ -42,9 +43,9 @@ TEST(Arguments, UsageProblemsAreNamed) {
       {{"cmd", "--quiet=yes"}, "--quiet takes no value"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseArguments(c.args, 1, kSpec).problem, c.problem) << c.problem;
+    EXPECT_EQ(ParseArguments(c.args, 1, kKnown).problem, c.problem) << c.problem;
   }
-  Arguments a = ParseArguments({"cmd", "-h", "--book", "x"}, 1, kSpec);
+  Arguments a = ParseArguments({"cmd", "-h", "--book", "x"}, 1, kKnown);
   EXPECT_TRUE(a.help);
   EXPECT_FALSE(a.Require({"book", "out"}));
   EXPECT_EQ(a.problem, "--out is required");
@@ -62,6 +63,24 @@ TEST(Arguments, EveryCommandSharesTheReader) {
     const std::vector<std::string> twice = {command, "inspect", "--out", "a", "--out", "b"};
     EXPECT_EQ(RunStoryCommand(twice, out2, err2), 2) << command;
     EXPECT_NE(err2.str().find("--out"), std::string::npos) << command << ": " << err2.str();
+  }
+}
+
+TEST(Arguments, PackRefusesWhatItCannotPack) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"pack"}, "say what to pack"},
+      {{"pack", "bogus", "--out", "x"}, "unknown kind \"bogus\""},
+      {{"pack", "menu", "--out", "x"}, "--catalogue is required"},
+      {{"pack", "menu", "--catalogue", "c", "--out", "x", "stray"}, "unexpected argument"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunStoryCommand(c.args, out, err), 2) << c.says;
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
   }
 }
 

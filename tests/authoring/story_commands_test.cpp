@@ -164,7 +164,8 @@ TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {
   Write(bad, "MAYA: hi\n-> nowhere\nMAYA (sms): last\n");
   ToolRun r = Tool({"check", "--book", kBook, bad.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(bad.string() + ":2:4: error[IVS0002]: unknown label 'nowhere'"), std::string::npos)
+  EXPECT_NE(r.err.find(bad.string() + ":2:4: error[IVS0002]: unknown label 'nowhere'"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find(":3:1: error[IVS0305]: the episode cannot end"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("2 errors"), std::string::npos) << r.err;
