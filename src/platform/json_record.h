@@ -281,7 +281,7 @@ using OrderedJson = nlohmann::ordered_json;
 // largest real file (an episode file of a few MB has ~13 bytes per value) many times over.
 struct JsonLimits {
   std::size_t maxDepth = 64;
-  std::size_t maxValues = 2'000'000;
+  std::size_t maxValues = 1'000'000;
   // An object naming a key twice is refused instead of keeping one of the two.
   bool refuseDuplicateKeys = false;
 };
