@@ -3,8 +3,8 @@
 // against the sample book; an input holding a NUL byte is "book text NUL script text" instead,
 // so the book parser gets fuzzed too.
 //
-// The compiler sits in src/story/script; when it moves (to src/authoring), only the includes
-// below and the library in CMakeLists.txt change.
+// The compiler is moving from src/story/script to src/authoring; the target builds against
+// either.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +15,15 @@
 #include <string_view>
 
 #include "engine/log.h"
+#if __has_include("authoring/compiler.h")
+#include "authoring/book.h"
+#include "authoring/checker.h"
+#include "authoring/compiler.h"
+#include "authoring/decompiler.h"
+#include "authoring/diagnostics.h"
+#include "authoring/graph.h"
+#include "authoring/stats.h"
+#else
 #include "story/script/book.h"
 #include "story/script/checker.h"
 #include "story/script/compiler.h"
@@ -22,6 +31,7 @@
 #include "story/script/diagnostics.h"
 #include "story/script/graph.h"
 #include "story/script/stats.h"
+#endif
 
 namespace {
 
