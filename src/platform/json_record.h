@@ -182,6 +182,47 @@ T CheckedFloat(const J& v) {
   return static_cast<T>(d);
 }
 
+// A field that cannot be read, with where it sits ("ads[1].rewards[0].rewardType") so that a
+// content error names its place. It is a JSON library exception like the others.
+class FieldError : public nlohmann::json::exception {
+ public:
+  FieldError(const std::string& path, const std::string& message)
+      : nlohmann::json::exception(0, (path + ": " + message).c_str()),
+        path_(path),
+        message_(message) {}
+  const std::string& Path() const { return path_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string path_;
+  std::string message_;
+};
+
+// The library's message without its "[json.exception.type_error.302] " prefix.
+inline std::string PlainMessage(const nlohmann::json::exception& e) {
+  std::string text = e.what();
+  if (text.rfind("[json.exception.", 0) == 0) {
+    const size_t end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+// Runs read with the place (a key, or an index when key is null) put in front of the path of
+// any error it throws. The place is only spelled out on the way out: reading is a hot path.
+template <typename Read>
+void AtPlace(const char* key, size_t index, Read&& read) {
+  try {
+    read();
+  } catch (const nlohmann::json::exception& e) {
+    std::string place = key ? std::string(key) : "[" + std::to_string(index) + "]";
+    const auto* inner = dynamic_cast<const FieldError*>(&e);
+    if (!inner) throw FieldError(place, PlainMessage(e));
+    const bool innerIndex = !inner->Path().empty() && inner->Path()[0] == '[';
+    throw FieldError(place + (innerIndex ? "" : ".") + inner->Path(), inner->Message());
+  }
+}
+
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
@@ -218,7 +259,7 @@ void ReadValue(const J& v, T& field) {
     out.reserve(v.size());
     for (const auto& e : v) {
       typename T::value_type value{};
-      ReadValue(e, value);
+      AtPlace(nullptr, out.size(), [&] { ReadValue(e, value); });
       out.push_back(std::move(value));
     }
     field = std::move(out);
@@ -232,7 +273,7 @@ void ReadValue(const J& v, T& field) {
 template <typename J, typename T>
 void ReadField(const J& j, const char* key, T& field) {
   auto it = j.find(key);
-  if (it != j.end() && !it->is_null()) ReadValue(*it, field);
+  if (it != j.end() && !it->is_null()) AtPlace(key, 0, [&] { ReadValue(*it, field); });
 }
 }  // namespace ink::json_detail
 
@@ -303,7 +344,7 @@ bool FromJsonText(std::string_view text, T& record, std::string* error = nullptr
     from_json(j, parsed);
     record = std::move(parsed);
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = json_detail::PlainMessage(e);
     return false;
   } catch (const std::bad_alloc&) {
     if (error) *error = "out of memory";

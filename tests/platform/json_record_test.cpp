@@ -159,6 +159,22 @@ TEST(JsonRecord, EnumAndFloatFieldsTakeOnlyNumbersThatFit) {
   }
 }
 
+TEST(JsonRecord, ErrorsNameThePlaceOfTheBadField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"scale":1e39})", "scale: number does not fit its field"},
+      {R"({"history":[{},{"coins":"x"}]})", "history[1].coins: expected a number"},
+      {R"({"currency":{"diamonds":0.5}})", "currency.diamonds: number does not fit its field"},
+      {R"({"kinds":[0,[1]]})", "kinds[1]: expected a number"},
+      {R"([1])", "expected an object"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Player p;
+    std::string error;
+    EXPECT_FALSE(ink::FromJsonText(text, p, &error)) << text;
+    EXPECT_EQ(error, expected) << text;
+  }
+}
+
 TEST(JsonRecord, ParsingIsBoundedInDepthAndValues) {
   ink::JsonLimits limits;
   limits.maxDepth = 8;
