@@ -203,7 +203,7 @@ bool CheckEndRecord(std::uint64_t archiveSize, const ReadAt& read, const BundleL
         why = "the archive spans several disks";
         return false;
       }
-      if (zip64Offset > archiveSize - kZip64EndRecordBytes ||
+      if (archiveSize < kZip64EndRecordBytes || zip64Offset > archiveSize - kZip64EndRecordBytes ||
           !read(zip64Offset, kZip64EndRecordBytes, zip64) ||
           ReadLittle(zip64, 0, 4) != 0x06064b50) {
         why = "not a readable zip archive: damaged zip64 end record";
@@ -243,16 +243,16 @@ bool CheckEndRecord(std::uint64_t archiveSize, const ReadAt& read, const BundleL
 
 // A PNG starts with its signature and then the IHDR chunk: length 13, "IHDR", width, height.
 bool CheckPngHeader(std::string_view png, const BundleLimits& limits, std::string& why) {
-  if (png.size() < 8 + 8 + 13 || ReadLittle(png, 8, 4) != 0x0d000000 ||
-      png.substr(12, 4) != "IHDR") {
-    why = "has no PNG header";
-    return false;
-  }
+  // PNG numbers are big-endian.
   auto big = [&](size_t at) {
     std::uint64_t v = 0;
     for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
     return v;
   };
+  if (png.size() < 8 + 8 + 13 || big(8) != 13 || png.substr(12, 4) != "IHDR") {
+    why = "has no PNG header";
+    return false;
+  }
   const std::uint64_t width = big(16);
   const std::uint64_t height = big(20);
   if (width == 0 || height == 0) {
