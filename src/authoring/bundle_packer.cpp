@@ -92,7 +92,8 @@ bool ParseStrict(std::string_view text, std::string_view source, const T& exampl
   OrderedJson j;
   try {
     j = OrderedJson::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Also a number no double holds (1e400), which the library reports as out of range.
     errors.push_back(fmt::format("{}: not valid JSON: {}", source, e.what()));
     return false;
   }

@@ -167,6 +167,8 @@ TEST(BundlePackerTest, CatalogueProblemsNameFileAndPlace) {
        "challenges[0].requirements[0].reqKW: 4 is not in 0..3"},
       {R"({"story_graphics":"70001"})", "cat.json: story_graphics: expected a list"},
       {R"({"ads":[)", "cat.json: not valid JSON"},
+      {R"({"ads":[{"rewards":[{"rewardType":0,"rewardValue":1e400}]}]})",
+       "cat.json: not valid JSON"},
       {R"([1,2])", "cat.json: expected an object"},
   };
   for (const auto& c : cases) {
