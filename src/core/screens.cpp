@@ -1,106 +1,24 @@
 #include "core/screens.h"
 
 namespace ink {
+namespace {
+
+// Values are stored data: two rows sharing one, or a row taking None's, would mix screens up.
+constexpr bool ValuesAreUnique() {
+  for (std::size_t i = 0; i < kScreenCount; ++i) {
+    if (kScreenTable[i].id == Screens::None) return false;
+    for (std::size_t j = i + 1; j < kScreenCount; ++j)
+      if (kScreenTable[i].id == kScreenTable[j].id) return false;
+  }
+  return true;
+}
+static_assert(ValuesAreUnique(), "two screen rows share a value, or one takes None's");
+
+}  // namespace
 
 std::string_view ScreenName(Screens screen) {
-  switch (screen) {
-    case Screens::Exchange:
-      return "Exchange";
-    case Screens::PhoneCall:
-      return "PhoneCall";
-    case Screens::PhoneText:
-      return "PhoneText";
-    case Screens::Loading:
-      return "Loading";
-    case Screens::Home:
-      return "Home";
-    case Screens::Rewards:
-      return "Rewards";
-    case Screens::Character:
-      return "Character";
-    case Screens::Profile:
-      return "Profile";
-    case Screens::BottomBar:
-      return "BottomBar";
-    case Screens::TopBar:
-      return "TopBar";
-    case Screens::Background:
-      return "Background";
-    case Screens::Notification:
-      return "Notification";
-    case Screens::Info:
-      return "Info";
-    case Screens::Login1:
-      return "Login1";
-    case Screens::Login2:
-      return "Login2";
-    case Screens::Login3:
-      return "Login3";
-    case Screens::SaleCopy:
-      return "SaleCopy";
-    case Screens::Conversation:
-      return "Conversation";
-    case Screens::Narration:
-      return "Narration";
-    case Screens::Show:
-      return "Show";
-    case Screens::VisualChoice:
-      return "VisualChoice";
-    case Screens::Wardrobe:
-      return "Wardrobe";
-    case Screens::Overview:
-      return "Overview";
-    case Screens::LoadingBackground:
-      return "LoadingBackground";
-    case Screens::NextStory:
-      return "NextStory";
-    case Screens::Hopa:
-      return "Hopa";
-    case Screens::CompletedStory:
-      return "CompletedStory";
-    case Screens::LoginBackground:
-      return "LoginBackground";
-    case Screens::Gender:
-      return "Gender";
-    case Screens::Input:
-      return "Input";
-    case Screens::Settings:
-      return "Settings";
-    case Screens::AttentionPopup:
-      return "AttentionPopup";
-    case Screens::TermsPopup:
-      return "TermsPopup";
-    case Screens::DailyTicketPopup:
-      return "DailyTicketPopup";
-    case Screens::None:
-      return "None";
-    case Screens::AFK:
-      return "AFK";
-    case Screens::Dream:
-      return "Dream";
-    case Screens::Flashback:
-      return "Flashback";
-    case Screens::EpisodeLoading:
-      return "EpisodeLoading";
-    case Screens::ComputerText:
-      return "ComputerText";
-    case Screens::Journal:
-      return "Journal";
-    case Screens::TriggerWarning:
-      return "TriggerWarning";
-    case Screens::AchievementCategoryPopup:
-      return "AchievementCategoryPopup";
-    case Screens::DoubleWatchAchievementPopup:
-      return "DoubleWatchAchievementPopup";
-    case Screens::SevenDaysLoginAwardPopup:
-      return "SevenDaysLoginAwardPopup";
-    case Screens::Collect:
-      return "Collect";
-    case Screens::ChapterStats:
-      return "ChapterStats";
-    case Screens::SeriesStats:
-      return "SeriesStats";
-  }
+  if (screen == Screens::None) return "None";
+  if (const ScreenRow* row = FindScreenRow(screen)) return row->name;
   return "Unknown";
 }
 

@@ -2,76 +2,18 @@
 
 #include <string>
 
+#include <fmt/core.h>
+
 #include "core/game_manager.h"
+#include "engine/log.h"
+#include "scene/layout_metrics.h"
+#include "scene/screens/screen_builders.h"
 #include "scene/style_kit.h"
 #include "ui/custom_console.h"
-#include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
 namespace {
-
-// Drawing order buckets: backdrops under story screens under bars under popups; the loading
-// screen covers everything while it is up, notifications float above, the console tops all.
-int ScreenDrawOrder(Screens id) {
-  switch (id) {
-    case Screens::Background:
-    case Screens::LoadingBackground:
-    case Screens::LoginBackground:
-      return 0;
-    case Screens::Dream:
-    case Screens::Flashback:
-      return 15;
-    case Screens::BottomBar:
-    case Screens::TopBar:
-      return 20;
-    case Screens::Exchange:
-    case Screens::Settings:
-    case Screens::Profile:
-    case Screens::Info:
-    case Screens::SaleCopy:
-    case Screens::AttentionPopup:
-    case Screens::TermsPopup:
-    case Screens::DailyTicketPopup:
-    case Screens::TriggerWarning:
-    case Screens::AchievementCategoryPopup:
-    case Screens::DoubleWatchAchievementPopup:
-    case Screens::SevenDaysLoginAwardPopup:
-    case Screens::AFK:
-      return 30;
-    case Screens::EpisodeLoading:
-    case Screens::Loading:
-      return 40;
-    case Screens::Notification:
-      return 50;
-    default:
-      return 10;
-  }
-}
-
-void BuildLoadingScreen(Node& root, MainSceneRefs& refs, bool tablet) {
-  using namespace style;
-  Node& bg = Fill(root, "Backdrop");
-  Panel(bg, kNight);
-  // A soft glow centred on the title and tagline together.
-  Node& glow = Place(root, "Glow", {0.5f, 0.36f}, {0, 60}, {900, 900});
-  glow.EditRect().pivot = {0.5f, 0.5f};
-  Panel(glow, Color{70, 80, 160, 90}, 450);
-
-  Node& title = Place(root, "Title", {0.5f, 0.36f}, {0, 0}, {1000, 200});
-  Label(title, "Inkvale", kTitleSize * 1.3f, kPaper, TextAlign::Center, kFontDisplay);
-  title.text()->bold = true;
-  Node& tagline = Place(root, "Tagline", {0.5f, 0.36f}, {0, 150}, {1000, 80});
-  Label(tagline, "Stories you steer", kBodySize, kMuted, TextAlign::Center);
-  tagline.text()->italic = true;
-
-  Node& bar = Place(root, "ProgressBar", {0.5f, 0.78f}, {0, 0}, {tablet ? 900.0f : 760.0f, 36});
-  ProgressBar(bar, 0.0f);
-  refs.loadingBarFill = bar.Find("Fill");
-  Node& status = Place(root, "Status", {0.5f, 0.78f}, {0, 70}, {900, 60});
-  Label(status, "Loading\xE2\x80\xA6", kSmallSize, kMuted, TextAlign::Center);
-  refs.loadingStatus = &status;
-}
 
 void BuildConsole(Node& overlay, CustomConsole& console) {
   using namespace style;
@@ -111,7 +53,7 @@ void BuildConsole(Node& overlay, CustomConsole& console) {
 }  // namespace
 
 Vec2 CanvasSizeFor(bool tablet) {
-  return tablet ? Vec2{1536, 2048} : Vec2{1080, 1920};
+  return LayoutMetricsFor(tablet).canvas;
 }
 
 std::string ScreenRootName(Screens id, bool tabletVariant) {
@@ -133,20 +75,17 @@ MainSceneRefs BuildMainScene(Scene& scene, const Services& services, bool tablet
   Node& screens = root.AddChild("Screens");
   screens.Stretch();
   refs.screens = &screens;
-  for (const UIManager::RegistryRow& row : UIManager::Registry()) {
+  for (const ScreenRow& row : kScreenTable) {
+    const ScreenBuilder build = BuilderFor(row.id);
+    // A one-root screen is laid out for the device; a two-root screen once per variant.
     for (bool variant : {false, true}) {
-      auto field = variant ? row.tablet : row.phone;
-      if (!field) continue;
-      Node& screenRoot = screens.AddChild(ScreenRootName(row.id, variant));
-      screenRoot.Stretch();
-      if (const int order = ScreenDrawOrder(row.id); order != 0)
-        screenRoot.AddDrawLayer().order = order;
-      refs.uiManager->*field = &screenRoot.AddBehaviour<ScreenHandler>(row.id);
-      (variant ? refs.tabletRoots : refs.phoneRoots)[row.id] = &screenRoot;
-      screenRoot.SetActive(false);
+      if (variant && !row.hasTablet) continue;
+      const bool tabletLayout = row.hasTablet ? variant : tablet;
+      build({row, variant, LayoutMetricsFor(tabletLayout), services, screens, refs});
+      auto& roots = variant ? refs.tabletRoots : refs.phoneRoots;
+      if (!roots.count(row.id)) LogError(fmt::format("Scene: {} made no root", row.name));
     }
   }
-  BuildLoadingScreen(*refs.phoneRoots.at(Screens::Loading), refs, tablet);
 
   Node& console = root.AddChild("Console");
   console.Stretch();

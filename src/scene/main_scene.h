@@ -1,7 +1,7 @@
 #pragma once
-// Builds the main scene: the managers, one root per screen id (phone and tablet variants where
-// the registry has two), the loading screen and the log console overlay, and wires the
-// references the game code holds.
+// Builds the main scene: the managers, every screen of core/screen_table.h by its builder in
+// scene/screens/ (phone and tablet roots where it has two), and the log console overlay, and
+// wires the references the game code holds.
 
 #include <map>
 
@@ -31,7 +31,7 @@ struct MainSceneRefs {
   Node* loadingStatus = nullptr;
 };
 
-// The reference canvas for a layout.
+// The reference canvas for a layout (scene/layout_metrics.h).
 Vec2 CanvasSizeFor(bool tablet);
 
 // Builds under scene.root() (which must still be inactive) and returns the references.

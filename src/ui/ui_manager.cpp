@@ -24,55 +24,13 @@ namespace {
 
 using M = UIManager;
 
-constexpr std::array<UIManager::RegistryRow, 47> kRegistry{{
-    {Screens::Exchange, &M::exchangeHandler, nullptr},
-    {Screens::PhoneCall, &M::phoneCallHandler, nullptr},
-    {Screens::PhoneText, &M::phoneTextHandler, nullptr},
-    {Screens::Loading, &M::loadingHandler, nullptr},
-    {Screens::Home, &M::homeHandler, nullptr},
-    {Screens::Rewards, &M::rewardsHandler, nullptr},
-    {Screens::Character, &M::characterPhoneHandler, &M::characterTabletHandler},
-    {Screens::Profile, &M::profileHandler, nullptr},
-    {Screens::BottomBar, &M::bottomBarHandler, nullptr},
-    {Screens::TopBar, &M::topBarHandler, nullptr},
-    {Screens::Background, &M::backgroundHandler, nullptr},
-    {Screens::Notification, &M::notificationHandler, nullptr},
-    {Screens::Info, &M::infoHandler, nullptr},
-    {Screens::Login1, &M::loginFirstHandler, &M::loginFirstHandlerTablet},
-    {Screens::Login2, &M::loginSecondHandler, nullptr},
-    {Screens::Login3, &M::loginThirdHandler, nullptr},
-    {Screens::SaleCopy, &M::saleCopyHandler, nullptr},
-    {Screens::Conversation, &M::conversationPhoneHandler, &M::conversationTabletHandler},
-    {Screens::Narration, &M::narrationHandler, nullptr},
-    {Screens::Show, &M::showHandler, nullptr},
-    {Screens::VisualChoice, &M::visualChoiceHandler, nullptr},
-    {Screens::Wardrobe, &M::wardrobeHandler, nullptr},
-    {Screens::Overview, &M::overviewHandler, &M::overviewHandlerTablet},
-    {Screens::LoadingBackground, &M::loadingBackgroundHandler, nullptr},
-    {Screens::NextStory, &M::nextStoryHandler, nullptr},
-    {Screens::Hopa, &M::hopaHandler, nullptr},
-    {Screens::CompletedStory, &M::completedStoryHandler, nullptr},
-    {Screens::LoginBackground, &M::loginBackgroundHandler, nullptr},
-    {Screens::Gender, &M::genderHandler, nullptr},
-    {Screens::Input, &M::inputHandler, nullptr},
-    {Screens::Settings, &M::settingsHandler, nullptr},
-    {Screens::AttentionPopup, &M::attentionPopupHandler, nullptr},
-    {Screens::TermsPopup, &M::termsPopupHandler, nullptr},
-    {Screens::DailyTicketPopup, &M::dailyTicketHandler, nullptr},
-    {Screens::AFK, &M::afkHandler, nullptr},
-    {Screens::Dream, &M::dreamHandler, nullptr},
-    {Screens::Flashback, &M::flashbackHandler, nullptr},
-    {Screens::EpisodeLoading, &M::episodeLoadingHandler, &M::episodeLoadingTabletHandler},
-    {Screens::ComputerText, &M::computerTextScreenHandler, &M::computerTextTabletScreenHandler},
-    {Screens::Journal, &M::journalScreenHandler, nullptr},
-    {Screens::TriggerWarning, &M::triggerWarningScreenHandler, nullptr},
-    {Screens::AchievementCategoryPopup, &M::achievementCategoryPopup, nullptr},
-    {Screens::DoubleWatchAchievementPopup, &M::doubleWatchAchievementPopup,
-     &M::doubleWatchAchievementPopupTablet},
-    {Screens::SevenDaysLoginAwardPopup, &M::sevenDaysLoginPopup, nullptr},
-    {Screens::Collect, &M::collectScreenHandler, nullptr},
-    {Screens::ChapterStats, &M::chapterStats, &M::chapterStatsTablet},
-    {Screens::SeriesStats, &M::seriesStats, &M::seriesStatsTablet},
+constexpr std::array<UIManager::RegistryRow, kScreenCount> kRegistry{{
+#define INKVALE_PHONE_ROW(Id, value, layer, phone) {Screens::Id, &M::phone, nullptr, #phone, ""},
+#define INKVALE_TWO_ROWS(Id, value, layer, phone, tablet) \
+  {Screens::Id, &M::phone, &M::tablet, #phone, #tablet},
+    INKVALE_SCREENS(INKVALE_PHONE_ROW, INKVALE_TWO_ROWS)
+#undef INKVALE_PHONE_ROW
+#undef INKVALE_TWO_ROWS
 }};
 
 const UIManager::RegistryRow* FindRow(Screens screen) {
@@ -185,8 +143,8 @@ void UIManager::ToggleScreenHandler(Screens screenToActivate, bool state) {
   if (!row) return;  // None and unknown ids toggle nothing
   ScreenHandler* handler = HandlerFor(screenToActivate);
   if (!handler) {
-    LogError(fmt::format("UIManager: no screen wired for {}{}", ScreenName(screenToActivate),
-                         isDeviceTablet && row->tablet ? " (tablet)" : ""));
+    LogError(fmt::format("UIManager: no screen wired for {} ({})", ScreenName(screenToActivate),
+                         isDeviceTablet && row->tablet ? row->tabletField : row->phoneField));
     return;
   }
   handler->node().SetActive(state);

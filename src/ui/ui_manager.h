@@ -8,6 +8,7 @@
 // that: HideAllScreens(0) followed by ShowScreen(A, 0) in one frame leaves A up and listed.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/screens.h"
@@ -35,70 +36,24 @@ class UIManager : public Behaviour {
  public:
   explicit UIManager(const Services& services);
 
-  // The registry: one screen root per id; the *Tablet* fields replace the phone ones on tablets.
-  ScreenHandler* exchangeHandler = nullptr;
-  ScreenHandler* phoneCallHandler = nullptr;
-  ScreenHandler* phoneTextHandler = nullptr;
-  ScreenHandler* loadingHandler = nullptr;
-  ScreenHandler* homeHandler = nullptr;
-  ScreenHandler* rewardsHandler = nullptr;
-  ScreenHandler* characterPhoneHandler = nullptr;
-  ScreenHandler* characterTabletHandler = nullptr;
-  ScreenHandler* profileHandler = nullptr;
-  ScreenHandler* bottomBarHandler = nullptr;
-  ScreenHandler* topBarHandler = nullptr;
-  ScreenHandler* backgroundHandler = nullptr;
-  ScreenHandler* notificationHandler = nullptr;
-  ScreenHandler* infoHandler = nullptr;
-  ScreenHandler* loginFirstHandler = nullptr;
-  ScreenHandler* loginFirstHandlerTablet = nullptr;
-  ScreenHandler* loginSecondHandler = nullptr;
-  ScreenHandler* loginThirdHandler = nullptr;
-  ScreenHandler* saleCopyHandler = nullptr;
-  ScreenHandler* conversationPhoneHandler = nullptr;
-  ScreenHandler* conversationTabletHandler = nullptr;
-  ScreenHandler* narrationHandler = nullptr;
-  ScreenHandler* showHandler = nullptr;
-  ScreenHandler* visualChoiceHandler = nullptr;
-  ScreenHandler* wardrobeHandler = nullptr;
-  ScreenHandler* overviewHandler = nullptr;
-  ScreenHandler* overviewHandlerTablet = nullptr;
-  ScreenHandler* loadingBackgroundHandler = nullptr;
-  ScreenHandler* nextStoryHandler = nullptr;
-  ScreenHandler* hopaHandler = nullptr;
-  ScreenHandler* completedStoryHandler = nullptr;
-  ScreenHandler* loginBackgroundHandler = nullptr;
-  ScreenHandler* genderHandler = nullptr;
-  ScreenHandler* inputHandler = nullptr;
-  ScreenHandler* settingsHandler = nullptr;
-  ScreenHandler* attentionPopupHandler = nullptr;
-  ScreenHandler* termsPopupHandler = nullptr;
-  ScreenHandler* dailyTicketHandler = nullptr;
-  ScreenHandler* afkHandler = nullptr;
-  ScreenHandler* dreamHandler = nullptr;
-  ScreenHandler* flashbackHandler = nullptr;
-  ScreenHandler* episodeLoadingHandler = nullptr;
-  ScreenHandler* episodeLoadingTabletHandler = nullptr;
-  ScreenHandler* computerTextScreenHandler = nullptr;
-  ScreenHandler* computerTextTabletScreenHandler = nullptr;
-  ScreenHandler* journalScreenHandler = nullptr;
-  ScreenHandler* triggerWarningScreenHandler = nullptr;
-  ScreenHandler* achievementCategoryPopup = nullptr;
-  ScreenHandler* doubleWatchAchievementPopup = nullptr;
-  ScreenHandler* doubleWatchAchievementPopupTablet = nullptr;
-  ScreenHandler* sevenDaysLoginPopup = nullptr;
-  ScreenHandler* collectScreenHandler = nullptr;
-  ScreenHandler* chapterStats = nullptr;
-  ScreenHandler* chapterStatsTablet = nullptr;
-  ScreenHandler* seriesStats = nullptr;
-  ScreenHandler* seriesStatsTablet = nullptr;
+  // The registry: one screen root per id, one field per field column of core/screen_table.h
+  // (exchangeHandler, characterPhoneHandler, characterTabletHandler, ...). The tablet fields
+  // replace the phone ones on tablets.
+#define INKVALE_PHONE_FIELD(Id, value, layer, phone) ScreenHandler* phone = nullptr;
+#define INKVALE_TWO_FIELDS(Id, value, layer, phone, tablet) \
+  ScreenHandler* phone = nullptr;                           \
+  ScreenHandler* tablet = nullptr;
+  INKVALE_SCREENS(INKVALE_PHONE_FIELD, INKVALE_TWO_FIELDS)
+#undef INKVALE_PHONE_FIELD
+#undef INKVALE_TWO_FIELDS
 
   // Shown through this manager and not hidden since; each id once, in order of first showing.
   std::vector<Screens> currentlyVisibleScreens;
   bool isDeviceTablet = false;
   GameManager* gameManager = nullptr;
 
-  // Used by the home, loading, ads, exchange and statistics features.
+  // The home, loading, ads, exchange and statistics screens' own objects; null until the
+  // scene builds those screens.
   AudioPlayer* audioListenerComponent = nullptr;
   UILoadingBar* loadingBarHandler = nullptr;
   UILoadingBar* episodeLoadingBarPhoneHandler = nullptr;
@@ -145,10 +100,14 @@ class UIManager : public Behaviour {
     Screens id;
     ScreenHandler* UIManager::*phone;
     ScreenHandler* UIManager::*tablet;  // null: no tablet variant
+    std::string_view phoneField;        // the members' names, for logs and checks
+    std::string_view tabletField;       // empty: no tablet variant
   };
   static std::span<const RegistryRow> Registry();
 
-  const Services& services() const { return services_; }
+  const Services& services() const {
+    return services_;
+  }
 
  protected:
   void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <string>
@@ -94,6 +95,85 @@ TEST_F(UIManagerTest, RegistryMapsEveryIdToItsOwnScreenAndTabletVariantsWhereLis
     }
   }
   EXPECT_TRUE(rig.ui->currentlyVisibleScreens.empty());
+}
+
+// The game-facing names of the registry fields, as the UI design gives them.
+TEST(UIManagerRegistry, FieldsCarryTheDesignNames) {
+  struct Row {
+    Screens id;
+    std::string_view phone, tablet;
+  };
+  const Row design[] = {
+      {Screens::Exchange, "exchangeHandler", ""},
+      {Screens::PhoneCall, "phoneCallHandler", ""},
+      {Screens::PhoneText, "phoneTextHandler", ""},
+      {Screens::Loading, "loadingHandler", ""},
+      {Screens::Home, "homeHandler", ""},
+      {Screens::Rewards, "rewardsHandler", ""},
+      {Screens::Character, "characterPhoneHandler", "characterTabletHandler"},
+      {Screens::Profile, "profileHandler", ""},
+      {Screens::BottomBar, "bottomBarHandler", ""},
+      {Screens::TopBar, "topBarHandler", ""},
+      {Screens::Background, "backgroundHandler", ""},
+      {Screens::Notification, "notificationHandler", ""},
+      {Screens::Info, "infoHandler", ""},
+      {Screens::Login1, "loginFirstHandler", "loginFirstHandlerTablet"},
+      {Screens::Login2, "loginSecondHandler", ""},
+      {Screens::Login3, "loginThirdHandler", ""},
+      {Screens::SaleCopy, "saleCopyHandler", ""},
+      {Screens::Conversation, "conversationPhoneHandler", "conversationTabletHandler"},
+      {Screens::Narration, "narrationHandler", ""},
+      {Screens::Show, "showHandler", ""},
+      {Screens::VisualChoice, "visualChoiceHandler", ""},
+      {Screens::Wardrobe, "wardrobeHandler", ""},
+      {Screens::Overview, "overviewHandler", "overviewHandlerTablet"},
+      {Screens::LoadingBackground, "loadingBackgroundHandler", ""},
+      {Screens::NextStory, "nextStoryHandler", ""},
+      {Screens::Hopa, "hopaHandler", ""},
+      {Screens::CompletedStory, "completedStoryHandler", ""},
+      {Screens::LoginBackground, "loginBackgroundHandler", ""},
+      {Screens::Gender, "genderHandler", ""},
+      {Screens::Input, "inputHandler", ""},
+      {Screens::Settings, "settingsHandler", ""},
+      {Screens::AttentionPopup, "attentionPopupHandler", ""},
+      {Screens::TermsPopup, "termsPopupHandler", ""},
+      {Screens::DailyTicketPopup, "dailyTicketHandler", ""},
+      {Screens::AFK, "afkHandler", ""},
+      {Screens::Dream, "dreamHandler", ""},
+      {Screens::Flashback, "flashbackHandler", ""},
+      {Screens::EpisodeLoading, "episodeLoadingHandler", "episodeLoadingTabletHandler"},
+      {Screens::ComputerText, "computerTextScreenHandler", "computerTextTabletScreenHandler"},
+      {Screens::Journal, "journalScreenHandler", ""},
+      {Screens::TriggerWarning, "triggerWarningScreenHandler", ""},
+      {Screens::AchievementCategoryPopup, "achievementCategoryPopup", ""},
+      {Screens::DoubleWatchAchievementPopup, "doubleWatchAchievementPopup",
+       "doubleWatchAchievementPopupTablet"},
+      {Screens::SevenDaysLoginAwardPopup, "sevenDaysLoginPopup", ""},
+      {Screens::Collect, "collectScreenHandler", ""},
+      {Screens::ChapterStats, "chapterStats", "chapterStatsTablet"},
+      {Screens::SeriesStats, "seriesStats", "seriesStatsTablet"},
+  };
+  const auto registry = UIManager::Registry();
+  ASSERT_EQ(registry.size(), std::size(design));
+  for (const Row& want : design) {
+    SCOPED_TRACE(std::string(ScreenName(want.id)));
+    const auto row = std::find_if(registry.begin(), registry.end(),
+                                  [&](const auto& r) { return r.id == want.id; });
+    ASSERT_NE(row, registry.end());
+    EXPECT_EQ(row->phoneField, want.phone);
+    EXPECT_EQ(row->tabletField, want.tablet);
+    EXPECT_EQ(row->tablet != nullptr, !want.tablet.empty());
+    EXPECT_EQ(FindScreenRow(want.id)->hasTablet, !want.tablet.empty());
+  }
+  // The named members are the ones the rows point at.
+  auto rowOf = [&](Screens id) {
+    return std::find_if(registry.begin(), registry.end(),
+                        [&](const auto& r) { return r.id == id; });
+  };
+  EXPECT_EQ(rowOf(Screens::Conversation)->phone, &UIManager::conversationPhoneHandler);
+  EXPECT_EQ(rowOf(Screens::Conversation)->tablet, &UIManager::conversationTabletHandler);
+  EXPECT_EQ(rowOf(Screens::SeriesStats)->tablet, &UIManager::seriesStatsTablet);
+  EXPECT_EQ(rowOf(Screens::AFK)->phone, &UIManager::afkHandler);
 }
 
 TEST_F(UIManagerTest, IdsOutsideTheTableToggleNothing) {

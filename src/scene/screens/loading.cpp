@@ -1,0 +1,31 @@
+#include "scene/screens/screen_builders.h"
+
+namespace ink {
+
+// The start-up screen: the title over a soft glow, and a progress bar with its status line.
+void BuildLoadingScreen(const ScreenContext& ctx) {
+  using namespace style;
+  Node& root = ctx.MakeRoot();
+  Node& bg = Fill(root, "Backdrop");
+  Panel(bg, kNight);
+  // A soft glow centred on the title and tagline together.
+  Node& glow = Place(root, "Glow", {0.5f, 0.36f}, {0, 60}, {900, 900});
+  glow.EditRect().pivot = {0.5f, 0.5f};
+  Panel(glow, Color{70, 80, 160, 90}, 450);
+
+  Node& title = Place(root, "Title", {0.5f, 0.36f}, {0, 0}, {1000, 200});
+  Label(title, "Inkvale", kTitleSize * 1.3f, kPaper, TextAlign::Center, kFontDisplay);
+  title.text()->bold = true;
+  Node& tagline = Place(root, "Tagline", {0.5f, 0.36f}, {0, 150}, {1000, 80});
+  Label(tagline, "Stories you steer", kBodySize, kMuted, TextAlign::Center);
+  tagline.text()->italic = true;
+
+  Node& bar = Place(root, "ProgressBar", {0.5f, 0.78f}, {0, 0}, {ctx.layout.progressBarWidth, 36});
+  ProgressBar(bar, 0.0f);
+  ctx.refs.loadingBarFill = bar.Find("Fill");
+  Node& status = Place(root, "Status", {0.5f, 0.78f}, {0, 70}, {900, 60});
+  Label(status, "Loading\xE2\x80\xA6", kSmallSize, kMuted, TextAlign::Center);
+  ctx.refs.loadingStatus = &status;
+}
+
+}  // namespace ink

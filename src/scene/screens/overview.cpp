@@ -1,0 +1,9 @@
+#include "scene/screens/screen_builders.h"
+
+namespace ink {
+
+void BuildOverviewScreen(const ScreenContext& ctx) {
+  ctx.MakeRoot();
+}
+
+}  // namespace ink
