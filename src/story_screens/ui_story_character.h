@@ -51,8 +51,8 @@ struct CharacterLayers {
   Image* frontSecond = nullptr;
   Image* frontThird = nullptr;
   std::array<Image*, 10> All() const {
-    return {backThird, backSecond, backFirst, backHair, bodyImage,
-            outfitImage, frontHair, frontFirst, frontSecond, frontThird};
+    return {backThird,   backSecond, backFirst,  backHair,    bodyImage,
+            outfitImage, frontHair,  frontFirst, frontSecond, frontThird};
   }
 };
 
@@ -106,7 +106,9 @@ class UIStoryCharacter : public Behaviour {
   void FlipElement(bool) {}
 
   Node* activeContainer() const { return isDeviceTablet ? rectTabletTransform : rectTransform; }
-  CustomAnimation* activeAnim() const { return isDeviceTablet ? characterTabletAnim : characterAnim; }
+  CustomAnimation* activeAnim() const {
+    return isDeviceTablet ? characterTabletAnim : characterAnim;
+  }
   FacesAnimationManager* activeFaces() const {
     return isDeviceTablet ? facesManagerTablet : facesManagerPhone;
   }

@@ -68,6 +68,7 @@ class UIStoryConversation : public Behaviour {
   static constexpr float kAfkSeconds = 30;
   static constexpr float kHiddenChoiceAlpha = 0.3f;
   static constexpr double kHandOverSeconds = 0.2;
+  static constexpr double kIdleTickSeconds = 0.25;
 
   explicit UIStoryConversation(const Services& services);
   ~UIStoryConversation() override;
@@ -96,9 +97,9 @@ class UIStoryConversation : public Behaviour {
   // Pictures of the emotion badges, by emoji index, when the reader has none of its own.
   std::vector<Sprite> emojiSprites;
 
-  void SetElement(int subtype, const std::string& content, const std::vector<Choice>& choicesReference,
-                  int character, bool isshadow, int timer, const std::vector<int>& sets,
-                  const std::vector<int>& correctAnswers);
+  void SetElement(int subtype, const std::string& content,
+                  const std::vector<Choice>& choicesReference, int character, bool isshadow,
+                  int timer, const std::vector<int>& sets, const std::vector<int>& correctAnswers);
   void ActivateChallengeItems();
   void DeActivateChallengeItems();
   void ShakeScreen(float delay);
@@ -120,6 +121,12 @@ class UIStoryConversation : public Behaviour {
   void SetChoiceLook(UIChoiceElement& c, Color color, float alpha, bool pressable);
   void SetAnimatorEnabled(bool enabled);
   bool IdlePausedByScreens() const;
+  UIManager* GameManagerUi() const;
+  bool TimedChoiceTutorialShowing() const;
+  // The idle counter needs no frame of its own: it wakes a few times a second and counts the
+  // game time that passed, so an idle line lets the window loop sleep.
+  Routine IdleCounter();
+  void CountIdle(float dt);
   Services services_;
 };
 

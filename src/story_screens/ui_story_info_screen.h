@@ -2,6 +2,7 @@
 // The points panel of a story: the plot meter, the leading ethos meter and one meter per love
 // interest, toggled by the info button; and the home button that shows for five seconds.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,12 @@ class UIStoryInfoScreen : public Behaviour {
   UIManager* uiManager = nullptr;
   // The top bar, whose presence keeps the home button away.
   Node* topBar = nullptr;
-  // Tints of the info button when no pictures are set.
+  // The third love row: the object two levels above li3Title (Text has no node of its own).
+  Node* li3Row = nullptr;
+  // Shown on the info button while the panel is open, when no pictures are set.
   Node* infoButtonOpenMark = nullptr;
+  // Back to the menu through the screen manager (the shell's ReturnToMenuFromStory).
+  std::function<void()> onReturnToMenu;
 
   void SetElement(const std::vector<std::string>& lovename, const std::vector<float>& value);
   void ShowElement();

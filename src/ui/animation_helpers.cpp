@@ -103,7 +103,8 @@ void EndlessFog::Update() {
   const float w = rend->localRect().w;
   for (int i = 0; i < rend->ChildCount() && i < 2; ++i) {
     Node* tile = rend->Child(i);
-    tile->SetAnchoredPosition({(static_cast<float>(i) - offset_) * w, tile->rect().anchoredPosition.y});
+    tile->SetAnchoredPosition(
+        {(static_cast<float>(i) - offset_) * w, tile->rect().anchoredPosition.y});
   }
 }
 

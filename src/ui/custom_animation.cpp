@@ -78,24 +78,78 @@ void CustomAnimation::RefreshAnimation() {
     for (const ComponentRectAnimation& a : objects[i].components) {
       const float v = a.behaviour.Evaluate(t);
       switch (a.component) {
-        case ComponentType::anchoredPositionX: pos.x = v; gPos = true; break;
-        case ComponentType::anchoredPositionY: pos.y = v; gPos = true; break;
-        case ComponentType::sizeDeltaX: size.x = v; gSize = true; break;
-        case ComponentType::sizeDeltaY: size.y = v; gSize = true; break;
-        case ComponentType::anchorMinX: amin.x = v; gMin = true; break;
-        case ComponentType::anchorMinY: amin.y = v; gMin = true; break;
-        case ComponentType::anchorMaxX: amax.x = v; gMax = true; break;
-        case ComponentType::anchorMaxY: amax.y = v; gMax = true; break;
-        case ComponentType::pivotX: pivot.x = v; gPivot = true; break;
-        case ComponentType::pivotY: pivot.y = v; gPivot = true; break;
-        case ComponentType::rotationX: rx = v; gRot = true; break;
-        case ComponentType::rotationY: ry = v; gRot = true; break;
-        case ComponentType::rotationZ: rz = v; gRot = true; break;
-        case ComponentType::scaleX: scale.x = v; gScale = true; break;
-        case ComponentType::scaleY: scale.y = v; gScale = true; break;
-        case ComponentType::scaleZ: sz = v; gScale = true; break;
-        case ComponentType::alpha: alpha = v; gAlpha = true; break;
-        case ComponentType::vertspace: spacing = v; gSpace = true; break;
+        case ComponentType::anchoredPositionX:
+          pos.x = v;
+          gPos = true;
+          break;
+        case ComponentType::anchoredPositionY:
+          pos.y = v;
+          gPos = true;
+          break;
+        case ComponentType::sizeDeltaX:
+          size.x = v;
+          gSize = true;
+          break;
+        case ComponentType::sizeDeltaY:
+          size.y = v;
+          gSize = true;
+          break;
+        case ComponentType::anchorMinX:
+          amin.x = v;
+          gMin = true;
+          break;
+        case ComponentType::anchorMinY:
+          amin.y = v;
+          gMin = true;
+          break;
+        case ComponentType::anchorMaxX:
+          amax.x = v;
+          gMax = true;
+          break;
+        case ComponentType::anchorMaxY:
+          amax.y = v;
+          gMax = true;
+          break;
+        case ComponentType::pivotX:
+          pivot.x = v;
+          gPivot = true;
+          break;
+        case ComponentType::pivotY:
+          pivot.y = v;
+          gPivot = true;
+          break;
+        case ComponentType::rotationX:
+          rx = v;
+          gRot = true;
+          break;
+        case ComponentType::rotationY:
+          ry = v;
+          gRot = true;
+          break;
+        case ComponentType::rotationZ:
+          rz = v;
+          gRot = true;
+          break;
+        case ComponentType::scaleX:
+          scale.x = v;
+          gScale = true;
+          break;
+        case ComponentType::scaleY:
+          scale.y = v;
+          gScale = true;
+          break;
+        case ComponentType::scaleZ:
+          sz = v;
+          gScale = true;
+          break;
+        case ComponentType::alpha:
+          alpha = v;
+          gAlpha = true;
+          break;
+        case ComponentType::vertspace:
+          spacing = v;
+          gSpace = true;
+          break;
       }
     }
     if (c.rect && (gPos || gSize || gMin || gMax || gPivot || gRot || gScale)) {

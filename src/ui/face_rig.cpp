@@ -75,19 +75,31 @@ void FaceSkeleton::ApplyPose(const FaceClip* clip, float t) {
     float alpha;
   };
   for (size_t i = 0; i < parts_.size(); ++i) {
-    Part& p = parts_[i];
+    PartPose& p = parts_[i];
     Pose pose{p.restPosition, p.restScale, p.restRotation, p.restAlpha};
     if (clip) {
       for (const FaceTrack& tr : clip->tracks) {
         if (tr.part != static_cast<int>(i)) continue;
         const float v = tr.curve.Evaluate(t);
         switch (tr.property) {
-          case FaceProperty::OffsetX: pose.pos.x = p.restPosition.x + v; break;
-          case FaceProperty::OffsetY: pose.pos.y = p.restPosition.y + v; break;
-          case FaceProperty::ScaleX: pose.scale.x = p.restScale.x * v; break;
-          case FaceProperty::ScaleY: pose.scale.y = p.restScale.y * v; break;
-          case FaceProperty::Rotation: pose.rotation = p.restRotation + v; break;
-          case FaceProperty::Alpha: pose.alpha = std::clamp(v, 0.0f, 1.0f); break;
+          case FaceProperty::OffsetX:
+            pose.pos.x = p.restPosition.x + v;
+            break;
+          case FaceProperty::OffsetY:
+            pose.pos.y = p.restPosition.y + v;
+            break;
+          case FaceProperty::ScaleX:
+            pose.scale.x = p.restScale.x * v;
+            break;
+          case FaceProperty::ScaleY:
+            pose.scale.y = p.restScale.y * v;
+            break;
+          case FaceProperty::Rotation:
+            pose.rotation = p.restRotation + v;
+            break;
+          case FaceProperty::Alpha:
+            pose.alpha = std::clamp(v, 0.0f, 1.0f);
+            break;
         }
       }
     }
@@ -241,8 +253,8 @@ void BuildFace(Node& root, SkeletonAnimation& anim, const FaceLook& look) {
 
   for (const char* side : {"L", "R"}) {
     const bool left = side[0] == 'L';
-    Node& eye = Part(root, std::string("Eye") + side, {left ? 0.32f : 0.68f, 0.46f},
-                     {w * 0.2f, h * 0.11f});
+    Node& eye =
+        Part(root, std::string("Eye") + side, {left ? 0.32f : 0.68f, 0.46f}, {w * 0.2f, h * 0.11f});
     Shape(eye, white);
     Node& pupil = Part(eye, "Pupil", {0.5f, 0.5f}, {h * 0.1f, h * 0.1f});
     Shape(pupil, look.iris);

@@ -52,7 +52,7 @@ class FaceSkeleton {
   void ResetPose() { ApplyPose(nullptr, 0); }
 
  private:
-  struct Part {
+  struct PartPose {
     Node* node;
     std::string name;
     Vec2 restPosition;
@@ -60,7 +60,7 @@ class FaceSkeleton {
     float restRotation;
     float restAlpha;
   };
-  std::vector<Part> parts_;
+  std::vector<PartPose> parts_;
 };
 
 // Plays clips on the skeleton's one track.

@@ -37,14 +37,29 @@ void SkeletalFacePlayer::PlayAnimation(float /*talklength*/, CharacterEmotion e)
   StopIdle();
   const std::string* name = nullptr;
   switch (e) {
-    case CharacterEmotion::neutral: name = &blinking; break;
-    case CharacterEmotion::happy: name = &happy; break;
-    case CharacterEmotion::angry: name = &angry; break;
-    case CharacterEmotion::surprised: name = &surprised; break;
-    case CharacterEmotion::sad: name = &sad; break;
-    case CharacterEmotion::flirty: name = &flirt; break;
-    case CharacterEmotion::shy: name = &shy; break;
-    default: break;
+    case CharacterEmotion::neutral:
+      name = &blinking;
+      break;
+    case CharacterEmotion::happy:
+      name = &happy;
+      break;
+    case CharacterEmotion::angry:
+      name = &angry;
+      break;
+    case CharacterEmotion::surprised:
+      name = &surprised;
+      break;
+    case CharacterEmotion::sad:
+      name = &sad;
+      break;
+    case CharacterEmotion::flirty:
+      name = &flirt;
+      break;
+    case CharacterEmotion::shy:
+      name = &shy;
+      break;
+    default:
+      break;
   }
   if (!name) {
     StartIdleAnimation();
