@@ -40,6 +40,7 @@ class SwitchableDatabase final : public CloudDatabase {
  public:
   SwitchableDatabase(CloudDatabase& inner, MainThreadQueue& queue) : inner_(inner), queue_(queue) {}
   bool down = false;
+  bool writesDown = false;  // reads still work
   int writes = 0;
   int reads = 0;
   int failedReads = 0;
@@ -58,7 +59,7 @@ class SwitchableDatabase final : public CloudDatabase {
   }
   void SetRawJsonValue(const std::string& path, const std::string& json, WriteDone done) override {
     ++writes;
-    if (down) {
+    if (down || writesDown) {
       queue_.Post([done] { done({false, "offline", true}); });
       return;
     }
