@@ -133,8 +133,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
     error = "--episode needs --characters";
     return std::nullopt;
   }
-  if (o.episode.empty() &&
-      (!o.characters.empty() || !o.constants.empty() || !o.images.empty())) {
+  if (o.episode.empty() && (!o.characters.empty() || !o.constants.empty() || !o.images.empty())) {
     error = "--characters, --constants and --images go with --episode";
     return std::nullopt;
   }

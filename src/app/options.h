@@ -20,16 +20,16 @@ struct AppOptions {
   int logLevel = 0;  // 0 log, 1 warning, 2 error, 3 none
   bool help = false;
   // Playing one episode directly (authors, content made elsewhere).
-  std::string bundle;      // a packed episode bundle
-  std::string episode;     // an episode file ...
-  std::string characters;  // ... with its character file
-  std::string constants;   // book constants (optional)
-  std::string images;      // a folder of <id>.png images (optional)
-  int chapter = 0;         // 0: as stored (1 on a fresh run)
+  std::string bundle;       // a packed episode bundle
+  std::string episode;      // an episode file ...
+  std::string characters;   // ... with its character file
+  std::string constants;    // book constants (optional)
+  std::string images;       // a folder of <id>.png images (optional)
+  int chapter = 0;          // 0: as stored (1 on a fresh run)
   std::optional<int> node;  // start at the element with this nodeID
   bool autoplay = false;
   uint64_t seed = 1;
-  bool debug = false;      // the debug episode panel on the console
+  bool debug = false;  // the debug episode panel on the console
   bool PlaysEpisode() const { return !bundle.empty() || !episode.empty(); }
 };
 

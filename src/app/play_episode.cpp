@@ -111,9 +111,9 @@ std::shared_ptr<EpisodeInfo> LoadEpisodeForOptions(const AppOptions& o, std::str
     info->character_json = characterText;
   } else {
     // Without constants the meters still need a range to divide by.
-    for (Vector2IntRecord* r : {&info->plotPointsRange, &info->love1PointsRange,
-                                &info->love2PointsRange, &info->love3PointsRange,
-                                &info->ethos1PointsRange, &info->ethos2PointsRange})
+    for (Vector2IntRecord* r :
+         {&info->plotPointsRange, &info->love1PointsRange, &info->love2PointsRange,
+          &info->love3PointsRange, &info->ethos1PointsRange, &info->ethos2PointsRange})
       r->y = 10;
   }
   if (!o.images.empty() && !ReadImages(o.images, *info, error)) return nullptr;
@@ -208,8 +208,10 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
     RunWindowLoop(game.scene(), window, lo);
   }
   if (bot) {
-    if (!bot->finished()) std::puts("(stopped: frame limit)");
-    else std::printf("(stopped: %s)\n", bot->endReason().c_str());
+    if (!bot->finished())
+      std::puts("(stopped: frame limit)");
+    else
+      std::printf("(stopped: %s)\n", bot->endReason().c_str());
     std::puts(bot->Summary().c_str());
   }
   return 0;

@@ -29,11 +29,16 @@ void DebugEpisodeInput::UpdateDebugText(std::string_view newText) {
 
 int DebugEpisodeInput::AlmostSkipIndex(int chapter) {
   switch (chapter) {
-    case 1: return 1240;
-    case 2: return 1285;
-    case 3: return 1610;
-    case 4: return 1930;
-    default: return 360;
+    case 1:
+      return 1240;
+    case 2:
+      return 1285;
+    case 3:
+      return 1610;
+    case 4:
+      return 1930;
+    default:
+      return 360;
   }
 }
 

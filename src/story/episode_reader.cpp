@@ -35,24 +35,44 @@ constexpr int kMaxDispatchDepth = 48;
 
 std::string_view ReaderWaitName(ReaderWait w) {
   switch (w) {
-    case ReaderWait::None: return "none";
-    case ReaderWait::Options: return "options";
-    case ReaderWait::SaleCopy: return "salecopy";
-    case ReaderWait::Show: return "show";
-    case ReaderWait::VisualChoice: return "visualchoice";
-    case ReaderWait::Wardrobe: return "wardrobe";
-    case ReaderWait::Creator: return "creator";
-    case ReaderWait::CreatorConfirm: return "creator-confirm";
-    case ReaderWait::NameInput: return "name-input";
-    case ReaderWait::Input: return "input";
-    case ReaderWait::Gender: return "gender";
-    case ReaderWait::LoveChooser: return "love-chooser";
-    case ReaderWait::Background: return "background";
-    case ReaderWait::Hopa: return "hopa";
-    case ReaderWait::Collect: return "collect";
-    case ReaderWait::Journal: return "journal";
-    case ReaderWait::NextStory: return "next-story";
-    case ReaderWait::Rewards: return "rewards";
+    case ReaderWait::None:
+      return "none";
+    case ReaderWait::Options:
+      return "options";
+    case ReaderWait::SaleCopy:
+      return "salecopy";
+    case ReaderWait::Show:
+      return "show";
+    case ReaderWait::VisualChoice:
+      return "visualchoice";
+    case ReaderWait::Wardrobe:
+      return "wardrobe";
+    case ReaderWait::Creator:
+      return "creator";
+    case ReaderWait::CreatorConfirm:
+      return "creator-confirm";
+    case ReaderWait::NameInput:
+      return "name-input";
+    case ReaderWait::Input:
+      return "input";
+    case ReaderWait::Gender:
+      return "gender";
+    case ReaderWait::LoveChooser:
+      return "love-chooser";
+    case ReaderWait::Background:
+      return "background";
+    case ReaderWait::Phone:
+      return "phone";
+    case ReaderWait::Hopa:
+      return "hopa";
+    case ReaderWait::Collect:
+      return "collect";
+    case ReaderWait::Journal:
+      return "journal";
+    case ReaderWait::NextStory:
+      return "next-story";
+    case ReaderWait::Rewards:
+      return "rewards";
   }
   return "unknown";
 }
@@ -119,10 +139,14 @@ const JSON_Episode_Element* EpisodeReader::ElementAt(int index) const {
 
 std::vector<std::pair<int, int>>& EpisodeReader::TempPoints(int k) {
   switch (k) {
-    case 0: return tempPoints0;
-    case 1: return tempPoints1;
-    case 2: return tempPoints2;
-    default: return tempPoints3;
+    case 0:
+      return tempPoints0;
+    case 1:
+      return tempPoints1;
+    case 2:
+      return tempPoints2;
+    default:
+      return tempPoints3;
   }
 }
 
@@ -255,8 +279,9 @@ void EpisodeReader::LoadNextElementAsync(int target) {
   }
   if (++unansweredRun_ > AutoRunLimit(elementCount())) {
     const JSON_Episode_Element& e = *ElementAt(target);
-    ContentError(e, "the episode's targets go round in a circle that no answer breaks; "
-                    "reading stops here");
+    ContentError(e,
+                 "the episode's targets go round in a circle that no answer breaks; "
+                 "reading stops here");
     stoppedOnCycle_ = true;
     SetWait(ReaderWait::None);
     return;
@@ -312,8 +337,12 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
     if (onElementPlayed) onElementPlayed(currentElement(), e);
     SetWait(ReaderWait::None);
     switch (e.type) {
-      case 0: InitiateBackgroundScreenType(e); break;
-      case 1: InitiateConversationScreenType(e); break;
+      case 0:
+        InitiateBackgroundScreenType(e);
+        break;
+      case 1:
+        InitiateConversationScreenType(e);
+        break;
       case 2: {
         ActivateSpamStop();
         ShowScreen(Screens::Show);
@@ -329,16 +358,26 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
         ShowSetElement(e.content.value_or(""), GetSprite(id));
         break;
       }
-      case 3: InitiateVisualChoiceScreenType(e); break;
-      case 4: InitiateChangingRoomScreenType(e); break;
-      case 5: InitiateNotificationPopup(e); break;
-      case 6: InitiatePhoneScreenType(e); break;
+      case 3:
+        InitiateVisualChoiceScreenType(e);
+        break;
+      case 4:
+        InitiateChangingRoomScreenType(e);
+        break;
+      case 5:
+        InitiateNotificationPopup(e);
+        break;
+      case 6:
+        InitiatePhoneScreenType(e);
+        break;
       case 7:
       case 8:
         ActivateSpamStop();
         StartReturnValue(0, false);
         break;
-      case 9: InitiateNextStoryScreenType(); break;
+      case 9:
+        InitiateNextStoryScreenType();
+        break;
       case 10: {
         ActivateSpamStop();
         if (e.subtype > 4) {
@@ -363,7 +402,9 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
         ShowScreen(Screens::Hopa);
         break;
       }
-      case 12: InitiateCompletedStoryScreenType(); break;
+      case 12:
+        InitiateCompletedStoryScreenType();
+        break;
       case 13:
         HideScreen(Screens::Info);
         ActivateSpamStop();
@@ -375,9 +416,15 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
           StartLoveInterestCharacterCreator();
         }
         break;
-      case 14: InitiateMeetLoveInterestScreenType(e); break;
-      case 16: InitiateDreamFlashbackScreenTypes(e); break;
-      case 17: InitiateCollectScreenType(e); break;
+      case 14:
+        InitiateMeetLoveInterestScreenType(e);
+        break;
+      case 16:
+        InitiateDreamFlashbackScreenTypes(e);
+        break;
+      case 17:
+        InitiateCollectScreenType(e);
+        break;
       case 18:
         episodeElement = e;
         InitiateJournalScreenType(e);
@@ -389,7 +436,9 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
         InputSetElement(e.content.value_or(""));
         StageShowCharacter(false);
         break;
-      case 20: InitiateComputerScreenType(e); break;
+      case 20:
+        InitiateComputerScreenType(e);
+        break;
       default:
         ++contentErrors_;
         LogError(fmt::format("TYPE IS {}", e.type));

@@ -37,24 +37,25 @@ class ReaderProgress;
 // What the element on screen waits for from the player; the autoplay bot and the debug tools
 // read it, the screens do not need it.
 enum class ReaderWait {
-  None,           // nothing on screen that the player answers (or reading has stopped)
-  Options,        // conversation, phone or computer line with options, or a plain line to tap
-  SaleCopy,       // a free option of a premium element: confirm or close
-  Show,           // the shown item: tap to continue
-  VisualChoice,   // one of the pictures
-  Wardrobe,       // closet: one of the looks
-  Creator,        // character creator step: one of the looks
-  CreatorConfirm, // keep the look or reject it
-  NameInput,      // type the player's first name
-  Input,          // an input element: type and confirm
-  Gender,         // love interest's gender
-  LoveChooser,    // one of the love interests
-  Background,     // the background screen settles, then continues
-  Hopa,           // the hidden-object puzzle
-  Collect,        // collectable offer
-  Journal,        // the journal page
-  NextStory,      // end of the episode
-  Rewards,        // end of the chapter
+  None,            // nothing on screen that the player answers (or reading has stopped)
+  Options,         // conversation, phone or computer line with options, or a plain line to tap
+  SaleCopy,        // a free option of a premium element: confirm or close
+  Show,            // the shown item: tap to continue
+  VisualChoice,    // one of the pictures
+  Wardrobe,        // closet: one of the looks
+  Creator,         // character creator step: one of the looks
+  CreatorConfirm,  // keep the look or reject it
+  NameInput,       // type the player's first name
+  Input,           // an input element: type and confirm
+  Gender,          // love interest's gender
+  LoveChooser,     // one of the love interests
+  Background,      // the background screen settles, then continues
+  Phone,           // a call or chat screen: answer, hang up or go on
+  Hopa,            // the hidden-object puzzle
+  Collect,         // collectable offer
+  Journal,         // the journal page
+  NextStory,       // end of the episode
+  Rewards,         // end of the chapter
 };
 
 std::string_view ReaderWaitName(ReaderWait w);
@@ -306,8 +307,8 @@ class EpisodeReader : public Behaviour {
   void SaleCopyPlayAnimation();
   void PhoneSetElement(int emotion, const std::string& text, const std::vector<Choice>& options,
                        int character);
-  void ComputerSetElement(int emotion, const std::string& text,
-                          const std::vector<Choice>& options, int character);
+  void ComputerSetElement(int emotion, const std::string& text, const std::vector<Choice>& options,
+                          int character);
   void PhoneNewCall(int character, int subtype);
   void ComputerNewCall(int character, int subtype);
   void VisualChoiceSetElement(const std::vector<std::string>& texts,

@@ -12,13 +12,13 @@ namespace ink {
 
 namespace {
 
-constexpr const char* kConvNames[] = {"narration", "monolog", "dialog", "overhear",
-                                      "premium", "truefalse", "timecave"};
+constexpr const char* kConvNames[] = {"narration", "monolog",   "dialog",  "overhear",
+                                      "premium",   "truefalse", "timecave"};
 constexpr const char* kCallNames[] = {"call", "answer", "texting", "hangup", "chat"};
 constexpr const char* kTypeNames[] = {
-    "bckg",   "conversation", "show", "visualchoice", "closet",  "popup",   "phone",
-    "gotodir", "cont",        "next", "change",       "hopa",    "rewards", "createli",
-    "meetli", "createplayer", "dreamflashback", "collect", "journal", "input", "computer"};
+    "bckg",    "conversation", "show",           "visualchoice", "closet",  "popup",   "phone",
+    "gotodir", "cont",         "next",           "change",       "hopa",    "rewards", "createli",
+    "meetli",  "createplayer", "dreamflashback", "collect",      "journal", "input",   "computer"};
 
 // Seconds after the element appears before the bot taps: past the one-second spam stop and
 // the screens' own entrance.
@@ -177,6 +177,7 @@ void ReaderBot::Act() {
       reader_.ConfirmPremium();
       return;
     case ReaderWait::Show:
+    case ReaderWait::Phone:
     case ReaderWait::Journal:
     case ReaderWait::Hopa:
       taken_ = "continue";
@@ -221,9 +222,9 @@ void ReaderBot::Act() {
       const auto& looks = reader_.offeredLooks();
       const int k = pick(static_cast<int>(looks.size()));
       if (output) output(fmt::format("creator step {} -> {}", reader_.characterCreatorStage, k));
-      reader_.CharacterCreatorReturnValue(
-          k, looks.empty() ? reader_.GetChangedCharacterInfo(0, -1, 0)
-                           : looks[static_cast<size_t>(k)]);
+      reader_.CharacterCreatorReturnValue(k, looks.empty()
+                                                 ? reader_.GetChangedCharacterInfo(0, -1, 0)
+                                                 : looks[static_cast<size_t>(k)]);
       lastProgress_ = time().time;
       return;
     }
@@ -245,7 +246,8 @@ void ReaderBot::Act() {
       reader_.ConfirmLoveInterestGender(g);
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 

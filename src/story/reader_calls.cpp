@@ -14,15 +14,16 @@
 #include "player/player_manager.h"
 #include "player/reader_progress.h"
 #include "rewards/achievements_manager.h"
+#include "stats/ftue_manager.h"
+#include "stats/player_choice_manager.h"
+#include "story/episode_reader.h"
+#include "story/save_manager.h"
 #include "story_screens/ui_story_background.h"
 #include "story_screens/ui_story_character.h"
 #include "story_screens/ui_story_conversation.h"
 #include "story_screens/ui_story_info_screen.h"
 #include "story_screens/ui_story_minor_screens.h"
-#include "stats/ftue_manager.h"
-#include "stats/player_choice_manager.h"
-#include "story/episode_reader.h"
-#include "story/save_manager.h"
+#include "story_screens/ui_story_wardrobe.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -128,8 +129,8 @@ void EpisodeReader::FacesPlay(bool tabletOnly, bool both, float talkLength, int 
     if (st->facesManagerTablet) st->facesManagerTablet->PlayAnimation(talkLength, e, delay);
     return;
   }
-  FacesAnimationManager* f = tabletOnly || isDeviceTablet ? st->facesManagerTablet
-                                                         : st->facesManagerPhone;
+  FacesAnimationManager* f =
+      tabletOnly || isDeviceTablet ? st->facesManagerTablet : st->facesManagerPhone;
   if (f) f->PlayAnimation(talkLength, e, delay);
 }
 
@@ -177,8 +178,8 @@ void EpisodeReader::ConversationSetElement(const JSON_Episode_Element& e, int su
                                            const std::vector<Choice>& options) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
   if (!c) return;
-  c->SetElement(subtype, text, options, e.character, e.isshadow == 1,
-                e.timer < 1 ? -1 : e.timer, e.sets, e.varsChoice);
+  c->SetElement(subtype, text, options, e.character, e.isshadow == 1, e.timer < 1 ? -1 : e.timer,
+                e.sets, e.varsChoice);
 }
 void EpisodeReader::ConversationShake(int delay) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
@@ -227,9 +228,18 @@ void EpisodeReader::PhoneSetElement(int, const std::string&, const std::vector<C
 void EpisodeReader::ComputerSetElement(int, const std::string&, const std::vector<Choice>&, int) {}
 void EpisodeReader::PhoneNewCall(int, int) {}
 void EpisodeReader::ComputerNewCall(int, int) {}
-void EpisodeReader::WardrobeSetElement(const std::vector<CharacterJSON>&, const std::vector<int>&,
-                                       int, bool, bool) {}
-void EpisodeReader::WardrobeTryShowConfirmation() {}
+void EpisodeReader::WardrobeSetElement(const std::vector<CharacterJSON>& options,
+                                       const std::vector<int>& optionPrices, int subtype,
+                                       bool isCharCreate, bool loveChooser) {
+  auto* w = uistorywardrobe ? uistorywardrobe : UIStoryWardrobe::Instance;
+  if (!w) return;
+  w->SetElement(options, optionPrices, subtype, isCharCreate);
+  w->isLoveInterestChooser = loveChooser;
+}
+void EpisodeReader::WardrobeTryShowConfirmation() {
+  auto* w = uistorywardrobe ? uistorywardrobe : UIStoryWardrobe::Instance;
+  if (w) w->TryShowConfirmation();
+}
 void EpisodeReader::EpisodeEndSetElement(int, const std::string&) {}
 void EpisodeReader::CollectSetElements(int, const std::string&, const std::string&, int,
                                        const JSON_Episode_Element&) {}
@@ -320,8 +330,8 @@ void EpisodeReader::SaveSerieBackground(int id) {
 }
 
 void EpisodeReader::SaveAll() {
-  SaveManager* sm = gameManager && gameManager->saveManager ? gameManager->saveManager
-                                                            : SaveManager::Instance;
+  SaveManager* sm =
+      gameManager && gameManager->saveManager ? gameManager->saveManager : SaveManager::Instance;
   if (sm)
     sm->SaveAllData();
   else

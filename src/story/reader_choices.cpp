@@ -97,8 +97,8 @@ Routine EpisodeReader::ReturnValue(int i, bool shouldHideCharacterImmediately) {
   }
   const JSON_Episode_Element e = *ep;
   const JSON_Episode_Element* next = ElementAt(currentElement() + 1);
-  isPhoneActive = e.type == ToInt(ElementType::phone) ||
-                  (next && e.emotion > 5 && next->emotion > 5);
+  isPhoneActive =
+      e.type == ToInt(ElementType::phone) || (next && e.emotion > 5 && next->emotion > 5);
 
   if (e.type == ToInt(ElementType::conversation) &&
       e.subtype == static_cast<int>(ElementSubType_Conv::timecave)) {
@@ -169,8 +169,7 @@ void EpisodeReader::ConfirmPremium() {
   const bool inPrices =
       confirmationChoice >= 0 && confirmationChoice < static_cast<int>(prices.size());
   if (inPrices && prices[static_cast<size_t>(confirmationChoice)] > 0) {
-    if (!CompleteTransaction(-prices[static_cast<size_t>(confirmationChoice)],
-                             "Premium Purchase"))
+    if (!CompleteTransaction(-prices[static_cast<size_t>(confirmationChoice)], "Premium Purchase"))
       return;
     if (hasOptionForGreen) {
       Log("Unlocked Green Answer!");
@@ -190,8 +189,8 @@ void EpisodeReader::CloseSaleCopy() {
 }
 
 void EpisodeReader::PointsRoutine(const std::vector<std::pair<int, int>>& list) {
-  const bool firsts = StoreInt(keys::kFirstChoiceAchievement.name, 0) == 1 &&
-                      StoreInt("EmotionsPopup", 0) == 1;
+  const bool firsts =
+      StoreInt(keys::kFirstChoiceAchievement.name, 0) == 1 && StoreInt("EmotionsPopup", 0) == 1;
   for (const auto& [meter, amount] : list) {
     if (meter == Meter::igc) AddIGC();
     LogError(fmt::format("POINT IS {}", meter));

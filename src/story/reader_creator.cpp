@@ -72,7 +72,8 @@ void EpisodeReader::CharacterCreator() {
       SetWait(ReaderWait::CreatorConfirm, 2);
       WardrobeTryShowConfirmation();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -58,12 +58,11 @@ void EpisodeReader::InitiateConversationScreenType(const JSON_Episode_Element& e
   const bool staged = e.emotion < 6 || e.emotion == static_cast<int>(CharacterEmotion::shy);
   if (staged) {
     int direction = 0;
-    if (IsSubtype(e, Conv::monolog) || IsSubtype(e, Conv::dialog) ||
-        IsSubtype(e, Conv::timecave)) {
+    if (IsSubtype(e, Conv::monolog) || IsSubtype(e, Conv::dialog) || IsSubtype(e, Conv::timecave)) {
       const auto& list = currentCharacters();
       if (e.character != lastCharacterOnScreen) {
-        const bool animationDone = !(previous.type == 4 || previous.type == 10 ||
-                                     previous.type == 13);
+        const bool animationDone =
+            !(previous.type == 4 || previous.type == 10 || previous.type == 13);
         if (e.character >= 0 && e.character < static_cast<int>(list.size())) {
           StageSetCharacter(list[static_cast<size_t>(e.character)], e.character != 0,
                             animationDone);
@@ -77,9 +76,8 @@ void EpisodeReader::InitiateConversationScreenType(const JSON_Episode_Element& e
         quick = true;
       }
       lastCharacterOnScreen = e.character;
-      const float talk = IsSubtype(e, Conv::dialog)
-                             ? static_cast<float>(Utf8Length(content)) / 30.0f
-                             : 0.0f;
+      const float talk =
+          IsSubtype(e, Conv::dialog) ? static_cast<float>(Utf8Length(content)) / 30.0f : 0.0f;
       FacesPlay(false, false, talk, e.emotion, quick ? 0.0f : 1.0f);
       direction = e.character == 0 ? 1 : -1;
     } else {
@@ -182,8 +180,8 @@ void EpisodeReader::InitiateVisualChoiceScreenType(const JSON_Episode_Element& e
     }
   }
   offered_.clear();
-  for (size_t k = 0; k < texts.size(); ++k) offered_.emplace_back(0, -1, 0, std::vector<int>{},
-                                                                    std::vector<int>{}, texts[k]);
+  for (size_t k = 0; k < texts.size(); ++k)
+    offered_.emplace_back(0, -1, 0, std::vector<int>{}, std::vector<int>{}, texts[k]);
   SetWait(ReaderWait::VisualChoice, static_cast<int>(images.size()));
   VisualChoiceSetElement(texts, images);
 }
@@ -197,8 +195,7 @@ void EpisodeReader::InitiateChangingRoomScreenType(const JSON_Episode_Element& e
   TurnOffAfterNext(Screens::Wardrobe);
   std::vector<CharacterJSON> options;
   if (e.character < 0 || e.character >= static_cast<int>(currentCharacters().size()))
-    ContentError(e, fmt::format("wardrobe character {} is not in the character list",
-                                e.character));
+    ContentError(e, fmt::format("wardrobe character {} is not in the character list", e.character));
   for (int v : e.assets) options.push_back(GetChangedCharacterInfo(e.character, e.subtype, v));
   for (int p : e.prices) prices.push_back(p);
   characterToModify = e.character;
@@ -232,10 +229,12 @@ void EpisodeReader::InitiatePhoneScreenType(const JSON_Episode_Element& e) {
     return;
   }
   FacesOff();
+  SetWait(ReaderWait::Phone, 1);
   PhoneNewCall(e.character, e.subtype);
 }
 
 void EpisodeReader::InitiateComputerScreenType(const JSON_Episode_Element& e) {
+  SetWait(ReaderWait::Phone, 1);
   ComputerNewCall(e.character, e.subtype);
 }
 
@@ -318,7 +317,8 @@ void EpisodeReader::InitiateDreamFlashbackScreenTypes(const JSON_Episode_Element
       HideScreen(Screens::Flashback);
       StoreSetInt(keys::kIsFlashback.name, 0);
       break;
-    default: break;
+    default:
+      break;
   }
   StartReturnValue(0, false);
 }

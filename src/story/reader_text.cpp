@@ -48,7 +48,8 @@ std::string EpisodeReader::FormatText(std::string_view s) const {
     if (a == std::string_view::npos) break;
     const size_t b = s.find('#', a + 1);
     if (b == std::string_view::npos) break;
-    matches.emplace_back(std::string(s.substr(a, b - a + 1)), std::string(s.substr(a + 1, b - a - 1)));
+    matches.emplace_back(std::string(s.substr(a, b - a + 1)),
+                         std::string(s.substr(a + 1, b - a - 1)));
     pos = b + 1;
   }
   const std::string storyId = episode ? episode->storyID : std::string();
@@ -115,12 +116,23 @@ void EpisodeReader::ChangeCharacterInfo(int character, int changetype, const std
   if (character < 0 || character >= static_cast<int>(list.size())) return;
   CharacterJSON& c = list[static_cast<size_t>(character)];
   switch (changetype) {
-    case CharacterTextField::key: c.key = value; break;
-    case CharacterTextField::name: c.name = value; break;
-    case CharacterTextField::surname: c.surname = value; break;
-    case CharacterTextField::nickname: c.nickname = value; break;
-    case CharacterTextField::gender: c.gender = value; break;
-    default: break;
+    case CharacterTextField::key:
+      c.key = value;
+      break;
+    case CharacterTextField::name:
+      c.name = value;
+      break;
+    case CharacterTextField::surname:
+      c.surname = value;
+      break;
+    case CharacterTextField::nickname:
+      c.nickname = value;
+      break;
+    case CharacterTextField::gender:
+      c.gender = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -131,14 +143,22 @@ CharacterJSON EpisodeReader::GetChangedCharacterInfo(int character, int changety
   if (character >= 0 && character < static_cast<int>(list.size()))
     c = list[static_cast<size_t>(character)];
   switch (changetype) {
-    case Layer::front3: c.front3 = value; break;
-    case Layer::front2: c.front2 = value; break;
-    case Layer::front1: c.front1 = value; break;
+    case Layer::front3:
+      c.front3 = value;
+      break;
+    case Layer::front2:
+      c.front2 = value;
+      break;
+    case Layer::front1:
+      c.front1 = value;
+      break;
     case Layer::fronthair:
       c.fronthair = value;
       c.backhair = value + kImagePairOffset;
       break;
-    case Layer::outfit: c.outfit = value; break;
+    case Layer::outfit:
+      c.outfit = value;
+      break;
     case Layer::face:
       c.face = value;
       c.body = value + kImagePairOffset;
@@ -151,10 +171,17 @@ CharacterJSON EpisodeReader::GetChangedCharacterInfo(int character, int changety
       c.backhair = value;
       c.fronthair = value - kImagePairOffset;
       break;
-    case Layer::back1: c.back1 = value; break;
-    case Layer::back2: c.back2 = value; break;
-    case Layer::back3: c.back3 = value; break;
-    default: break;
+    case Layer::back1:
+      c.back1 = value;
+      break;
+    case Layer::back2:
+      c.back2 = value;
+      break;
+    case Layer::back3:
+      c.back3 = value;
+      break;
+    default:
+      break;
   }
   return c;
 }
@@ -164,8 +191,7 @@ void EpisodeReader::ReturnCharacter(int i, const CharacterJSON& modifiedChar) {
     if (characterToModify >= 0 && characterToModify < static_cast<int>(characterList.size()))
       characterList[static_cast<size_t>(characterToModify)] = modifiedChar;
     else
-      LogError(fmt::format("characterToModify {} is not in the character list",
-                           characterToModify));
+      LogError(fmt::format("characterToModify {} is not in the character list", characterToModify));
   }
   StartReturnValue(i, false);
 }

@@ -139,8 +139,7 @@ TEST(EpisodeReaderChoices, ElementWithoutOptionsMovesOnAtOnceWithoutCountingACho
 
 TEST(EpisodeReaderChoices, OptionGrantsItsFlagAndPointsThenMovesAfterTheWait) {
   ReaderRig rig;
-  rig.Load({Line(1, {"a", "b"}).sets({101, 102}).vars({6, 3}, {0, 1}, {1, 2}).target(1),
-            Line(2)});
+  rig.Load({Line(1, {"a", "b"}).sets({101, 102}).vars({6, 3}, {0, 1}, {1, 2}).target(1), Line(2)});
   rig.PlayFrom(0);
   rig.reader->StartReturnValue(1, false);
   EXPECT_EQ(rig.Index(), 0);  // waiting 0.2 s (no emojis)
@@ -174,13 +173,16 @@ TEST(EpisodeReaderChoices, FirstPointAchievementsOnlyWithBothFlagsAndNeverForMet
     const char* key;  // granted key, or null
   };
   const Case cases[] = {
-      {1, 1, 6, "FirstPlotPoint_ACH"},   {1, 1, 1, "FirstEthosPoint_ACH"},
-      {1, 1, 4, "FirstRomancePoint_ACH"}, {1, 1, 5, nullptr},
-      {0, 1, 6, nullptr},                 {1, 0, 6, nullptr},
+      {1, 1, 6, "FirstPlotPoint_ACH"},
+      {1, 1, 1, "FirstEthosPoint_ACH"},
+      {1, 1, 4, "FirstRomancePoint_ACH"},
+      {1, 1, 5, nullptr},
+      {0, 1, 6, nullptr},
+      {1, 0, 6, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "meter " << c.meter << " flags " << c.firstChoice
-                                    << c.emotions);
+    SCOPED_TRACE(testing::Message()
+                 << "meter " << c.meter << " flags " << c.firstChoice << c.emotions);
     ReaderRig rig;
     rig.Load({Line(1)});
     rig.h.settings().SetInt("FirstChoice_ACH", c.firstChoice);
@@ -195,9 +197,9 @@ TEST(EpisodeReaderChoices, FirstPointAchievementsOnlyWithBothFlagsAndNeverForMet
 TEST(EpisodeReaderChoices, TimeCaveHidesTakenOptionsUntilAllThreeThenOffersAllAgain) {
   ReaderRig rig;
   // Element 0: the time cave, back to itself through a continue element.
-  rig.Load({E(kConv, 1).sub(6).chr(1).text("cave").choices({"a", "b", "c"}).sets({7, 8, 9})
-                .target(1),
-            E(kCont, 2).target(0)});
+  rig.Load(
+      {E(kConv, 1).sub(6).chr(1).text("cave").choices({"a", "b", "c"}).sets({7, 8, 9}).target(1),
+       E(kCont, 2).target(0)});
   rig.PlayFrom(0);
   auto hidden = [&] {
     std::vector<bool> h;
@@ -242,9 +244,9 @@ TEST(EpisodeReaderChoices, PhoneSequenceKeepsItsScreensUp) {
 TEST(EpisodeReaderPremium, FreeOptionShowsTheSaleCopyAndConfirmingChargesNothing) {
   ReaderRig rig;
   rig.currency->currency_diamonds = 30;
-  rig.Load({E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20})
-                .target(1),
-            Line(2)});
+  rig.Load(
+      {E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20}).target(1),
+       Line(2)});
   rig.PlayFrom(0);
   rig.reader->StartReturnValue(0, false);
   EXPECT_EQ(rig.reader->wait(), ReaderWait::SaleCopy);
@@ -261,9 +263,9 @@ TEST(EpisodeReaderPremium, PaidOptionIsChargedAtOnceAndARefusedChargeKeepsTheOpt
   {
     ReaderRig rig;
     rig.currency->currency_diamonds = 30;
-    rig.Load({E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20})
-                  .target(1),
-              Line(2)});
+    rig.Load(
+        {E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20}).target(1),
+         Line(2)});
     rig.PlayFrom(0);
     rig.reader->StartReturnValue(1, false);
     EXPECT_EQ(rig.currency->currency_diamonds, 10);
@@ -324,8 +326,8 @@ TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
   ReaderRig rig;
   rig.Load({Line(1)});
   auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
-  const std::pair<int, int> table[] = {{1, 1240}, {2, 1285}, {3, 1610}, {4, 1930}, {5, 360},
-                                       {0, 360}};
+  const std::pair<int, int> table[] = {{1, 1240}, {2, 1285}, {3, 1610},
+                                       {4, 1930}, {5, 360},  {0, 360}};
   for (auto [chapter, index] : table) {
     rig.reader->currentChapterVlm = chapter;
     debug.AlmostSkipEpisode();

@@ -86,9 +86,9 @@ class ReaderRig {
     info->episode.elements = std::move(elements);
     info->characterList.characters = std::move(characters);
     info->episodebios = {"one", "two", "three", "four", "five"};
-    for (Vector2IntRecord* r : {&info->plotPointsRange, &info->love1PointsRange,
-                                &info->love2PointsRange, &info->love3PointsRange,
-                                &info->ethos1PointsRange, &info->ethos2PointsRange})
+    for (Vector2IntRecord* r :
+         {&info->plotPointsRange, &info->love1PointsRange, &info->love2PointsRange,
+          &info->love3PointsRange, &info->ethos1PointsRange, &info->ethos2PointsRange})
       r->y = 10;
     reader->StartReadingStory(info);
     return info;

@@ -52,7 +52,8 @@ TEST(FormatText, PlaceholderTable) {
 TEST(CharacterRecords, InfoChangesAndChangedCopies) {
   ReaderRig rig;
   std::vector<CharacterJSON> ten;
-  for (int i = 0; i < 10; ++i) ten.push_back(Char("SMPC" + std::to_string(i), "N" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i)
+    ten.push_back(Char("SMPC" + std::to_string(i), "N" + std::to_string(i)));
   rig.Load({}, ten);
   EXPECT_EQ(rig.reader->GetInfoFromCharacter(99, "name"), "N9");
   EXPECT_EQ(rig.reader->GetInfoFromCharacter(-3, "Name"), "N9");
@@ -180,11 +181,11 @@ TEST(ReaderState, RoundTripOfEveryKeyAndChapterZeroLoadsAsOne) {
   r.lastRewardGathered = 1;
   rig.save->SaveAllData();
   const std::string text = rig.h.settings().GetString("gm.er.data", "");
-  for (const char* key : {"sets", "pointsK", "pointsV", "characterList", "characterListZql",
-                          "unlockedgreenanswer", "lovename", "lovenameZql", "defaultoutfit",
-                          "currentElement", "currentElementZql", "currentChapter",
-                          "currentChapterZql", "currentBCKG", "currentBCKGZql", "currentBCKGpos",
-                          "currentBCKGposZql", "lastRewardGathered"})
+  for (const char* key :
+       {"sets", "pointsK", "pointsV", "characterList", "characterListZql", "unlockedgreenanswer",
+        "lovename", "lovenameZql", "defaultoutfit", "currentElement", "currentElementZql",
+        "currentChapter", "currentChapterZql", "currentBCKG", "currentBCKGZql", "currentBCKGpos",
+        "currentBCKGposZql", "lastRewardGathered"})
     EXPECT_NE(text.find(std::string("\"") + key + "\":"), std::string::npos) << key;
 
   ReaderRig fresh({.dataDir = rig.h.dataDir()});
@@ -193,7 +194,7 @@ TEST(ReaderState, RoundTripOfEveryKeyAndChapterZeroLoadsAsOne) {
   ASSERT_TRUE(FromJsonText(text, s));
   EpisodeReader& f = *fresh.reader;
   SaveManager::Merge(s, f);
-  EXPECT_EQ(s.sets, r.sets);                    // duplicates are stored ...
+  EXPECT_EQ(s.sets, r.sets);                      // duplicates are stored ...
   EXPECT_EQ(f.sets, (std::vector<int>{4, 101}));  // ... and merged away on load
   EXPECT_EQ(f.points, r.points);
   EXPECT_EQ(f.characterList, r.characterList);
@@ -214,7 +215,8 @@ TEST(ReaderState, RoundTripOfEveryKeyAndChapterZeroLoadsAsOne) {
 TEST(ReaderState, MergeRules) {
   ReaderRig rig;
   std::vector<CharacterJSON> ten;
-  for (int i = 0; i < 10; ++i) ten.push_back(Char("SMPC" + std::to_string(i), "N" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i)
+    ten.push_back(Char("SMPC" + std::to_string(i), "N" + std::to_string(i)));
   rig.Load({}, ten);
   EpisodeReaderJsonSave s;
   s.sets = {101, 102};
@@ -285,7 +287,8 @@ TEST(ReaderState, DamagedStoredStateNeverCrashesNorWipes) {
 TEST(EpisodeStartUp, ParsesOneStepPerFrameIndexesImagesAndHandsOver) {
   ReaderRig rig;
   auto info = std::make_shared<EpisodeInfo>();
-  info->episode_json = R"({"elements":[{"type":1,"subtype":0,"content":"hello","target":1},{"type":9}]})";
+  info->episode_json =
+      R"({"elements":[{"type":1,"subtype":0,"content":"hello","target":1},{"type":9}]})";
   info->character_json = R"({"characters":[{"key":"SMPPlayer","name":"Alex"}]})";
   info->storyID = "SMP";
   info->episodebios = {"one", "two"};
