@@ -120,9 +120,26 @@ struct Totals {
   double bytes = 0;
   double MBps() const { return seconds > 0 ? bytes / seconds / 1e6 : 0; }
 };
-Totals oursTransfer, oursWithChecks, curlTransfer, curlProcess;
+Totals oursTransfer, oursWithChecks, curlTransfer, curlProcess, curlToFile;
+std::vector<double> ratios;  // ours (transfer) / curl, per pair
 
-void BM_OurDownload(benchmark::State& state) {
+// One curl run; false when curl is missing or failed. curl -w reports its own transfer time,
+// without the cost of starting the program.
+bool RunCurl(const Fixture& f, const std::string& out, double& seconds, double& process) {
+  const std::string command =
+      "curl -s -o '" + out + "' -w '%{time_total} %{size_download}' " + f.Url();
+  const auto start = std::chrono::steady_clock::now();
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return false;
+  double bytes = 0;
+  const int read = std::fscanf(p, "%lf %lf", &seconds, &bytes);
+  const int status = pclose(p);
+  process = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return read == 2 && status == 0 && bytes == static_cast<double>(f.bundle.size());
+}
+
+// Ours and curl take turns, so both see the same machine load.
+void BM_LoopbackOursThenCurl(benchmark::State& state) {
   Fixture& f = Shared();
   ink::MainThreadQueue queue;
   ink::WorkerExecutor workers(queue, 2);
@@ -140,51 +157,37 @@ void BM_OurDownload(benchmark::State& state) {
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    workers.WaitIdle();  // the cache entry, outside the timing of both
     if (d->result() != ink::TransferResult::Success) {
       state.SkipWithError(d->error().c_str());
       break;
     }
+    double curlSeconds = 0, curlWithProgram = 0, fileSeconds = 0, unused = 0;
+    if (!RunCurl(f, "/dev/null", curlSeconds, curlWithProgram) ||
+        !RunCurl(f, (f.root / "curl.out").string(), fileSeconds, unused)) {
+      state.SkipWithError("curl is missing or failed");
+      break;
+    }
+    curlToFile.seconds += fileSeconds;
+    curlToFile.bytes += static_cast<double>(f.bundle.size());
     state.SetIterationTime(total);
+    const double bytes = static_cast<double>(d->bytesReceived());
     oursTransfer.seconds += d->transferSeconds();
-    oursTransfer.bytes += static_cast<double>(d->bytesReceived());
+    oursTransfer.bytes += bytes;
     oursWithChecks.seconds += total;
-    oursWithChecks.bytes += static_cast<double>(d->bytesReceived());
-    state.counters["transfer_MBps"] = d->bytesReceived() / d->transferSeconds() / 1e6;
-    state.counters["check_ms"] = d->checkSeconds() * 1e3;
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bundle.size()));
-}
-BENCHMARK(BM_OurDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// curl -w reports its own transfer time, without the cost of starting the program.
-void BM_CurlProgram(benchmark::State& state) {
-  Fixture& f = Shared();
-  const std::string command = "curl -s -o /dev/null -w '%{time_total} %{size_download}' " + f.Url();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-      state.SkipWithError("curl is not installed");
-      break;
-    }
-    double seconds = 0, bytes = 0;
-    const int read = std::fscanf(p, "%lf %lf", &seconds, &bytes);
-    const int status = pclose(p);
-    const double process =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (read != 2 || status != 0 || bytes != static_cast<double>(f.bundle.size())) {
-      state.SkipWithError("curl failed");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    curlTransfer.seconds += seconds;
+    oursWithChecks.bytes += bytes;
+    curlTransfer.seconds += curlSeconds;
     curlTransfer.bytes += bytes;
-    curlProcess.seconds += process;
+    curlProcess.seconds += curlWithProgram;
     curlProcess.bytes += bytes;
+    ratios.push_back(curlSeconds / d->transferSeconds());
+    state.counters["transfer_ms"] = d->transferSeconds() * 1e3;
+    state.counters["check_ms"] = d->checkSeconds() * 1e3;
+    state.counters["curl_ms"] = curlSeconds * 1e3;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bundle.size()));
 }
-BENCHMARK(BM_CurlProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoopbackOursThenCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // From the frame the transfer ends to the reader holding the episode: one frame to take the
 // asset, one to make the instance, the three start-up steps and the hand-over. Frames run back
@@ -243,6 +246,12 @@ BENCHMARK(BM_DownloadEndToReader)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 }  // namespace
 
+double MedianRatio() {
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -253,12 +262,14 @@ int main(int argc, char** argv) {
   if (curlTransfer.MBps() > 0) {
     std::printf(
         "\n%.1f MB bundle over loopback\n"
-        "  curl                      %8.1f MB/s (program and all: %.1f MB/s)\n"
+        "  curl -o /dev/null         %8.1f MB/s (program and all: %.1f MB/s)\n"
+        "  curl -o file              %8.1f MB/s\n"
         "  ours, transfer            %8.1f MB/s  = %.2fx curl\n"
-        "  ours, with bundle checks  %8.1f MB/s  = %.2fx curl\n",
-        Shared().bundle.size() / 1e6, curlTransfer.MBps(), curlProcess.MBps(), oursTransfer.MBps(),
-        oursTransfer.MBps() / curlTransfer.MBps(), oursWithChecks.MBps(),
-        oursWithChecks.MBps() / curlTransfer.MBps());
+        "  ours, with bundle checks  %8.1f MB/s  = %.2fx curl\n"
+        "  median of the paired ratios (ours transfer / curl): %.2fx\n",
+        Shared().bundle.size() / 1e6, curlTransfer.MBps(), curlProcess.MBps(), curlToFile.MBps(),
+        oursTransfer.MBps(), oursTransfer.MBps() / curlTransfer.MBps(), oursWithChecks.MBps(),
+        oursWithChecks.MBps() / curlTransfer.MBps(), MedianRatio());
   }
   return 0;
 }

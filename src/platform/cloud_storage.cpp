@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -162,24 +163,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Opens a finished download and checks each image before anyone sees the bundle.
-void OpenAndCheck(const std::filesystem::path& file, const CloudStorageConfig& config,
-                  Outcome& out) {
-  const auto start = std::chrono::steady_clock::now();
-  struct Timer {
-    Outcome& out;
-    std::chrono::steady_clock::time_point start;
-    ~Timer() { out.checkSeconds = SecondsSince(start); }
-  } timer{out, start};
-  BundleLimits limits;
-  limits.maxArchiveBytes = config.maxBundleBytes;
-  std::string why;
-  auto bundle = ContentBundle::OpenFile(file, &why, limits);
-  if (!bundle) {
-    out.result = TransferResult::DataProcessingError;
-    out.error = why;
-    return;
-  }
-  std::string png;
+// Checks each image before anyone sees the bundle.
+void CheckImages(std::unique_ptr<ContentBundle> bundle, const CloudStorageConfig& config,
+                 Outcome& out) {
+  std::string png, why;
   for (int id : bundle->Manifest().images) {
     if (!bundle->LoadImage(id, png, &why) ||
         !CheckBundleImage(png, id, config.maxImageSide, config.maxImagePixels, why)) {
@@ -192,8 +179,56 @@ void OpenAndCheck(const std::filesystem::path& file, const CloudStorageConfig& c
   out.bundle = std::move(bundle);
 }
 
+struct CheckTimer {
+  Outcome& out;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~CheckTimer() { out.checkSeconds = SecondsSince(start); }
+};
+
+BundleLimits LimitsOf(const CloudStorageConfig& config) {
+  BundleLimits limits;
+  limits.maxArchiveBytes = config.maxBundleBytes;
+  return limits;
+}
+
+// Opens a bundle file (a content-folder file or a cache entry) and checks it.
+void OpenAndCheck(const std::filesystem::path& file, const CloudStorageConfig& config,
+                  Outcome& out) {
+  CheckTimer timer{out};
+  std::string why;
+  auto bundle = ContentBundle::OpenFile(file, &why, LimitsOf(config));
+  if (!bundle) {
+    out.result = TransferResult::DataProcessingError;
+    out.error = why;
+    return;
+  }
+  CheckImages(std::move(bundle), config, out);
+}
+
+// The same for a body received into memory.
+void OpenAndCheck(std::string bytes, const CloudStorageConfig& config, Outcome& out) {
+  CheckTimer timer{out};
+  std::string why;
+  auto bundle = ContentBundle::OpenMemory(std::move(bytes), &why, LimitsOf(config));
+  if (!bundle) {
+    out.result = TransferResult::DataProcessingError;
+    out.error = why;
+    return;
+  }
+  CheckImages(std::move(bundle), config, out);
+}
+
+// A large body is touched once, front to back: large pages save most of its page faults.
+void AdviseLargePages(char* data, size_t size) {
+  constexpr uintptr_t kLarge = 2u << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 struct HttpTransfer {
-  FILE* file = nullptr;
+  CURL* handle = nullptr;
+  std::string body;
   std::uint64_t written = 0;
   std::uint64_t max = 0;
   bool tooLarge = false;
@@ -214,7 +249,18 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;  // stops the transfer with CURLE_WRITE_ERROR
   }
-  if (std::fwrite(data, 1, n, t->file) != n) {
+  if (t->written == 0) {
+    // One allocation for the whole body when its size is announced (already bounded by max).
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && static_cast<std::uint64_t>(length) <= t->max) {
+      t->body.reserve(static_cast<size_t>(length));
+      AdviseLargePages(t->body.data(), t->body.capacity());
+    }
+  }
+  try {
+    t->body.append(data, n);
+  } catch (const std::bad_alloc&) {
     t->writeFailed = true;
     return 0;
   }
@@ -308,9 +354,42 @@ bool CheckBundleImage(const std::string& png, int id, int maxSide, std::uint64_t
   return true;
 }
 
+// The bundle cache folder. Entries are written on workers after the game has its bundle, so a
+// clear in between must win: every clear starts a new generation and an entry of an older one is
+// not kept.
+struct BundleCacheGuard {
+  std::mutex mutex;
+  std::uint64_t generation = 0;  // written under the mutex, read on the main thread
+
+  void Store(const std::filesystem::path& entry, const std::filesystem::path& part,
+             std::uint64_t startedIn, const std::string& bytes) {
+    {
+      std::lock_guard lock(mutex);
+      if (generation != startedIn) return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(entry.parent_path(), ec);
+    FILE* file = std::fopen(part.c_str(), "wb");
+    if (!file) {
+      LogWarning(fmt::format("CloudStorage: cannot keep {} in the cache: {}", entry.string(),
+                             std::strerror(errno)));
+      return;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    std::lock_guard lock(mutex);
+    if (written && closed && generation == startedIn) {
+      std::filesystem::rename(part, entry, ec);
+      if (!ec) return;
+    }
+    std::filesystem::remove(part, ec);
+  }
+};
+
 struct CloudStorage::Impl {
   WorkerExecutor& workers;
   std::atomic<std::uint64_t> partCounter{0};
+  std::shared_ptr<BundleCacheGuard> cache = std::make_shared<BundleCacheGuard>();
   explicit Impl(WorkerExecutor& w) : workers(w) {}
 };
 
@@ -508,7 +587,9 @@ std::shared_ptr<BundleDownload> CloudStorage::DownloadBundle(std::string url) {
     });
   };
   // The cache hit is decided on the worker (it is disk work) but flagged for the caller.
-  workers.Run([url, shared, finish, progress, cached, part, weak, &workers, config = config_] {
+  const std::uint64_t generation = impl_->cache->generation;
+  workers.Run([url, shared, finish, progress, cached, part, weak, &workers, config = config_,
+               cache = impl_->cache, generation] {
     auto out = std::make_shared<Outcome>();
     std::error_code ec;
     std::filesystem::create_directories(config.cacheDir, ec);
@@ -526,24 +607,14 @@ std::shared_ptr<BundleDownload> CloudStorage::DownloadBundle(std::string url) {
       std::filesystem::remove(cached, ec);
       *out = Outcome{};
     }
-    FILE* file = std::fopen(part.c_str(), "wb");
-    if (!file) {
-      out->result = TransferResult::DataProcessingError;
-      out->error =
-          fmt::format("Cannot write the download to {}: {}", part.string(), std::strerror(errno));
-      finish(out);
-      return;
-    }
     CURL* h = curl_easy_init();
     if (!h) {
-      std::fclose(file);
-      std::filesystem::remove(part, ec);
       out->error = "Cannot start an HTTP request";
       finish(out);
       return;
     }
     HttpTransfer t;
-    t.file = file;
+    t.handle = h;
     t.max = config.maxBundleBytes;
     t.shared = shared.get();
     t.reportProgress = progress;
@@ -564,40 +635,32 @@ std::shared_ptr<BundleDownload> CloudStorage::DownloadBundle(std::string url) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(h);
-    const bool closed = std::fclose(file) == 0;
     out->bytes = t.written;
 
-    if (code == CURLE_OK && closed && !t.writeFailed) {
-      std::filesystem::rename(part, cached, ec);
-      if (ec) {
-        out->result = TransferResult::DataProcessingError;
-        out->error = fmt::format("Cannot keep the download: {}", ec.message());
-      } else {
-        OpenAndCheck(cached, config, *out);
-        // A body that is no bundle must not be served again from the cache.
-        if (out->result != TransferResult::Success) std::filesystem::remove(cached, ec);
-      }
+    if (code == CURLE_OK && !t.writeFailed) {
+      // The bundle gets its own copy; ours goes to the cache once the game has the bundle.
+      OpenAndCheck(std::string(t.body), config, *out);
+      const bool keep = out->result == TransferResult::Success;
+      finish(out);
+      if (keep) cache->Store(cached, part, generation, t.body);
+      return;
+    }
+    if (code == CURLE_HTTP_RETURNED_ERROR) {
+      out->result = TransferResult::ProtocolError;
+      out->error = fmt::format("HTTP/1.1 {} {}", status, CurlError(code, errorBuffer));
+    } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      out->result = TransferResult::DataProcessingError;
+      out->error =
+          fmt::format("Bundle is larger than the bound of {} bytes", config.maxBundleBytes);
+    } else if (t.writeFailed) {
+      out->result = TransferResult::DataProcessingError;
+      out->error = "Out of memory for the download";
+    } else if (t.stalled) {
+      out->error = fmt::format("Transfer stalled: no data for {} s", config.stallTimeoutSeconds);
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+      out->error = "Request aborted";
     } else {
-      std::filesystem::remove(part, ec);
-      if (code == CURLE_HTTP_RETURNED_ERROR) {
-        out->result = TransferResult::ProtocolError;
-        out->error = fmt::format("HTTP/1.1 {} {}", status, CurlError(code, errorBuffer));
-      } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        out->result = TransferResult::DataProcessingError;
-        out->error =
-            fmt::format("Bundle is larger than the bound of {} bytes", config.maxBundleBytes);
-      } else if (t.writeFailed || !closed) {
-        out->result = TransferResult::DataProcessingError;
-        out->error = "Cannot write the download to the bundle cache";
-      } else if (t.stalled) {
-        out->error = fmt::format("Transfer stalled: no data for {} s", config.stallTimeoutSeconds);
-      } else if (code == CURLE_ABORTED_BY_CALLBACK) {
-        out->error = "Request aborted";
-      } else if (code == CURLE_OPERATION_TIMEDOUT && t.written > 0) {
-        out->error = fmt::format("Transfer stalled: {}", CurlError(code, errorBuffer));
-      } else {
-        out->error = CurlError(code, errorBuffer);
-      }
+      out->error = CurlError(code, errorBuffer);
     }
     finish(out);
   });
@@ -606,6 +669,8 @@ std::shared_ptr<BundleDownload> CloudStorage::DownloadBundle(std::string url) {
 
 bool CloudStorage::ClearCache() {
   if (config_.cacheDir.empty()) return true;
+  std::lock_guard lock(impl_->cache->mutex);
+  ++impl_->cache->generation;
   std::error_code ec;
   bool ok = true;
   for (auto it = std::filesystem::directory_iterator(config_.cacheDir, ec);

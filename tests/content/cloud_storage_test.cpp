@@ -194,6 +194,7 @@ TEST_F(CloudStorageTest, HttpDownloadReportsProgressAndIsCachedUntilCleared) {
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }))
       << "no progress was seen between 0 and 1: " << ::testing::PrintToString(progress);
+  workers.WaitIdle();  // the cache entry is written after the hand-over
   EXPECT_EQ(storage->CachedBundleCount(), 1);
 
   auto again = Download(*storage, url.url);
@@ -207,6 +208,14 @@ TEST_F(CloudStorageTest, HttpDownloadReportsProgressAndIsCachedUntilCleared) {
   EXPECT_EQ(fresh->result(), TransferResult::Success);
   EXPECT_FALSE(fresh->fromCache());
   EXPECT_EQ(served, 2);
+
+  // A clear while a finished download is still being kept wins: nothing stale survives it.
+  auto raced = storage->DownloadBundle(url.url);
+  EXPECT_TRUE(storage->ClearCache());
+  ASSERT_TRUE(Pump([&] { return raced->isDone(); }));
+  workers.WaitIdle();
+  EXPECT_EQ(raced->result(), TransferResult::Success);
+  EXPECT_EQ(storage->CachedBundleCount(), 0);
 }
 
 TEST_F(CloudStorageTest, HttpFailuresEndWithTheirOutcomeAndLeaveNoCacheEntry) {
@@ -267,6 +276,7 @@ TEST_F(CloudStorageTest, HttpFailuresEndWithTheirOutcomeAndLeaveNoCacheEntry) {
     EXPECT_NE(d->error().find(c.reason), std::string::npos) << c.path << ": " << d->error();
     EXPECT_EQ(d->TakeBundle(), nullptr) << c.path;
   }
+  workers.WaitIdle();
   EXPECT_EQ(storage->CachedBundleCount(), 0);
 
   // A host nobody listens on: the lookup reports the storage unavailable.
