@@ -40,7 +40,10 @@ float UIStoryBackground::pivotX() const {
 }
 
 void UIStoryBackground::SetPivotX(float x) {
-  if (rectTransform && rectTransform->rect().pivot.x != x) rectTransform->EditRect().pivot.x = x;
+  if (!rectTransform || rectTransform->rect().pivot.x == x) return;
+  RectTransform& r = rectTransform->EditRect();
+  r.pivot.x = x;
+  if (anchorFollowsPivot) r.anchorMin.x = r.anchorMax.x = x;
 }
 
 void UIStoryBackground::SetElement(int bckgid, float targetPos) {

@@ -28,6 +28,9 @@ class UIStoryBackground : public Behaviour {
   float positionLeft = 0;
   float positionMiddle = 0.5f;
   float positionRight = 1;
+  // The container's anchor moves with its pivot, so pivot 0 shows the picture's left end and
+  // 1 its right end whatever the screen's width.
+  bool anchorFollowsPivot = false;
 
   EpisodeReader* episodeReader = nullptr;
   UIStoryCharacter* character = nullptr;

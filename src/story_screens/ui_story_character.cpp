@@ -273,7 +273,8 @@ void UIStoryCharacter::ShowCharacterInWardrobe() {
 }
 
 Routine UIStoryCharacter::Zoom(float perSecond, float bound, bool below) {
-  Camera* cam = mainCamera ? mainCamera->camera() : nullptr;
+  Node* camNode = isDeviceTablet && mainCameraTablet ? mainCameraTablet : mainCamera;
+  Camera* cam = camNode ? camNode->camera() : nullptr;
   if (!cam) co_return;
   while (true) {
     const float next = cam->orthographicSize + perSecond * time().deltaTime;

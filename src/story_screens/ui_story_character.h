@@ -82,7 +82,8 @@ class UIStoryCharacter : public Behaviour {
   float positionRight = 0.52f;
   Node* chosenMadeParticlePhone = nullptr;
   Node* chosenMadeParticleTablet = nullptr;
-  Node* mainCamera = nullptr;  // carries the story camera
+  Node* mainCamera = nullptr;        // carries the story camera
+  Node* mainCameraTablet = nullptr;  // the tablet layout's own; the phone one when null
   // The wardrobe's creator flags; null when no wardrobe is wired.
   UIStoryWardrobe* wardrobe = nullptr;
   // Shown for a missing or empty layer.

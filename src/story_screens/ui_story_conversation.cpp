@@ -96,9 +96,6 @@ void UIStoryConversation::SetChoiceLook(UIChoiceElement& c, Color color, float a
   if (c.emotion_img) c.emotion_img->color = tinted;
   SetTextAlpha(c.content_txt, alpha);
   SetTextAlpha(c.price_txt, alpha);
-  // Badges and labels carry children of their own look (fills, icons); fade them with the
-  // button through its alpha group so a hidden option reads as one faded piece.
-  if (c.main_parent) c.main_parent->AddAlphaGroup().alpha = alpha < 1 ? 0.999f : 1.0f;
 }
 
 void UIStoryConversation::SetElement(int subtype, const std::string& content,

@@ -38,6 +38,15 @@ void UIStoryShow::SetElement(const std::string& content, Sprite item) {
   if (raysObject) raysObject->SetActive(false);
   if (title) title->text = content;
   if (icon) icon->sprite = std::move(item);
+  if (decorate_) StopRoutine(decorate_);
+  decorate_ = isActiveAndEnabled() && (raysObject || activeObject) ? StartRoutine(Decorate()) : 0;
+}
+
+Routine UIStoryShow::Decorate() {
+  co_await WaitRealSeconds(decorationDelay);
+  if (raysObject) raysObject->SetActive(true);
+  if (activeObject) activeObject->SetActive(true);
+  decorate_ = 0;
 }
 
 void UIStoryShow::ConfirmChoice() {
@@ -135,19 +144,24 @@ void UIStoryInput::Awake() {
 }
 
 void UIStoryInput::OnEnable() {
-  if (caret) StartRoutine(BlinkCaret());
+  StartRoutine(BlinkCaret());
 }
 
 Routine UIStoryInput::BlinkCaret() {
-  // Half a second on, half off, only while the field is focused; a timed wait, so the window
-  // loop sleeps between blinks.
-  bool on = true;
+  // Half a second on, half off while focused; typing shows it at once.
+  std::string last;
   while (true) {
-    const bool focused = inputfield && inputfield->focused;
-    const bool show = focused && on;
-    if (caret->activeSelf() != show) caret->SetActive(show);
+    if (inputfield) {
+      if (fieldNode && fieldNode->activeInHierarchy() && !inputfield->focused)
+        node().scene()->Focus(fieldNode);
+      if (inputfield->text != last) {
+        last = inputfield->text;
+        inputfield->caretVisible = true;
+      } else {
+        inputfield->caretVisible = !inputfield->caretVisible;
+      }
+    }
     co_await WaitRealSeconds(0.5);
-    on = !on;
   }
 }
 

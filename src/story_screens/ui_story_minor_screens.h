@@ -34,6 +34,9 @@ class UIStoryShow : public Behaviour {
   Node* activeObject = nullptr;
   EpisodeReader* episodeReader = nullptr;
 
+  // The rays and the highlight come on once the item has landed.
+  float decorationDelay = 0.35f;
+
   void SetElement(const std::string& content, Sprite item);
   void ConfirmChoice();
   void SetChoiceSelected() {}
@@ -44,6 +47,8 @@ class UIStoryShow : public Behaviour {
 
  private:
   Routine ReturnValue();
+  Routine Decorate();
+  RoutineId decorate_ = 0;
   bool handingOver_ = false;
 };
 
@@ -95,8 +100,8 @@ class UIStoryInput : public Behaviour {
   InputField* inputfield = nullptr;
   Text* placeholder = nullptr;
   EpisodeReader* episodeReader = nullptr;
-  // Blinks while the field is focused; timed, so the loop sleeps between blinks.
-  Node* caret = nullptr;
+  // The field's node: focused when the screen comes up, so typing goes there at once.
+  Node* fieldNode = nullptr;
 
   void SetElement(const std::string& placeholder);
   void Confirm();
@@ -109,6 +114,7 @@ class UIStoryInput : public Behaviour {
   void OnEnable() override;
 
  private:
+  // The caret blinks on a timed wait, so the loop sleeps between blinks.
   Routine BlinkCaret();
 };
 

@@ -96,6 +96,11 @@ class UIManager : public Behaviour {
 
   float DeviceDiagonalSizeInInches() const;
 
+  // Once the reader has the episode: starts reading and takes the episode loading screen down
+  // with a short scripted finish of its bar (2.5 s in all).
+  void StartEpisode();
+  Routine HideLoadingAfter();
+
   struct RegistryRow {
     Screens id;
     ScreenHandler* UIManager::*phone;

@@ -615,7 +615,7 @@ struct Renderer::Impl {
         if (clip) PopClip();
       }
     }
-    if (f.focused && f.interactable) {
+    if (f.focused && f.interactable && f.caretVisible) {
       const float caretH = f.fontSize * 1.15f;
       const float caretW = std::max(2.0f / lb.scale, f.fontSize * 0.06f);
       const Rect caret{area.x + textEndPx / lb.scale, r.y + (r.h - caretH) * 0.5f, caretW, caretH};
