@@ -22,6 +22,7 @@
 #include "story/reader_bot.h"
 #include "story/save_manager.h"
 #include "ui/custom_console.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -187,6 +188,8 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   }
 
   game.Start();
+  // No menu comes up in this mode to take the start-up loading screen away.
+  if (refs.uiManager) refs.uiManager->HideScreen(Screens::Loading, 0);
   const int frameLimit = o.frames > 0 ? o.frames : (o.autoplay ? 5'000'000 : 600);
   if (o.headless) {
     for (int i = 0; i < frameLimit; ++i) {

@@ -60,17 +60,15 @@ Routine EpisodeInfoObject::PlayEpisodeAsync() {
   Log("Start Episode");
   co_await WaitSeconds(1.0);
   started_ = true;
-  // The episode loading screen's StartEpisode: play, then the loading screens go.
-  if (EpisodeReader* r = EpisodeReader::Instance; r && handedOver_) {
-    if (startAtElement >= 0)
-      r->PlayFrom(startAtElement);
-    else
-      r->PlayEpisode();
-  }
-  if (GameManager::Instance && GameManager::Instance->userInterfaceManager) {
-    UIManager* m = GameManager::Instance->userInterfaceManager;
-    m->HideScreen(Screens::EpisodeLoading, 0);
-    m->HideScreen(Screens::Loading, 0);
+  EpisodeReader* r = EpisodeReader::Instance;
+  UIManager* m = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
+  if (r && handedOver_ && startAtElement >= 0) {
+    r->PlayFrom(startAtElement);
+    if (m) m->StartRoutine(m->HideLoadingAfter());
+  } else if (m) {
+    m->StartEpisode();
+  } else if (r && handedOver_) {
+    r->PlayEpisode();
   }
 }
 

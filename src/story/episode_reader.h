@@ -171,6 +171,8 @@ class EpisodeReader : public Behaviour {
   // --- Choices.
   // Starts the routine on the reader (its first part runs at once).
   void StartReturnValue(int i, bool shouldHideCharacterImmediately);
+  // The same for screens that start it on themselves: the work still belongs to the reader, so
+  // hiding the screen does not cut the routine short.
   Routine ReturnValue(int i, bool shouldHideCharacterImmediately);
   void ConfirmPremium();
   // Closing the sale copy: back to the options of the premium element.
@@ -256,6 +258,7 @@ class EpisodeReader : public Behaviour {
   void OnEnable() override;
 
  private:
+  Routine ReturnValueBody(int i, bool shouldHideCharacterImmediately);
   // One error line about content, naming the element.
   void ContentError(const JSON_Episode_Element& e, std::string_view what);
   UIManager* ui() const;

@@ -7,6 +7,7 @@
 
 #include <fmt/core.h>
 
+#include "content/download_story.h"
 #include "core/game_manager.h"
 #include "economy/currency_management.h"
 #include "engine/log.h"
@@ -18,12 +19,19 @@
 #include "stats/player_choice_manager.h"
 #include "story/episode_reader.h"
 #include "story/save_manager.h"
+#include "story_screens/ui_collect_manager.h"
+#include "story_screens/ui_episode_end.h"
+#include "story_screens/ui_notification.h"
 #include "story_screens/ui_story_background.h"
 #include "story_screens/ui_story_character.h"
+#include "story_screens/ui_story_computer.h"
 #include "story_screens/ui_story_conversation.h"
+#include "story_screens/ui_story_hopa.h"
 #include "story_screens/ui_story_info_screen.h"
 #include "story_screens/ui_story_minor_screens.h"
+#include "story_screens/ui_story_phone.h"
 #include "story_screens/ui_story_wardrobe.h"
+#include "ui/fly_to.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -224,10 +232,6 @@ void EpisodeReader::InfoScreenSetElement(const std::vector<std::string>& names,
                                          const std::vector<float>& values) {
   if (auto* s = ScreenOf(uistoryinfoscreen, ui(), Screens::Info)) s->SetElement(names, values);
 }
-void EpisodeReader::PhoneSetElement(int, const std::string&, const std::vector<Choice>&, int) {}
-void EpisodeReader::ComputerSetElement(int, const std::string&, const std::vector<Choice>&, int) {}
-void EpisodeReader::PhoneNewCall(int, int) {}
-void EpisodeReader::ComputerNewCall(int, int) {}
 void EpisodeReader::WardrobeSetElement(const std::vector<CharacterJSON>& options,
                                        const std::vector<int>& optionPrices, int subtype,
                                        bool isCharCreate, bool loveChooser) {
@@ -240,14 +244,6 @@ void EpisodeReader::WardrobeTryShowConfirmation() {
   auto* w = uistorywardrobe ? uistorywardrobe : UIStoryWardrobe::Instance;
   if (w) w->TryShowConfirmation();
 }
-void EpisodeReader::EpisodeEndSetElement(int, const std::string&) {}
-void EpisodeReader::CollectSetElements(int, const std::string&, const std::string&, int,
-                                       const JSON_Episode_Element&) {}
-void EpisodeReader::PushNotification(const std::string&, int) {}
-void EpisodeReader::PushPopMessage(const std::string&) {}
-void EpisodeReader::SendDiamonds(int) {}
-void EpisodeReader::SendEmoji(int, int) {}
-void EpisodeReader::StartHopa(int) {}
 void EpisodeReader::SetChapterStatsInitial(int) {}
 void EpisodeReader::TryToShowTutorialPanel(int type) {
   if (FTUEManager* f = FTUEManager::Instance) f->RequestPanel(static_cast<FTUEType>(type));
@@ -272,6 +268,86 @@ bool EpisodeReader::JournalActive() const {
   UIManager* m = ui();
   ScreenHandler* h = m ? m->HandlerFor(Screens::Journal) : nullptr;
   return h && h->isActiveAndEnabled();
+}
+
+void EpisodeReader::PhoneSetElement(int emotion, const std::string& text,
+                                    const std::vector<Choice>& options, int character) {
+  if (auto* p =
+          ScreenOf(uistoryphone ? uistoryphone : UIStoryPhone::Instance, ui(), Screens::PhoneText))
+    p->SetElement(emotion, text, options, character);
+}
+void EpisodeReader::ComputerSetElement(int emotion, const std::string& text,
+                                       const std::vector<Choice>& options, int character) {
+  if (auto* c = ScreenOf(uiComputer ? uiComputer : UIStoryComputer::Instance, ui(),
+                         Screens::ComputerText))
+    c->SetElement(emotion, text, options, character);
+}
+void EpisodeReader::PhoneNewCall(int character, int subtype) {
+  if (auto* p =
+          ScreenOf(uistoryphone ? uistoryphone : UIStoryPhone::Instance, ui(), Screens::PhoneCall))
+    p->NewCall(character, subtype);
+}
+void EpisodeReader::ComputerNewCall(int character, int subtype) {
+  if (auto* c = ScreenOf(uiComputer ? uiComputer : UIStoryComputer::Instance, ui(),
+                         Screens::ComputerText))
+    c->NewCall(character, subtype);
+}
+void EpisodeReader::EpisodeEndSetElement(int chapter, const std::string& bio) {
+  if (auto* n =
+          ScreenOf(uiepisodeend ? uiepisodeend : UIEpisodeEnd::Instance, ui(), Screens::NextStory))
+    n->SetElement(chapter, bio);
+}
+void EpisodeReader::CollectSetElements(int templateId, const std::string& a, const std::string& b,
+                                       int piece, const JSON_Episode_Element& e) {
+  if (auto* c = ScreenOf(uiCollectManager ? uiCollectManager : UICollectManager::Instance, ui(),
+                         Screens::Collect))
+    c->SetCollectElements(templateId, a, b, piece, e);
+}
+void EpisodeReader::PushNotification(const std::string& title, int coins) {
+  auto* n = ScreenOf(uinotification ? uinotification : UINotification::Instance, ui(),
+                     Screens::Notification);
+  if (!n) return;
+  n->PushNotification(title, title, AchievementRewardType::Coin, coins,
+                      gameManager ? gameManager->coinSprite : Sprite(), Achievement{}, false);
+}
+void EpisodeReader::PushPopMessage(const std::string& text) {
+  auto* n = ScreenOf(uinotification ? uinotification : UINotification::Instance, ui(),
+                     Screens::Notification);
+  if (n) n->PushPopMessage(text);
+}
+// option -1 is the wardrobe's effect.
+void EpisodeReader::SendDiamonds(int option) {
+  sendToSprite* s = nullptr;
+  if (option < 0) {
+    s = diamondTopSendChoiceWardrobe;
+  } else if (option <= 2) {
+    sendToSprite* phone[] = {diamondTopSendChoiceOne, diamondTopSendChoiceTwo,
+                             diamondTopSendChoiceThree};
+    sendToSprite* tablet[] = {diamondTopSendChoiceOneTablet, diamondTopSendChoiceTwoTablet,
+                              diamondTopSendChoiceThreeTablet};
+    s = (isDeviceTablet ? tablet : phone)[option];
+  }
+  if (s) s->Send();
+}
+void EpisodeReader::SendEmoji(int option, int emojiId) {
+  auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
+  if (!c || option < 0 || option > 2) return;
+  auto& set = isDeviceTablet ? c->choiceTabletEmoji : c->choicePhoneEmoji;
+  if (sendToEmoji* e = set[static_cast<size_t>(option)]) {
+    e->emojiID = emojiId;
+    e->Send();
+  }
+}
+void EpisodeReader::StartHopa(int k) {
+  if (HOPAManager* h = HOPAManager::Instance) h->ActivateHopaStory(static_cast<HOPAType>(k));
+  if (auto* p = ScreenOf(uistoryhopa ? uistoryhopa : UIStoryHOPA::Instance, ui(), Screens::Hopa))
+    p->hopaType = static_cast<HOPABackendType>(k);
+  TryToShowTutorialPanel(static_cast<int>(FTUEType::HOPA));
+}
+void EpisodeReader::DestroyBundle() {
+  DownloadStory* d = gameManager && gameManager->downloadStory ? gameManager->downloadStory
+                                                               : DownloadStory::Instance;
+  if (d) d->DestroyBundle();
 }
 
 // --- Managers.
@@ -338,7 +414,6 @@ void EpisodeReader::SaveAll() {
     LogError("EpisodeReader: no SaveManager; the reader state is not saved");
 }
 
-void EpisodeReader::DestroyBundle() {}
 void EpisodeReader::ResumeStoryEpisode() {}
 
 }  // namespace ink

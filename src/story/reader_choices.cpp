@@ -21,7 +21,15 @@ void EpisodeReader::StartReturnValue(int i, bool shouldHideCharacterImmediately)
     LogError("EpisodeReader: ReturnValue while the reader is inactive");
     return;
   }
-  StartRoutine(ReturnValue(i, shouldHideCharacterImmediately));
+  StartRoutine(ReturnValueBody(i, shouldHideCharacterImmediately));
+}
+
+// The screens start this on themselves, and ReturnValue hides those very screens before its
+// waits end; a routine of a hidden screen stops. So the work runs on the reader: its first part
+// still runs at once, inside the caller.
+Routine EpisodeReader::ReturnValue(int i, bool shouldHideCharacterImmediately) {
+  StartReturnValue(i, shouldHideCharacterImmediately);
+  co_return;
 }
 
 const JSON_Episode_Element* EpisodeReader::ElementOnScreen() {
@@ -34,7 +42,7 @@ const JSON_Episode_Element* EpisodeReader::ElementOnScreen() {
   return ElementAt(index);
 }
 
-Routine EpisodeReader::ReturnValue(int i, bool shouldHideCharacterImmediately) {
+Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediately) {
   ++resolving_;
   struct Guard {
     int& r;
