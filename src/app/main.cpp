@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
 
   ink::SessionOptions so;
   so.dataDir = *dataDir;
+  so.contentDir = options->contentDir;
+  so.storageUrl = options->storageUrl;
   if (options->deviceGiven) {
     so.device = ink::DeviceFor(options->device);
   } else {

@@ -13,6 +13,10 @@ const char* AppUsage() {
          "                           emulate an Android phone or tablet layout\n"
          "  --data-dir DIR           keep settings and saves in DIR\n"
          "                           (default $XDG_DATA_HOME/inkvale)\n"
+         "  --content-dir DIR        read content bundles from DIR (default: the content\n"
+         "                           folder the build packs next to the program)\n"
+         "  --storage-url URL        download content bundles from a static HTTP(S) host\n"
+         "                           that serves the storage layout\n"
          "  --log-level log|warning|error|none\n"
          "                           what goes to stderr (default log)\n"
          "  --bundle EPISODE.zip     play a packed episode bundle\n"
@@ -68,6 +72,14 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       o.deviceGiven = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--content-dir") {
+      if (!value(o.contentDir)) return std::nullopt;
+    } else if (a == "--storage-url") {
+      if (!value(o.storageUrl)) return std::nullopt;
+      if (o.storageUrl.rfind("http://", 0) != 0 && o.storageUrl.rfind("https://", 0) != 0) {
+        error = "--storage-url must be an http:// or https:// address, not '" + o.storageUrl + "'";
+        return std::nullopt;
+      }
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (v == "log")

@@ -17,6 +17,9 @@ struct AppOptions {
   DeviceKind device = DeviceKind::Desktop;
   bool deviceGiven = false;
   std::string dataDir;
+  // Cloud storage: a content folder (default: the content the build packed) or a static host.
+  std::string contentDir;
+  std::string storageUrl;
   int logLevel = 0;  // 0 log, 1 warning, 2 error, 3 none
   bool help = false;
   // Playing one episode directly (authors, content made elsewhere).

@@ -357,6 +357,13 @@ bool CheckBundleImage(const std::string& png, int id, int maxSide, std::uint64_t
 // The bundle cache folder. Entries are written on workers after the game has its bundle, so a
 // clear in between must win: every clear starts a new generation and an entry of an older one is
 // not kept.
+std::filesystem::path DefaultContentFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path() / "content";
+}
+
 struct BundleCacheGuard {
   std::mutex mutex;
   std::uint64_t generation = 0;  // written under the mutex, read on the main thread

@@ -163,6 +163,10 @@ class CloudStorage {
   bool published_ = false;
 };
 
+// The content folder the build packs next to the program ("<program's folder>/content"); empty
+// when the program's location cannot be told.
+std::filesystem::path DefaultContentFolder();
+
 // Checks one image of a bundle: a PNG whose header gives a size within the bounds, and whose
 // pixels decode. False with a message naming the image otherwise. Any thread.
 bool CheckBundleImage(const std::string& png, int id, int maxSide, std::uint64_t maxPixels,

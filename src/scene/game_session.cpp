@@ -26,10 +26,20 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   scene_ = std::make_unique<Scene>(std::move(frameClock), CanvasSizeFor(tablet_));
   text_ = std::make_unique<TextSystem>();
   scene_->SetTextMeasurer(text_.get());
+  CloudStorageConfig storage;
+  storage.contentDir =
+      options.contentDir.empty() ? DefaultContentFolder() : std::move(options.contentDir);
+  storage.remoteBaseUrl = std::move(options.storageUrl);
+  storage.cacheDir = options.dataDir / "bundle-cache";
+  storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
+  storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
 }
 
 GameSession::~GameSession() {
+  // Transfers post into the scene's queue: they stop before it goes.
+  storage_.reset();
+  storageWorkers_.reset();
   // The scene goes first: its behaviours still hold the services.
   scene_.reset();
   if (settings_) settings_->Save();

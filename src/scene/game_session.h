@@ -8,8 +8,10 @@
 #include "core/services.h"
 #include "engine/fonts.h"
 #include "engine/scene.h"
+#include "engine/worker_executor.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/cloud_storage.h"
 #include "platform/device.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
@@ -23,6 +25,10 @@ struct SessionOptions {
   std::unique_ptr<FrameClock> frameClock;  // default: real time
   std::unique_ptr<Clock> wallClock;        // default: the system clock
   uint64_t randomSeed = 0;                 // 0: seeded from the clock
+  // Cloud storage: the content folder (default: the one the build packs next to the program),
+  // or a static HTTP(S) host when storageUrl is given.
+  std::filesystem::path contentDir;
+  std::string storageUrl;
 };
 
 class GameSession {
@@ -55,6 +61,9 @@ class GameSession {
   // Measures text for layouts, the same in a window and headless.
   std::unique_ptr<TextSystem> text_;
   std::unique_ptr<Scene> scene_;
+  // Content bundles: lookups and transfers run on their own workers.
+  std::unique_ptr<WorkerExecutor> storageWorkers_;
+  std::unique_ptr<CloudStorage> storage_;
   MainSceneRefs refs_;
 };
 

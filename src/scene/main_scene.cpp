@@ -6,6 +6,7 @@
 
 #include "core/game_manager.h"
 #include "engine/log.h"
+#include "scene/content_managers.h"
 #include "scene/layout_metrics.h"
 #include "scene/screens/screen_builders.h"
 #include "scene/style_kit.h"
@@ -86,6 +87,7 @@ MainSceneRefs BuildMainScene(Scene& scene, const Services& services, bool tablet
       if (!roots.count(row.id)) LogError(fmt::format("Scene: {} made no root", row.name));
     }
   }
+  AddContentManagers(refs, services, tablet);
 
   Node& console = root.AddChild("Console");
   console.Stretch();

@@ -37,16 +37,20 @@ class DownloadStoryTest : public ::testing::Test {
     c.remoteBaseUrl = std::move(remoteBase);
     c.cacheDir = cache.path();
     c.connectTimeoutSeconds = 2;
-    storage = std::make_unique<CloudStorage>(c, *workers);
+    storage = std::make_unique<CloudStorage>(c, *workers, /*publish=*/false);
     const Services& services = harness->session().services();
     Node& managers = *harness->refs().managers;
     GameManager* gm = harness->refs().gameManager;
-    modals = &managers.AddBehaviour<ModalManager>(services);
-    gm->modalManager = modals;
-    week = &managers.AddBehaviour<WeekLoginManager>(services);
-    achievements = &managers.AddBehaviour<AchievementsManager>(services);
-    download = &managers.AddBehaviour<DownloadStory>(services);
-    gm->downloadStory = download;
+    // The scene's own managers, pointed at this test's storage.
+    download = gm->downloadStory;
+    modals = gm->modalManager;
+    week = WeekLoginManager::Instance;
+    ASSERT_NE(download, nullptr);
+    ASSERT_NE(modals, nullptr);
+    ASSERT_NE(week, nullptr);
+    download->storage = storage.get();
+    achievements = AchievementsManager::Instance;
+    if (!achievements) achievements = &managers.AddBehaviour<AchievementsManager>(services);
     Node& barNode = managers.AddChild("TestLoadingBar");
     bar = &barNode.AddBehaviour<UILoadingBar>();
     download->loadingbar = bar;
