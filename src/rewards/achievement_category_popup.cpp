@@ -25,8 +25,8 @@ void AchievementCategoryPopup::SetCategoryPopup(std::string_view category) {
 }
 
 void AchievementCategoryPopup::SpawnCategoryAchievements(AchievementType type) {
-  if (scrollContent)
-    scrollContent->SetAnchoredPosition({scrollContent->rect().anchoredPosition.x, 0});
+  if (scrollView && scrollView->scrollRect())
+    scrollView->scrollRect()->SetNormalizedPosition({0, 1});
   if (!listParent) {
     LogError("AM: the category popup has no list");
     return;

@@ -28,7 +28,7 @@ class AchievementCategoryPopup : public Behaviour {
  public:
   Text* titleText = nullptr;
   Node* listParent = nullptr;  // the elements go under it
-  Node* scrollContent = nullptr;
+  Node* scrollView = nullptr;  // the list's scroll view, scrolled back to the top
 
   void SetCategoryPopup(std::string_view category);
   void SpawnCategoryAchievements(AchievementType type);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/services.h"
+#include "economy/currency.h"
 #include "engine/behaviour.h"
 #include "engine/sprite.h"
 
@@ -32,6 +33,8 @@ class DailyMissionPanel : public Behaviour {
   Image* fillImage = nullptr;
   Text* progressText = nullptr;
   Node* progressObject = nullptr;
+  // Shows the reward's currency where the icon is drawn rather than an image (the scene's look).
+  std::function<void(Currency)> showRewardCurrency;
 
   void SetDailyMissionPanel(std::string_view title, Sprite currency, std::string_view reward,
                             std::string_view progress, float fillAmount);

@@ -164,6 +164,7 @@ void DailyMissionsManager::FillPanel(int slot) {
   const DailyMission* m = Mission(slot);
   DailyMissionPanel* panel = Panel(slot);
   if (!m || !panel) return;
+  if (panel->showRewardCurrency) panel->showRewardCurrency(m->RewardType);
   panel->SetDailyMissionPanel(m->MissionTitle, GetCurrencySprite(m->RewardType),
                               std::to_string(m->RewardAmount), GetDailyMissionProgressText(*m),
                               GetDailyMissionProgressFillValue(*m));

@@ -26,6 +26,15 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   scene_ = std::make_unique<Scene>(std::move(frameClock), CanvasSizeFor(tablet_));
   text_ = std::make_unique<TextSystem>();
   scene_->SetTextMeasurer(text_.get());
+  cloudDatabase_ = EmbeddedCloudDatabase::Open(options.dataDir / EmbeddedCloudDatabase::kFileName,
+                                               scene_->mainThread());
+  retryTimer_ = std::make_unique<ThreadRetryTimer>(scene_->mainThread());
+  outbox_ = CloudOutbox::Open(*cloudDatabase_, options.dataDir / CloudOutbox::kFileName,
+                              scene_->mainThread(), *retryTimer_);
+  social_ = std::make_unique<EmbeddedSocial>(options.dataDir / EmbeddedSocial::kFileName,
+                                             scene_->mainThread(), *wallClock_);
+  services_.cloudDatabase = outbox_.get();
+  services_.social = social_.get();
   CloudStorageConfig storage;
   storage.contentDir =
       options.contentDir.empty() ? DefaultContentFolder() : std::move(options.contentDir);
@@ -37,11 +46,17 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
 }
 
 GameSession::~GameSession() {
+  // The database worker and the retry timer post into the scene's queue: stop them first. Writes
+  // made while the scene goes stay in the outbox's journal for the next run.
+  if (cloudDatabase_) cloudDatabase_->Close();
+  if (retryTimer_) retryTimer_->Cancel();
   // Transfers post into the scene's queue: they stop before it goes.
   storage_.reset();
   storageWorkers_.reset();
   // The scene goes first: its behaviours still hold the services.
   scene_.reset();
+  outbox_.reset();
+  retryTimer_.reset();
   if (settings_) settings_->Save();
 }
 

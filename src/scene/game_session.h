@@ -11,10 +11,13 @@
 #include "engine/worker_executor.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/cloud_database.h"
+#include "platform/cloud_outbox.h"
 #include "platform/cloud_storage.h"
 #include "platform/device.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
+#include "platform/social.h"
 #include "scene/main_scene.h"
 
 namespace ink {
@@ -46,6 +49,9 @@ class GameSession {
   const Services& services() const { return services_; }
   SettingsStore& settings() { return *settings_; }
   Clock& wallClock() { return *wallClock_; }
+  EmbeddedCloudDatabase& cloudDatabase() { return *cloudDatabase_; }
+  CloudOutbox& outbox() { return *outbox_; }
+  EmbeddedSocial& social() { return *social_; }
   const DeviceInfo& device() const { return device_; }
   bool isTablet() const { return tablet_; }
 
@@ -64,6 +70,11 @@ class GameSession {
   // Content bundles: lookups and transfers run on their own workers.
   std::unique_ptr<WorkerExecutor> storageWorkers_;
   std::unique_ptr<CloudStorage> storage_;
+  // The player records: the embedded database behind the durable outbox; shares.
+  std::unique_ptr<EmbeddedCloudDatabase> cloudDatabase_;
+  std::unique_ptr<ThreadRetryTimer> retryTimer_;
+  std::unique_ptr<CloudOutbox> outbox_;
+  std::unique_ptr<EmbeddedSocial> social_;
   MainSceneRefs refs_;
 };
 

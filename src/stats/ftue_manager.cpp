@@ -215,13 +215,13 @@ void FTUEManager::ToggleChapterEndState(bool state) {
 }
 
 void FTUEManager::ToggleWatchAdsPanel(bool state) {
-  SetOrder(ftueWatchAds, state ? 15 : 3);
+  SetOrder(ftueWatchAds, state ? popupOrderBase + 15 : popupOrderBase + 3);
   SetInput(ftueWatchAds, !state);
   SetActive(ftueWatchAdsSecondary, state);
 }
 
 void FTUEManager::ToggleAchievementCategory(bool state) {
-  SetOrder(ftueAchievementCategory, state ? 15 : 3);
+  SetOrder(ftueAchievementCategory, state ? popupOrderBase + 15 : popupOrderBase + 3);
   SetInput(ftueAchievementCategory, !state);
 }
 
@@ -246,7 +246,7 @@ void FTUEManager::ToggleAchievementElement(bool state, bool completed) {
   }
   if (!target) return;
   if (state) {
-    SetOrder(target, 15);
+    SetOrder(target, popupOrderBase + 15);
     // The list rebuilds its layers as it lays out; set the override again a moment later.
     if (isActiveAndEnabled()) StartRoutine(ReapplyOverride(target));
   } else if (DrawLayer* layer = target->drawLayer()) {

@@ -79,6 +79,9 @@ class FTUEManager : public Behaviour {
   FTUEType lastOpenedPanel = FTUEType::FirstChoice;
   bool isCurrentlyShowingTutorial = false;
   bool isDeviceTablet = false;
+  // Targets that live on a popup screen are lifted above it: the Part's orders plus this base
+  // (the popups' drawing layer). Story-screen targets use the orders as they are.
+  int popupOrderBase = 30;
 
   // Opens the points screen for the statistics panels (ShowElement + SpriteSwapForFTUE of the
   // points screen); the scene wires it.

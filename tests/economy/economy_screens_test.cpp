@@ -1,0 +1,208 @@
+// The economy, reward, statistics and tutorial screens in the real scene, both layouts: each is
+// drawn (not blank) and nothing of it lies outside its panel. Set INKVALE_SHOT_DIR to keep the
+// pictures.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/game_manager.h"
+#include "economy/currency_management.h"
+#include "economy/ui_exchange.h"
+#include "engine/render/headless.h"
+#include "engine/widgets.h"
+#include "rewards/achievement_category_popup.h"
+#include "rewards/achievements_manager.h"
+#include "rewards/daily_missions_manager.h"
+#include "stats/chapter_stats_manager.h"
+#include "stats/ftue_manager.h"
+#include "support/game_harness.h"
+#include "ui/ui_manager.h"
+
+namespace ink::test {
+namespace {
+
+// Every drawn node under `panel` lies inside it (a pixel of slack for rounding).
+int NodesOutside(Node& panel, const Rect& bounds) {
+  int outside = 0;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    if (!n.activeInHierarchy()) return;
+    if ((n.image() || n.text()) && &n != &panel) {
+      const Rect b = n.WorldBounds();
+      if (b.x < bounds.x - 1 || b.y < bounds.y - 1 || b.x + b.w > bounds.x + bounds.w + 1 ||
+          b.y + b.h > bounds.y + bounds.h + 1) {
+        ADD_FAILURE() << n.Path() << " lies outside " << panel.Path();
+        ++outside;
+      }
+    }
+    for (const auto& c : n.children()) walk(*c);
+  };
+  walk(panel);
+  return outside;
+}
+
+struct ScreenCase {
+  const char* name;
+  Screens id;
+  const char* panel;  // under the screen root; "" for the root itself
+  std::function<void(GameHarness&)> fill;
+};
+
+void Check(const ScreenCase& c, bool tablet) {
+  SCOPED_TRACE(std::string(c.name) + (tablet ? " tablet" : " phone"));
+  HarnessOptions options;
+  if (tablet) options.device = TabletPreset();
+  GameHarness game(options);
+  game.RunFrames(2);
+  UIManager& ui = *game.refs().uiManager;
+  ui.HideAllScreens(0);
+  ui.ShowScreen(c.id, 0);
+  game.RunFrames(3);
+  if (c.fill) c.fill(game);
+  game.RunFrames(3);
+  const auto& roots = tablet && game.refs().tabletRoots.count(c.id) ? game.refs().tabletRoots
+                                                                    : game.refs().phoneRoots;
+  Node* root = roots.at(c.id);
+  ASSERT_TRUE(root->activeInHierarchy());
+  Node* panel = *c.panel ? root->Find(c.panel) : root;
+  ASSERT_NE(panel, nullptr);
+  const Rect bounds = *c.panel
+                          ? panel->WorldBounds()
+                          : Rect{0, 0, game.scene().canvasSize().x, game.scene().canvasSize().y};
+  EXPECT_EQ(NodesOutside(*panel, bounds), 0);
+
+  const Vec2 canvas = game.scene().canvasSize();
+  HeadlessRenderer r(static_cast<int>(canvas.x) / 2, static_cast<int>(canvas.y) / 2);
+  r.Render(game.scene());
+  // Not blank: the panel holds many colours, not one flat fill.
+  int lit = 0;
+  const Color ref = r.PixelAt(static_cast<int>((bounds.x + 30) / 2),
+                              static_cast<int>((bounds.y + bounds.h / 2) / 2));
+  for (int y = static_cast<int>(bounds.y / 2);
+       y < static_cast<int>((bounds.y + bounds.h) / 2) && y < r.height(); y += 2)
+    for (int x = static_cast<int>(bounds.x / 2);
+         x < static_cast<int>((bounds.x + bounds.w) / 2) && x < r.width(); x += 2) {
+      const Color p = r.PixelAt(x, y);
+      if (std::abs(p.r - ref.r) + std::abs(p.g - ref.g) + std::abs(p.b - ref.b) > 60) ++lit;
+    }
+  EXPECT_GT(lit, 500);
+  if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
+    r.SaveFramePng(std::string(out) + "/" + c.name + (tablet ? "_tablet.png" : "_phone.png"));
+}
+
+TEST(EconomyScreens, EachRendersInsideItsPanelInBothLayouts) {
+  const ScreenCase cases[] = {
+      {"exchange", Screens::Exchange, "Card",
+       [](GameHarness& g) {
+         g.refs().gameManager->currencyManager->currency_coins = 119;
+         g.refs().uiManager->exchangeDiamonsHandler->SetElement();
+       }},
+      {"chapter_stats", Screens::ChapterStats, "",
+       [](GameHarness& g) {
+         ChapterStatsManager* s = g.refs().uiManager->chapterStatsManager;
+         s->playerChoicesCollection = {
+             {"Do you open the old letter?", "Open it now", "Burn it", "Give it to Mara", 1, 41}};
+         s->SetChoiceText(0);
+         if (Text* t = s->Active().episodeTitleText) t->text = "Episode 2 Completed!";
+       }},
+      {"series_stats", Screens::SeriesStats, "Card", nullptr},
+      {"achievements", Screens::AchievementCategoryPopup, "Card",
+       [](GameHarness& g) {
+         AchievementsManager* am = AchievementsManager::Instance;
+         AchievementsData data;
+         Achievement a;
+         a.AchievementName = "Read 3 chapters";
+         a.AchievementType = AchievementType::Episode;
+         a.RewardAmount = 20;
+         a.ConditionGoalValue = 3;
+         data.achievementsList.push_back(a);
+         am->SetAchievementsData(data);
+         g.settings().SetInt("ChaptersCompleted_ACH", 2);
+         g.settings().SetInt("CoinsExchanged_ACH", 1);
+         am->ShowAchievementCategory("IGC");
+         am->categoryPopup->SetCategoryPopup("Episode");
+       }},
+      {"double_reward", Screens::DoubleWatchAchievementPopup, "Card",
+       [](GameHarness& g) {
+         (void)g;
+         const auto& a = OneTimeAchievements::OneTimeAchievementsData()[0];
+         for (DoubleRewardAchievementPopup* p :
+              {g.refs()
+                   .phoneRoots.at(Screens::DoubleWatchAchievementPopup)
+                   ->GetBehaviour<DoubleRewardAchievementPopup>()})
+           p->SetPopup(a.AchievementName, a.RewardAmount, {}, a.AchievementReward, a);
+         if (g.refs().tabletRoots.count(Screens::DoubleWatchAchievementPopup))
+           g.refs()
+               .tabletRoots.at(Screens::DoubleWatchAchievementPopup)
+               ->GetBehaviour<DoubleRewardAchievementPopup>()
+               ->SetPopup(a.AchievementName, a.RewardAmount, {}, a.AchievementReward, a);
+       }},
+      {"daily_missions", Screens::Rewards, "",
+       [](GameHarness& g) {
+         (void)g;
+         DailyMissionsManager::instance->onDailyMissionsOpen();
+       }},
+  };
+  for (const ScreenCase& c : cases)
+    for (bool tablet : {false, true}) Check(c, tablet);
+}
+
+TEST(EconomyScreens, TutorialPanelDrawsOverTheScreen) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions options;
+    if (tablet) options.device = TabletPreset();
+    GameHarness game(options);
+    game.RunFrames(2);
+    game.refs().uiManager->HideAllScreens(0);
+    game.RunFrames(2);
+    FTUEManager* ftue = FTUEManager::Instance;
+    ASSERT_NE(ftue, nullptr);
+    ftue->RequestPanel(FTUEType::ChapterStats);
+    game.RunFrames(2);
+    Node* card = game.Find("Tutorial/ChapterStats/Card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->activeInHierarchy());
+    EXPECT_EQ(NodesOutside(*card, card->WorldBounds()), 0);
+    const Vec2 canvas = game.scene().canvasSize();
+    HeadlessRenderer r(static_cast<int>(canvas.x) / 2, static_cast<int>(canvas.y) / 2);
+    r.Render(game.scene());
+    const Rect b = card->WorldBounds();
+    const Color mid =
+        r.PixelAt(static_cast<int>((b.x + 20) / 2), static_cast<int>((b.y + b.h / 2) / 2));
+    EXPECT_GT(mid.r, 200);  // the paper card
+    if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
+      r.SaveFramePng(std::string(out) + (tablet ? "/tutorial_tablet.png" : "/tutorial_phone.png"));
+    ASSERT_TRUE(game.Tap("Tutorial/ChapterStats/Card/Close"));
+    EXPECT_FALSE(card->activeInHierarchy());
+  }
+}
+
+TEST(EconomyScreens, ExchangeOf119CoinsOffers2DiamondsFor80AndLeaves39) {
+  GameHarness game;
+  game.RunFrames(2);
+  CurrencyManagement& cm = *game.refs().gameManager->currencyManager;
+  UIExchange& ex = *game.refs().uiManager->exchangeDiamonsHandler;
+  cm.currency_coins = 119;
+  ex.Header_Coins();
+  game.RunFrames(3);
+  EXPECT_EQ(ex.exchangeamountDiam, 2);
+  EXPECT_EQ(ex.exchangeamountCoin, 80);
+  EXPECT_TRUE(ex.confirmButton->interactable);
+  ASSERT_TRUE(game.Tap("Screens/Exchange/Card/Body/Confirm"));
+  EXPECT_EQ(cm.currency_coins, 39);
+  EXPECT_EQ(cm.currency_diamonds, 2);
+  EXPECT_FALSE(ex.confirmButton->interactable);
+  EXPECT_EQ(ex.coinAmountText->text, "40");
+  EXPECT_EQ(ex.diamondAmountText->text, "1");
+  EXPECT_EQ(game.settings().GetInt("CoinsExchanged_ACH", 0), 1);
+  // Below the rate a confirm does nothing at all.
+  ex.Exchange_Confirm();
+  EXPECT_EQ(cm.currency_coins, 39);
+  EXPECT_EQ(cm.currency_diamonds, 2);
+}
+
+}  // namespace
+}  // namespace ink::test
