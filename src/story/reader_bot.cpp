@@ -60,8 +60,11 @@ ReaderBot::~ReaderBot() {
 void ReaderBot::OnDestroy() {
   if (logHook_) RemoveLogHook(logHook_);
   logHook_ = 0;
-  if (reader_.onElementPlayed) reader_.onElementPlayed = nullptr;
-  if (reader_.onChoiceResolved) reader_.onChoiceResolved = nullptr;
+  // At teardown the reader may already be gone (behaviours of one node go in order).
+  if (EpisodeReader::Instance == &reader_) {
+    reader_.onElementPlayed = nullptr;
+    reader_.onChoiceResolved = nullptr;
+  }
 }
 
 void ReaderBot::OnEnable() {
