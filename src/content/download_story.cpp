@@ -89,6 +89,11 @@ void DownloadStory::DownloadBook() {
     return;
   }
   const int fetch = ++episodeFetch_;
+  // Only the newest episode fetch may arrive; an older transfer still running is stopped.
+  if (episodeDownload_) {
+    episodeDownload_->Abort();
+    episodeDownload_.reset();
+  }
   std::weak_ptr<bool> alive = alive_;
   storage->GetDownloadUrlAsync(bundleUrl, [this, alive, fetch](StorageUrlResult r) {
     if (alive.expired() || fetch != episodeFetch_) return;

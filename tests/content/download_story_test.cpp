@@ -194,6 +194,22 @@ TEST_F(DownloadStoryTest, DestroyBundleReleasesALoadedEpisode) {
   EXPECT_EQ(download->currentAssets, nullptr);
 }
 
+TEST_F(DownloadStoryTest, OnlyTheNewestEpisodeFetchArrives) {
+  WriteFile(content.path() / "TESTING/android/vlm1", EpisodeBundle("vlm1"));
+  WriteFile(content.path() / "TESTING/android/vlm2", EpisodeBundle("vlm2"));
+  Build(content.path());
+  download->StartEpisodeDownload(1);
+  download->StartEpisodeDownload(2);
+  ASSERT_TRUE(PumpUntil(scene(), [&] { return EpisodeNode() != nullptr; }));
+  for (int i = 0; i < 10; ++i) scene().Frame();
+  int episodes = 0;
+  for (const auto& child : scene().root().children())
+    episodes += child->GetBehaviour<EpisodeInfoObject>() != nullptr;
+  EXPECT_EQ(episodes, 1);
+  ASSERT_NE(download->currentAssets, nullptr);
+  EXPECT_EQ(download->currentAssets->Manifest().name, "vlm2");
+}
+
 TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSlowTheTransfer) {
   const std::string bundle = MenuBundle();
   LocalHttpServer http;
