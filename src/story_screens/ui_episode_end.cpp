@@ -132,8 +132,12 @@ UIEpisodeEnd::~UIEpisodeEnd() {
 void UIEpisodeEnd::SetElement(int nextEpisodeID, const std::string& content) {
   EpisodeReader* r = ReaderOr(episodeReader);
   GameManager* gm = GameManager::Instance;
-  if (coverImage && coverImage->image() && gm)
-    coverImage->image()->sprite = r && r->IsFirstBook() ? gm->vlmCover : gm->zqlCover;
+  if (coverImage && coverImage->image() && gm) {
+    Image& img = *coverImage->image();
+    img.sprite = r && r->IsFirstBook() ? gm->vlmCover : gm->zqlCover;
+    // The frame's own colour shows only while there is no cover.
+    if (img.sprite) img.color = Color{255, 255, 255, 255};
+  }
   SetText(subtitle, "Episode " + std::to_string(nextEpisodeID));
   SetText(description, content);
 }

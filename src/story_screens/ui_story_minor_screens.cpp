@@ -214,21 +214,29 @@ void UIStoryJournal::SetElement(const std::string& text) {
 }
 
 Routine UIStoryJournal::PlayText(std::string text) {
+  // One character every 0.09 s of game time, counted from the start so frames that wake a little
+  // late do not add up (100 characters take 9 s at any frame rate).
   typing_ = true;
+  const double start = time().time;
   size_t i = 0;
+  int typed = 0;
   while (i < text.size()) {
-    size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    len = std::min(len, text.size() - i);
-    if (content) content->text.append(text, i, len);
-    i += len;
-    co_await WaitSeconds(kSecondsPerCharacter);
+    const int due = 1 + static_cast<int>((time().time - start) / kSecondsPerCharacter + 1e-6);
+    while (typed < due && i < text.size()) {
+      size_t len = 1;
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0xF0)
+        len = 4;
+      else if (c >= 0xE0)
+        len = 3;
+      else if (c >= 0xC0)
+        len = 2;
+      len = std::min(len, text.size() - i);
+      if (content) content->text.append(text, i, len);
+      i += len;
+      ++typed;
+    }
+    co_await WaitSeconds(start + typed * kSecondsPerCharacter - time().time);
   }
   typing_ = false;
   routine_ = 0;

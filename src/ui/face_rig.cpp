@@ -238,8 +238,7 @@ AnimationCurve Steps(std::initializer_list<std::pair<float, float>> pts) {
 
 }  // namespace
 
-void BuildFace(Node& root, SkeletonAnimation& anim, const FaceLook& look) {
-  const Vec2 s = root.rect().sizeDelta;
+void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look) {
   const float w = s.x, h = s.y;
   const Color white{250, 248, 244, 255};
   const Color mouthDark{110, 34, 48, 255};

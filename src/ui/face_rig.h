@@ -115,8 +115,8 @@ struct FaceLook {
   Color lips{176, 82, 92, 255};
 };
 
-// Builds a face (parts as children of `root`, sized to it) and fills the skeleton and the
+// Builds a face (parts as children of `root`, for a root of `size`) and fills the skeleton and the
 // clips blinking, angry, flirt, happy, sad, shy, surprised, look_left, look_right, speaking.
-void BuildFace(Node& root, SkeletonAnimation& anim, const FaceLook& look);
+void BuildFace(Node& root, Vec2 size, SkeletonAnimation& anim, const FaceLook& look);
 
 }  // namespace ink

@@ -43,8 +43,8 @@ struct StageSizes {
 
 StageSizes SizesFor(const LayoutMetrics& m) {
   const float w = m.canvas.x;
-  if (m.tablet) return {w * 2.2f, 800, 1760, 168, 204, 118, 120};
-  return {w * 2.2f, 720, 1580, 150, 182, 106, 120};
+  if (m.tablet) return {w * 2.2f, 800, 1760, 222, 267, 93, 120};
+  return {w * 2.2f, 720, 1580, 200, 240, 84, 120};
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void BuildCharacterScreen(const ScreenContext& ctx) {
   for (const FaceEntry& f : kFaces) {
     Node& face = Fill(faces, "Face" + std::to_string(f.id));
     auto& rig = face.AddBehaviour<SkeletonAnimation>();
-    BuildFace(face, rig, f.look);
+    BuildFace(face, {s.faceW, s.faceH}, rig, f.look);
     auto& player = face.AddBehaviour<SkeletalFacePlayer>(ctx.services.random);
     player.skeletonAnimation = &rig;
     manager.faces.push_back(&player);

@@ -108,12 +108,6 @@ void BuildLayout(const ScreenContext& ctx, Node& root, UIStoryConversation& conv
   v.spacing = 26;
   v.fitHeightToContent = true;
 
-  Node& timer = stack.AddChild("Timer");
-  timer.SetSize({s.width, 26});
-  ProgressBar(timer, 1);
-  Node* timerFill = timer.Find("Fill");
-  timerFill->image()->color = kRose;
-
   Node& gap = stack.AddChild("PlateRoom");  // room for the plates above the panel
   gap.SetSize({s.width, s.plateH * 0.45f});
 
@@ -125,6 +119,13 @@ void BuildLayout(const ScreenContext& ctx, Node& root, UIStoryConversation& conv
   Panel(frame, kDusk, 48);
   Node& paper = Fill(dialog, "Paper");
   Panel(paper, kPaper, 44);
+  // The countdown runs along the bottom edge of the paper.
+  Node& timer = Place(dialog, "Timer", {0.5f, 1}, {0, -22}, {s.width - 120, 18});
+  ProgressBar(timer, 1);
+  timer.image()->color = Color{35, 32, 43, 40};
+  Node* timerFill = timer.Find("Fill");
+  timerFill->image()->color = kRose;
+
   Node& line = Fill(dialog, "Line");
   line.Stretch(56, s.plateH * 0.6f, 56, 30);
   Label(line, "", s.lineSize, kInk, TextAlign::Left);
@@ -142,7 +143,8 @@ void BuildLayout(const ScreenContext& ctx, Node& root, UIStoryConversation& conv
   Node& speechNpc = SpeechMark(rightPlate, "SpeechMark", {0, 0.5f}, {-80, -28}, kPaper);
   Node& thoughtNpc = ThoughtMark(rightPlate, "ThoughtMark", {0, 0.5f}, {-80, -34}, kPaper);
 
-  Node& header = Place(dialog, "ChallengeHeader", {0.5f, 0}, {0, -s.plateH * 1.55f}, {560, 70});
+  Node& header =
+      Place(dialog, "ChallengeHeader", {0.5f, 0}, {0, -s.plateH * 0.55f - 92}, {560, 70});
   storylook::Pill(header, kMint, "\xE2\x98\x85  IN-GAME CHALLENGE  \xE2\x98\x85", kSmallSize,
                   kNightDeep);
 

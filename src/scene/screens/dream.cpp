@@ -1,4 +1,4 @@
-// The dream overlay: a violet haze with drifting mist, soft edges and a few slow sparkles, over
+// The dream overlay: a violet haze with drifting mist and soft bright edges, over
 // the stage and under the dialogue. It takes no input.
 
 #include "scene/screens/story_look.h"
@@ -27,17 +27,6 @@ void BuildDreamScreen(const ScreenContext& ctx) {
   }
   auto& fog = mist.AddBehaviour<EndlessFog>();
   fog.scrollSpeed = 0.025f;
-
-  Node& sparkles = Place(root, "Sparkles", {0.5f, 0.35f}, {0, 0}, {canvas.x, canvas.y * 0.5f});
-  sparkles.EditRect().pivot = {0.5f, 0.5f};
-  ParticleEffect& p = sparkles.AddParticleEffect();
-  p.loop = true;
-  p.emissionRate = 5;
-  p.lifetime = 4;
-  p.speed = 60;
-  p.startSize = 12;
-  p.color = Color{255, 250, 220, 200};
-  p.playOnActivate = true;
 
   Node& tag = Place(root, "Tag", {0.5f, 0}, {0, ctx.layout.tablet ? 210.0f : 230.0f}, {360, 76});
   storylook::Pill(tag, Color{255, 255, 255, 60}, "\xE2\x98\xBE  a dream", kSmallSize, kWhite);

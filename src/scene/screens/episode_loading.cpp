@@ -27,9 +27,10 @@ void BuildEpisodeLoadingScreen(const ScreenContext& ctx) {
   Node& frame = Place(root, "CoverFrame", {0.5f, 0}, {0, tablet ? 200.0f : 220.0f},
                       {coverW + 16, coverH + 16});
   Panel(frame, kGold, 30);
+  Node& back = Fill(frame, "Back", 8);
+  Panel(back, kNight, 24);
   Node& cover = Fill(frame, "Cover", 8);
-  Panel(cover, kNight, 24);
-  cover.image()->color = kWhite;
+  Panel(cover, kWhite, 24);
   cover.image()->preserveAspect = true;
 
   const float textTop = (tablet ? 200.0f : 220.0f) + coverH + 70;
