@@ -550,6 +550,23 @@ struct Renderer::Impl {
       DrawRoundedGeometry(world, r, img.cornerRadius, color);
       return;
     }
+    // A mirrored figure (scale -1 on an axis) is still a plain copy, flipped: the software
+    // renderer's textured triangles smear scaled sprites, and a copy is cheaper anyway.
+    if (texture && fill >= 1 && world.b == 0 && world.c == 0 && world.a != 0 && world.d != 0) {
+      const Vec2 p0 = Out(world, {r.x, r.y});
+      const Vec2 p1 = Out(world, {r.x + r.w, r.y + r.h});
+      const int x0 = ToPixel(std::min(p0.x, p1.x)), x1 = ToPixel(std::max(p0.x, p1.x));
+      const int y0 = ToPixel(std::min(p0.y, p1.y)), y1 = ToPixel(std::max(p0.y, p1.y));
+      const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+      const int flip =
+          (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+      SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+      SDL_SetTextureAlphaMod(texture, color.a);
+      SDL_RenderCopyEx(sdl, texture, nullptr, &dst, 0, nullptr,
+                       static_cast<SDL_RendererFlip>(flip));
+      ++stats.drawCalls;
+      return;
+    }
     PushQuad(world, part, color, u0, v0, u1, v1);
     FlushGeometry(texture);
   }
