@@ -1,6 +1,10 @@
 #include "scene/game_session.h"
 
+#include "core/build_settings.h"
 #include "core/game_manager.h"
+#include "engine/log.h"
+#include "player/player_manager.h"
+#include "stats/chapter_stats_manager.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
 
@@ -43,6 +47,7 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
+  ApplyBuildSettings();
 }
 
 GameSession::~GameSession() {
@@ -58,6 +63,23 @@ GameSession::~GameSession() {
   outbox_.reset();
   retryTimer_.reset();
   if (settings_) settings_->Save();
+}
+
+void GameSession::ApplyBuildSettings() {
+  const BuildSettings build = LoadBuildSettings();
+  if (!build.databaseUrl.empty() && build.databaseUrl != "embedded")
+    LogWarning("Cloud database: no client for " + build.databaseUrl +
+               " in this build; using the embedded database");
+  if (refs_.gameManager && refs_.gameManager->playerManager)
+    refs_.gameManager->playerManager->version_id = build.versionId;
+  if (refs_.uiManager && refs_.uiManager->chapterStatsManager)
+    refs_.uiManager->chapterStatsManager->shareLink = build.storePageLink;
+  for (auto* roots : {&refs_.phoneRoots, &refs_.tabletRoots}) {
+    auto it = roots->find(Screens::SeriesStats);
+    if (it == roots->end()) continue;
+    if (auto* series = it->second->GetBehaviour<SeriesStatsManager>())
+      series->shareLink = build.storePageLink;
+  }
 }
 
 void GameSession::Start() {

@@ -56,6 +56,9 @@ class GameSession {
   bool isTablet() const { return tablet_; }
 
  private:
+  // The version id, database address and store link of the build, into the managers.
+  void ApplyBuildSettings();
+
   DeviceInfo device_;
   bool tablet_ = false;
   std::unique_ptr<SettingsStore> settings_;
