@@ -384,7 +384,13 @@ void NotifyValueChanged(const InputField& f) {
 }  // namespace
 
 void Scene::HandleText(const std::string& text) {
-  if (!focused_ || !focused_->inputField()) return;
+  if (!focused_ || !focused_->inputField()) {
+    if (onUnhandledText) {
+      const auto hook = onUnhandledText;  // it may replace itself
+      hook(text);
+    }
+    return;
+  }
   InputField& f = *focused_->inputField();
   std::string_view rest = text;
   bool changed = false;
@@ -411,7 +417,13 @@ void Scene::HandleText(const std::string& text) {
 }
 
 void Scene::HandleKey(Key key) {
-  if (!focused_ || !focused_->inputField()) return;
+  if (!focused_ || !focused_->inputField()) {
+    if (onUnhandledKey) {
+      const auto hook = onUnhandledKey;  // it may replace itself
+      hook(key);
+    }
+    return;
+  }
   InputField& f = *focused_->inputField();
   switch (key) {
     case Key::Backspace:

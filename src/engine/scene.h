@@ -5,6 +5,7 @@
 // end-of-frame routines, animators and particles, layout. Rendering is done by the caller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ class Scene {
   // when none.
   Node* HitTest(Vec2 canvasPos);
   Node* focusedInput() const { return focused_; }
+  // Keys and typed text that no focused input field takes, for game shortcuts (Space and digits
+  // arrive as text). Called while input is delivered, at the start of a frame.
+  std::function<void(Key)> onUnhandledKey;
+  std::function<void(std::string_view)> onUnhandledText;
   void Focus(Node* inputNode);
 
   // Layout of every dirty subtree.

@@ -221,3 +221,49 @@ TEST(Narration, OverheardMarkerAndHandOverTimes) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(Keyboard, SpaceContinuesDigitsPickEscapeCloses) {
+  ReadingRig rig;
+  rig.Show(Screens::Conversation);
+  std::vector<Choice> options(2);
+  options[0].content = "A";
+  options[1].content = "B";
+  options[1].isHidden = true;
+  rig.reader->tempSets = {100, 101};
+  rig.conv->SetElement(2, "Which?", options, 1, false, -1, {}, {});
+  rig.game.scene().TypeText("2");  // hidden: not pressable by key either
+  rig.game.RunFor(0.3);
+  EXPECT_TRUE(rig.reader->sets.empty());
+  rig.game.scene().TypeText("1");
+  rig.game.RunFor(0.3);
+  EXPECT_EQ(rig.reader->sets, std::vector<int>{100});
+
+  // A plain line continues with Space or Enter.
+  rig.reader->sets.clear();
+  rig.reader->tempSets = {100};
+  rig.Show(Screens::Conversation);
+  rig.conv->SetElement(2, "Line", {}, 1, false, -1, {}, {});
+  rig.game.scene().PressKey(Key::Enter);
+  rig.game.RunFor(0.3);
+  EXPECT_EQ(rig.reader->sets, std::vector<int>{100});
+
+  // Escape closes the upsell the way its close button does.
+  rig.Show(Screens::SaleCopy);
+  rig.game.scene().PressKey(Key::Escape);
+  rig.game.RunFrames(3);
+  EXPECT_FALSE(rig.Up(Screens::SaleCopy));
+  EXPECT_TRUE(rig.Up(Screens::Conversation));
+
+  // With another popup up, keys leave the story alone.
+  rig.reader->sets.clear();
+  rig.Show(Screens::Settings);
+  rig.game.scene().TypeText(" ");
+  rig.game.RunFor(0.3);
+  EXPECT_TRUE(rig.reader->sets.empty());
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -5,6 +5,7 @@
 #include "scene/screens/story_look.h"
 #include "scene/story_art.h"
 #include "story/episode_reader.h"
+#include "story_screens/story_keyboard.h"
 #include "story_screens/ui_story_conversation.h"
 #include "ui/animation_helpers.h"
 #include "ui/ui_manager.h"
@@ -202,6 +203,8 @@ void BuildConversationScreen(const ScreenContext& ctx) {
     conv->uiManager = ctx.refs.uiManager;
     conv->emojiSprites = art::EmojiSprites();
     if (EpisodeReader::Instance) EpisodeReader::Instance->uistoryconversation = conv;
+    storylook::BehaviourNode(ctx, "StoryKeyboard").AddBehaviour<StoryKeyboard>().uiManager =
+        ctx.refs.uiManager;
   }
   BuildLayout(ctx, root, *conv, ctx.tabletVariant ? conv->tablet : conv->phone);
 }
