@@ -80,22 +80,29 @@ bool LoadCheckedAsset(const ContentBundle& bundle, std::string_view kind, std::s
   return bundle.LoadAsset(asset, json, &error);
 }
 
-bool BuildEpisodeInfo(const ContentBundle& bundle, const std::string& json, EpisodeInfo& info,
-                      std::string& error) {
+bool BuildEpisodeInfo(const ContentBundle& bundle, const std::string& json,
+                      std::vector<CheckedImage> checked, EpisodeInfo& info, std::string& error) {
   std::string why;
   if (!BookConstantsFromJsonText(json, info, &why)) {
     error =
         fmt::format("Bundle {}: the story asset does not parse: {}", bundle.Manifest().name, why);
     return false;
   }
+  const std::vector<int>& ids = bundle.Manifest().images;
+  bool preread = checked.size() == ids.size();
+  for (size_t i = 0; preread && i < ids.size(); ++i) preread = checked[i].id == ids[i];
   info.spriteImport.clear();
-  info.spriteImport.reserve(bundle.Manifest().images.size());
+  info.spriteImport.reserve(ids.size());
   std::string png;
-  for (int id : bundle.Manifest().images) {
-    if (!bundle.LoadImage(id, png, &error)) return false;
+  for (size_t i = 0; i < ids.size(); ++i) {
     auto image = std::make_shared<EpisodeImage>();
-    image->name = std::to_string(id);
-    image->bytes.assign(png.begin(), png.end());
+    image->name = std::to_string(ids[i]);
+    if (preread) {
+      image->bytes = std::move(checked[i].png);
+    } else {
+      if (!bundle.LoadImage(ids[i], png, &error)) return false;
+      image->bytes.assign(png.begin(), png.end());
+    }
     info.spriteImport.push_back(std::move(image));
   }
   return true;

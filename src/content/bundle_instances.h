@@ -13,6 +13,7 @@
 #include "content/menu_records.h"
 #include "engine/behaviour.h"
 #include "engine/sprite.h"
+#include "platform/cloud_storage.h"
 #include "rewards/game_data_records.h"
 
 namespace ink {
@@ -45,9 +46,11 @@ class GameDataInfoComponent : public Behaviour {
 bool LoadCheckedAsset(const ContentBundle& bundle, std::string_view kind, std::string_view name,
                       std::string_view asset, std::string& json, std::string& error);
 
-// An EpisodeInfo from an episode asset and the bundle's images in manifest order.
-bool BuildEpisodeInfo(const ContentBundle& bundle, const std::string& json, EpisodeInfo& info,
-                      std::string& error);
+// An EpisodeInfo from an episode asset and the bundle's images in manifest order: the images the
+// download already read and checked (taken), or, where they do not match the manifest, read from
+// the bundle.
+bool BuildEpisodeInfo(const ContentBundle& bundle, const std::string& json,
+                      std::vector<CheckedImage> checked, EpisodeInfo& info, std::string& error);
 // Nodes named after the asset under parent, or null with error.
 MainMenuInfoComponent* CreateMenuInstance(Node& parent, const ContentBundle& bundle,
                                           const std::string& json, std::string& error);

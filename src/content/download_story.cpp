@@ -201,6 +201,7 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
   if (showProgress && loadingbar) loadingbar->SetLoadingProgress(1);
   std::unique_ptr<ContentBundle>& slot = SlotOf(kind);
   slot = download->TakeBundle();
+  if (kind == Kind::Episode) episodeImages_ = download->TakeImages();
 
   co_await NextFrame();
   if (kind == Kind::Episode && fetch != episodeFetch_) co_return;
@@ -215,7 +216,10 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
   if (!LoadCheckedAsset(*slot, wantKind, wantName, wantAsset, json, error)) {
     LogError(error);
     slot.reset();
-    if (kind == Kind::Episode) EpisodeFailed();
+    if (kind == Kind::Episode) {
+      episodeImages_.clear();
+      EpisodeFailed();
+    }
     co_return;
   }
 
@@ -226,7 +230,9 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
   switch (kind) {
     case Kind::Episode: {
       auto info = std::make_shared<EpisodeInfo>();
-      if (!BuildEpisodeInfo(*slot, json, *info, error) ||
+      std::vector<CheckedImage> images = std::move(episodeImages_);
+      episodeImages_.clear();
+      if (!BuildEpisodeInfo(*slot, json, std::move(images), *info, error) ||
           !CreateEpisodeInstance(root, std::move(info), error)) {
         LogError(error);
         currentAssets.reset();
@@ -275,6 +281,7 @@ void DownloadStory::DestroyBundle() {
     episodeDownload_.reset();
   }
   currentAssets.reset();
+  episodeImages_.clear();
   if (Node* episode = FindEpisodeInstance(scene().root())) {
     if (Node* parent = episode->parent()) parent->DestroyChild(*episode);
   }

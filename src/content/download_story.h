@@ -23,6 +23,7 @@
 #include "core/services.h"
 #include "engine/behaviour.h"
 #include "engine/routine.h"
+#include "platform/cloud_storage.h"
 
 namespace ink {
 
@@ -107,6 +108,8 @@ class DownloadStory : public Behaviour {
   std::shared_ptr<BundleDownload> episodeDownload_;
   std::shared_ptr<BundleDownload> menuDownload_;
   std::shared_ptr<BundleDownload> gameDataDownload_;
+  // The episode's images as the download read them, until the instance takes them.
+  std::vector<CheckedImage> episodeImages_;
   // Counts episode fetches, so an answer that arrives after a newer fetch started is dropped.
   int episodeFetch_ = 0;
   bool returningHome_ = false;

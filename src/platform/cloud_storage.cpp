@@ -25,6 +25,7 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/log.h"
@@ -89,14 +90,15 @@ void BundleDownload::Abort() {
 }
 
 void BundleDownload::Finish(TransferResult result, std::string error,
-                            std::unique_ptr<ContentBundle> bundle, std::uint64_t bytes,
-                            double transferSeconds, double checkSeconds) {
+                            std::unique_ptr<ContentBundle> bundle, std::vector<CheckedImage> images,
+                            std::uint64_t bytes, double transferSeconds, double checkSeconds) {
   if (isDone()) return;  // aborted meanwhile
   transferSeconds_ = transferSeconds;
   checkSeconds_ = checkSeconds;
   result_ = result;
   error_ = std::move(error);
   bundle_ = std::move(bundle);
+  images_ = std::move(images);
   bytes_ = bytes;
   if (result == TransferResult::Success) progress_ = 1;
   if (auto fn = std::move(onDone_)) fn();
@@ -153,6 +155,7 @@ struct Outcome {
   TransferResult result = TransferResult::ConnectionError;
   std::string error;
   std::unique_ptr<ContentBundle> bundle;
+  std::vector<CheckedImage> images;
   std::uint64_t bytes = 0;
   double transferSeconds = 0;
   double checkSeconds = 0;
@@ -163,17 +166,44 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Opens a finished download and checks each image before anyone sees the bundle.
-// Checks each image before anyone sees the bundle.
+// Checks each image before anyone sees the bundle. The bundle is read from this thread only;
+// decoding, the costly part, is spread over a few threads for bundles with many images.
 void CheckImages(std::unique_ptr<ContentBundle> bundle, const CloudStorageConfig& config,
                  Outcome& out) {
+  const std::vector<int>& ids = bundle->Manifest().images;
   std::string png, why;
-  for (int id : bundle->Manifest().images) {
-    if (!bundle->LoadImage(id, png, &why) ||
-        !CheckBundleImage(png, id, config.maxImageSide, config.maxImagePixels, why)) {
+  out.images.reserve(ids.size());
+  for (int id : ids) {
+    if (!bundle->LoadImage(id, png, &why)) {
       out.result = TransferResult::DataProcessingError;
       out.error = fmt::format("Bundle {}: {}", bundle->Manifest().name, why);
+      out.images.clear();
       return;
     }
+    out.images.push_back({id, std::vector<unsigned char>(png.begin(), png.end())});
+  }
+  const size_t threads =
+      ids.size() >= 8 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+  std::vector<std::string> errors(out.images.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < out.images.size();) {
+      const CheckedImage& image = out.images[i];
+      const std::string_view bytes(reinterpret_cast<const char*>(image.png.data()),
+                                   image.png.size());
+      CheckBundleImage(bytes, image.id, config.maxImageSide, config.maxImagePixels, errors[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (auto& h : helpers) h.join();
+  for (const std::string& e : errors) {
+    if (e.empty()) continue;
+    out.result = TransferResult::DataProcessingError;
+    out.error = fmt::format("Bundle {}: {}", bundle->Manifest().name, e);
+    out.images.clear();
+    return;
   }
   out.result = TransferResult::Success;
   out.bundle = std::move(bundle);
@@ -318,7 +348,7 @@ std::string CurlError(CURLcode code, const char* buffer) {
 
 }  // namespace
 
-bool CheckBundleImage(const std::string& png, int id, int maxSide, std::uint64_t maxPixels,
+bool CheckBundleImage(std::string_view png, int id, int maxSide, std::uint64_t maxPixels,
                       std::string& error) {
   // The size comes from the header, before any pixel is decoded, so a huge image costs nothing.
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -528,8 +558,8 @@ std::shared_ptr<BundleDownload> CloudStorage::DownloadBundle(std::string url) {
   auto finish = [&workers, weak](std::shared_ptr<Outcome> out) {
     workers.PostToMain([weak, out] {
       if (auto d = weak.lock())
-        d->Finish(out->result, std::move(out->error), std::move(out->bundle), out->bytes,
-                  out->transferSeconds, out->checkSeconds);
+        d->Finish(out->result, std::move(out->error), std::move(out->bundle),
+                  std::move(out->images), out->bytes, out->transferSeconds, out->checkSeconds);
     });
   };
 

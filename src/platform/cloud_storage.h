@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/content_bundle.h"
 
@@ -74,6 +75,12 @@ struct CloudStorageConfig {
   std::uint64_t maxImagePixels = 4096ull * 4096;
 };
 
+// One image of a downloaded bundle as the checks read it (PNG bytes), in manifest order.
+struct CheckedImage {
+  int id = 0;
+  std::vector<unsigned char> png;
+};
+
 // One transfer. Main-thread object: its fields change only when the main-thread queue drains.
 class BundleDownload {
  public:
@@ -91,6 +98,8 @@ class BundleDownload {
   double checkSeconds() const { return checkSeconds_; }
   // The bundle, once the transfer succeeded; taking it leaves null.
   std::unique_ptr<ContentBundle> TakeBundle() { return std::move(bundle_); }
+  // The bundle's images, read and checked on the worker, so nobody has to read them again.
+  std::vector<CheckedImage> TakeImages() { return std::move(images_); }
   // Called once on the main thread when the transfer ends.
   void SetOnDone(std::function<void()> fn) { onDone_ = std::move(fn); }
   // Stops the transfer (if it still runs) and drops its result.
@@ -107,7 +116,8 @@ class BundleDownload {
   friend class CloudStorage;
   BundleDownload(std::string url, std::shared_ptr<Shared> shared);
   void Finish(TransferResult result, std::string error, std::unique_ptr<ContentBundle> bundle,
-              std::uint64_t bytes, double transferSeconds, double checkSeconds);
+              std::vector<CheckedImage> images, std::uint64_t bytes, double transferSeconds,
+              double checkSeconds);
 
   std::string url_;
   float progress_ = 0;
@@ -118,6 +128,7 @@ class BundleDownload {
   double transferSeconds_ = 0;
   double checkSeconds_ = 0;
   std::unique_ptr<ContentBundle> bundle_;
+  std::vector<CheckedImage> images_;
   std::function<void()> onDone_;
   std::shared_ptr<Shared> shared_;
 };
@@ -169,7 +180,7 @@ std::filesystem::path DefaultContentFolder();
 
 // Checks one image of a bundle: a PNG whose header gives a size within the bounds, and whose
 // pixels decode. False with a message naming the image otherwise. Any thread.
-bool CheckBundleImage(const std::string& png, int id, int maxSide, std::uint64_t maxPixels,
+bool CheckBundleImage(std::string_view png, int id, int maxSide, std::uint64_t maxPixels,
                       std::string& error);
 
 }  // namespace ink

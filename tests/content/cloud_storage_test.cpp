@@ -138,12 +138,23 @@ TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
     ASSERT_TRUE(w.AddImage(60001, PngWithHeader(20000, 20000)));
     ASSERT_TRUE(w.WriteToMemory(hugeImage));
   }
+  // Enough images that they are checked on several threads; the first bad one is named.
+  std::string manyImages;
+  {
+    ContentBundleWriter w("episode", "vlm1", "story");
+    w.SetAsset(FixtureEpisodeAsset());
+    const std::string png = ReadFixture("bundles/art/60001.png");
+    for (int id = 1; id <= 12; ++id)
+      ASSERT_TRUE(w.AddImage(id, id == 9 || id == 11 ? PngWithHeader(8, 8) : png));
+    ASSERT_TRUE(w.WriteToMemory(manyImages));
+  }
   struct Case {
     const char* name;
     std::string bytes;
     const char* reason;
   };
   const Case cases[] = {
+      {"a bad image among many", manyImages, "image 9 does not decode"},
       {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive"},
       {"not a zip", std::string(4096, 'x'), "not a readable zip archive"},
       {"image that does not decode", badImage, "does not decode"},
