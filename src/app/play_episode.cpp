@@ -141,6 +141,15 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   if (!gm.episodeReader) gm.episodeReader = &managers.AddBehaviour<EpisodeReader>(game.services());
   if (!gm.saveManager) gm.saveManager = &managers.AddBehaviour<SaveManager>(game.services());
   EpisodeReader& reader = *gm.episodeReader;
+  // The tap blocker of the first second of an element, over the story screens.
+  if (!reader.spamstop && refs.screens) {
+    Node& stop = refs.screens->AddChild("SpamStop");
+    stop.Stretch();
+    stop.AddInputBlocker();
+    stop.AddDrawLayer().order = 45;
+    stop.SetActive(false);
+    reader.spamstop = &stop;
+  }
   if (!reader.CurrentStoryId) reader.CurrentStoryId = "Velmora";
   if (o.debug && !DebugEpisodeInput::Instance) {
     auto& debug = managers.AddBehaviour<DebugEpisodeInput>();

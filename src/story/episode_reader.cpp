@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "platform/settings_store.h"
 #include "player/reader_progress.h"
+#include "stats/chapter_stats_manager.h"
 #include "story/save_manager.h"
 #include "ui/ui_manager.h"
 
@@ -78,7 +79,9 @@ std::string_view ReaderWaitName(ReaderWait w) {
 }
 
 EpisodeReader::EpisodeReader(const Services& services)
-    : services_(services), progress_(MakeReaderProgress(*this)) {
+    : services_(services),
+      progress_(MakeReaderProgress(*this)),
+      statsControl_(MakeStatsControl(*this)) {
   Instance = this;
 }
 

@@ -33,6 +33,7 @@ class GameManager;
 class Node;
 class UIManager;
 class ReaderProgress;
+class StatsReaderControl;
 
 // What the element on screen waits for from the player; the autoplay bot and the debug tools
 // read it, the screens do not need it.
@@ -359,9 +360,11 @@ class EpisodeReader : public Behaviour {
   mutable std::map<int, Sprite> decoded_;
   bool topBarNotificationInAction_ = false;
   std::unique_ptr<ReaderProgress> progress_;
+  std::unique_ptr<StatsReaderControl> statsControl_;
 };
 
 std::unique_ptr<ReaderProgress> MakeReaderProgress(EpisodeReader& r);
+std::unique_ptr<StatsReaderControl> MakeStatsControl(EpisodeReader& r);
 Sprite DecodeEpisodeImage(const EpisodeImage& image);
 
 // Characters of UTF-8 text (code points), for the talk length of a line.

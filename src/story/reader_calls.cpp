@@ -15,6 +15,7 @@
 #include "player/player_manager.h"
 #include "player/reader_progress.h"
 #include "rewards/achievements_manager.h"
+#include "stats/chapter_stats_manager.h"
 #include "stats/ftue_manager.h"
 #include "stats/player_choice_manager.h"
 #include "story/episode_reader.h"
@@ -73,6 +74,43 @@ class ReaderProgressView final : public ReaderProgress {
   EpisodeReader& r_;
 };
 
+// The reader as the chapter statistics drive it.
+class StatsControlView final : public StatsReaderControl {
+ public:
+  explicit StatsControlView(EpisodeReader& r) : r_(r) {}
+  bool IsFirstBook() const override { return r_.IsFirstBook(); }
+  int CurrentChapter() const override { return r_.currentChapter(); }
+  void SetCurrentChapter(int chapter) override { r_.currentChapter() = chapter; }
+  void SetCurrentElement(int element) override { r_.currentElement() = element; }
+  void StartReturnValue(int i, bool hide) override { r_.StartReturnValue(i, hide); }
+  void SaveAllData() override {
+    if (SaveManager::Instance) SaveManager::Instance->SaveAllData();
+  }
+  void SetLastRewardGathered(int chapter) override { r_.lastRewardGathered = chapter; }
+  void RestartCharacterCreator() override {
+    const auto& looks = r_.offeredLooks();
+    r_.CharacterCreatorReturnValue(
+        0, looks.empty() ? r_.GetChangedCharacterInfo(0, -1, 0) : looks.front());
+    r_.characterCreatorStage = 0;
+  }
+  void DeactivateFaces() override {
+    if (auto* st = UIStoryCharacter::Instance) {
+      if (st->facesManagerPhone) st->facesManagerPhone->DeactivateFaces();
+      if (st->facesManagerTablet) st->facesManagerTablet->DeactivateFaces();
+    }
+  }
+  void StartNewEpisode() override { r_.StartNewEpisode(); }
+  void DestroyBundle() override {
+    if (DownloadStory::Instance) DownloadStory::Instance->DestroyBundle();
+  }
+  void PlayFeatured() override {
+    LogError("EpisodeReader: the home screen's play is not here yet");
+  }
+
+ private:
+  EpisodeReader& r_;
+};
+
 PlayerManager* Players(GameManager* gm) {
   if (gm && gm->playerManager) return gm->playerManager;
   return PlayerManager::Instance;
@@ -82,6 +120,10 @@ PlayerManager* Players(GameManager* gm) {
 
 std::unique_ptr<ReaderProgress> MakeReaderProgress(EpisodeReader& r) {
   return std::make_unique<ReaderProgressView>(r);
+}
+
+std::unique_ptr<StatsReaderControl> MakeStatsControl(EpisodeReader& r) {
+  return std::make_unique<StatsControlView>(r);
 }
 
 Sprite DecodeEpisodeImage(const EpisodeImage& image) {
@@ -244,7 +286,13 @@ void EpisodeReader::WardrobeTryShowConfirmation() {
   auto* w = uistorywardrobe ? uistorywardrobe : UIStoryWardrobe::Instance;
   if (w) w->TryShowConfirmation();
 }
-void EpisodeReader::SetChapterStatsInitial(int) {}
+void EpisodeReader::SetChapterStatsInitial(int chapter) {
+  UIManager* m = ui();
+  ChapterStatsManager* c = m ? m->chapterStatsManager : nullptr;
+  if (!c) return;
+  if (!c->reader) c->reader = statsControl_.get();
+  c->SetChapterStatsInitial(chapter);
+}
 void EpisodeReader::TryToShowTutorialPanel(int type) {
   if (FTUEManager* f = FTUEManager::Instance) f->RequestPanel(static_cast<FTUEType>(type));
 }

@@ -343,3 +343,43 @@ TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderResume, SavedIndexAboveThreeReplaysTheSavedElementElseStartsOver) {
+  struct Case {
+    int savedIndex;
+    int chapter;
+    int expectIndex;
+    ReaderWait expectWait;
+  };
+  const Case cases[] = {
+      {5, 2, 5, ReaderWait::Options},  // resumed on the saved background
+      {4, 3, 4, ReaderWait::Options},
+      {3, 2, 0, ReaderWait::Options},  // starts over at element 0
+      {3, 1, 0, ReaderWait::Creator},  // a new series opens the creator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saved " << c.savedIndex << " chapter " << c.chapter);
+    ReaderRig rig;
+    std::vector<JSON_Episode_Element> elements;
+    for (int k = 0; k < 7; ++k) elements.push_back(E(1, 100 + k).sub(0).text("line").target(k + 1));
+    auto info = rig.Load(elements);
+    info->characterCreatorBody = {45011};
+    rig.reader->currentElementVlm = c.savedIndex;
+    rig.reader->currentChapterVlm = c.chapter;
+    rig.reader->currentBCKGVlm = 60001;
+    rig.reader->currentBCKGposVlm = 2;
+    rig.reader->PlayEpisode();
+    rig.h.RunUntil([&] { return rig.reader->wait() == c.expectWait && !rig.reader->isResolving(); },
+                   20.0);
+    EXPECT_EQ(rig.Index(), c.expectIndex);
+    EXPECT_EQ(rig.reader->wait(), c.expectWait);
+    EXPECT_EQ(rig.Logged("Setting Saved Background [60001]"), c.savedIndex > 3);
+    EXPECT_EQ(rig.reader->sets.back(), 4);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test
