@@ -96,6 +96,15 @@ void UIStoryComputer::TypeInto(int slot, const std::string& content, int sender)
   SetText(m.sender, FirstName(sender));
 }
 
+// An earlier bubble shown again shows its whole text: every message hides all bubbles first.
+void UIStoryComputer::Reveal(int slot) {
+  SmsMessage& m = messages()[static_cast<size_t>(slot)];
+  SetActive(m.parent, true);
+  if (m.content && m.content->textComponent &&
+      m.content->textComponent->text != m.content->textToType)
+    m.content->QuickApply(m.content->textToType);
+}
+
 void UIStoryComputer::CopySlot(int to, int from) {
   SmsMessage& t = messages()[static_cast<size_t>(to)];
   const SmsMessage& f = messages()[static_cast<size_t>(from)];
@@ -121,7 +130,7 @@ void UIStoryComputer::SendMessage(int sender, const std::string& content) {
         break;
       case 0:
       case 1:
-        SetActive(slots[static_cast<size_t>(lastmsg)].parent, true);
+        Reveal(lastmsg);
         TypeInto(2, content, sender);
         lastmsg = 2;
         break;
@@ -148,12 +157,12 @@ void UIStoryComputer::SendMessage(int sender, const std::string& content) {
       lastmsg = 1;
       break;
     case 0:
-      SetActive(slots[0].parent, true);
+      Reveal(0);
       TypeInto(1, content, 0);
       lastmsg = 1;
       break;
     case 1:
-      SetActive(slots[1].parent, true);
+      Reveal(1);
       TypeInto(3, content, 0);
       lastmsg = 3;
       break;

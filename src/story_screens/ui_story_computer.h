@@ -68,6 +68,7 @@ class UIStoryComputer : public Behaviour {
   void HideCharacter();
   void TypeInto(int slot, const std::string& content, int sender);
   void CopySlot(int to, int from);
+  void Reveal(int slot);
 
   Services services_;
 };

@@ -154,6 +154,15 @@ void UIStoryPhone::TypeInto(int slot, const std::string& content, int sender) {
   SetText(m.sender, FirstName(sender));
 }
 
+// An earlier bubble shown again shows its whole text, even if it was hidden mid-typing.
+void UIStoryPhone::Reveal(int slot) {
+  SmsMessage& m = smsPhoneMessages[static_cast<size_t>(slot)];
+  SetActive(m.parent, true);
+  if (m.content && m.content->textComponent &&
+      m.content->textComponent->text != m.content->textToType)
+    m.content->QuickApply(m.content->textToType);
+}
+
 void UIStoryPhone::CopySlot(int to, int from) {
   SmsMessage& t = smsPhoneMessages[static_cast<size_t>(to)];
   const SmsMessage& f = smsPhoneMessages[static_cast<size_t>(from)];
@@ -191,7 +200,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
       case 0:
       case 1:
         LogError("HERE 2");
-        SetActive(slot(lastmsg).parent, true);
+        Reveal(lastmsg);
         TypeInto(2, content, sender);
         co_await WaitRealSeconds(0.5);
         lastmsg = 2;
@@ -223,13 +232,13 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
     case -1:
     case 0:
       LogError("IN");
-      if (lastmsg == 0) SetActive(slot(0).parent, true);
+      if (lastmsg == 0) Reveal(0);
       TypeInto(1, content, 0);
       lastmsg = 1;
       break;
     case 1:
       LogError("IN 1");
-      SetActive(slot(1).parent, true);
+      Reveal(1);
       TypeInto(3, content, 0);
       lastmsg = 3;
       break;

@@ -96,6 +96,7 @@ class UIStoryPhone : public Behaviour {
   void ShowAndList(Screens s, bool onlyWhenUnlisted);
   void TypeInto(int slot, const std::string& content, int sender);
   void CopySlot(int to, int from);
+  void Reveal(int slot);
   void SetLayoutFrozen(bool frozen);
 
   Services services_;
