@@ -122,6 +122,17 @@ void UIStoryCharacter::SetLayers(const CharacterJSON& c) {
     if (images[i]) images[i]->sprite = SpriteFor(ids[i]);
   for (Image* img : {L.bodyImage, L.outfitImage, L.frontHair})
     if (img && !img->sprite) img->sprite = blankImage;
+  // Most figures use few of the ten layers: a blank layer is not drawn at all (a full-figure
+  // blit of transparent pixels costs as much as a real one).
+  for (Image* img : images) ShowLayer(img);
+}
+
+void UIStoryCharacter::ShowLayer(Image* img) const {
+  if (!img) return;
+  const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
+  const bool blank =
+      !img->sprite || img->sprite == blankImage || (reader && img->sprite == reader->blank_char);
+  img->color.a = blank ? 0 : 255;
 }
 
 void UIStoryCharacter::SetElement(CharacterJSON character, bool flip) {
@@ -254,7 +265,10 @@ void UIStoryCharacter::HideCharacterImmediately() {
 void UIStoryCharacter::SetCharacterToBlank() {
   for (const CharacterLayers* L : {&tabletLayers, &phoneLayers})
     for (Image* img : L->All())
-      if (img) img->sprite = blankImage;
+      if (img) {
+        img->sprite = blankImage;
+        ShowLayer(img);
+      }
 }
 
 void UIStoryCharacter::ForceShowCharacter(bool b) {

@@ -127,6 +127,7 @@ class UIStoryCharacter : public Behaviour {
   void SetLayers(const CharacterJSON& c);
   void LogCharacter(const CharacterJSON& c);
   void SetPivotX(float x);
+  void ShowLayer(Image* img) const;
   void NeutralFaces();
   Sprite SpriteFor(int id) const;
   bool WardrobeCreator() const;
