@@ -318,6 +318,35 @@ int TransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, c
   return 0;
 }
 
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      const char hex[3] = {s[i + 1], s[i + 2], 0};
+      out += static_cast<char>(std::strtol(hex, nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+void MoveCredentialsOutOfUrl(CloudStorageConfig& config) {
+  std::string& url = config.remoteBaseUrl;
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return;
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = std::min(url.find('/', hostStart), url.size());
+  const size_t at = url.rfind('@', hostEnd - 1);
+  if (at == std::string::npos || at < hostStart) return;
+  if (config.remoteCredentials.empty())
+    config.remoteCredentials =
+        PercentDecoded(std::string_view(url).substr(hostStart, at - hostStart));
+  url.erase(hostStart, at + 1 - hostStart);
+}
+
 void CurlGlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -328,6 +357,10 @@ void CurlGlobalInit() {
 void CommonOptions(CURL* h, const std::string& url, const CloudStorageConfig& config,
                    char* errorBuffer) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  // Credentials go to the storage host only (curl drops them on redirects to other hosts).
+  if (!config.remoteCredentials.empty() && StartsWith(url, config.remoteBaseUrl + "/")) {
+    curl_easy_setopt(h, CURLOPT_USERPWD, config.remoteCredentials.c_str());
+  }
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -434,6 +467,7 @@ CloudStorage::CloudStorage(CloudStorageConfig config, WorkerExecutor& workers, b
     : config_(std::move(config)), impl_(std::make_unique<Impl>(workers)) {
   while (!config_.remoteBaseUrl.empty() && config_.remoteBaseUrl.back() == '/')
     config_.remoteBaseUrl.pop_back();
+  MoveCredentialsOutOfUrl(config_);
   if (IsRemote()) CurlGlobalInit();
   if (publish) {
     if (DefaultInstance) LogWarning("CloudStorage: a second storage replaces the default one");

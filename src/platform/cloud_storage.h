@@ -61,6 +61,10 @@ struct CloudStorageConfig {
   std::filesystem::path contentDir;
   // Remote storage: "https://host/prefix"; the path is appended after a '/'.
   std::string remoteBaseUrl;
+  // "user:password" for the remote host (HTTP authentication). Credentials written into
+  // remoteBaseUrl ("https://user:password@host") are moved here, so no URL the storage hands
+  // out, and so no log line, ever carries them. Sent only to the storage host itself.
+  std::string remoteCredentials;
   // Downloaded remote bundles are kept here until the cache is cleared. Required for remote
   // transfers; created when missing.
   std::filesystem::path cacheDir;

@@ -297,6 +297,36 @@ TEST_F(CloudStorageTest, HttpFailuresEndWithTheirOutcomeAndLeaveNoCacheEntry) {
   EXPECT_EQ(down.code, StorageErrorCode::Unavailable);
 }
 
+TEST_F(CloudStorageTest, CredentialsInTheStorageUrlNeverReachTheUrlsItHandsOut) {
+  const std::string bundle = MenuBundle();
+  LocalHttpServer http;
+  http.server().Get("/PUBLISHED/android/menuinfo",
+                    [&](const httplib::Request& req, httplib::Response& res) {
+                      // "reader:s3cret" in base64
+                      if (req.get_header_value("Authorization") != "Basic cmVhZGVyOnMzY3JldA==") {
+                        res.status = 401;
+                        return;
+                      }
+                      res.set_content(bundle, "application/octet-stream");
+                    });
+  http.Start();
+  const std::string base = http.BaseUrl();
+  auto storage = Remote("http://reader:s3cret@" + base.substr(std::string("http://").size()));
+
+  StorageUrlResult url = Lookup(*storage, "PUBLISHED/android/menuinfo");
+  ASSERT_TRUE(url.ok) << url.error;
+  EXPECT_EQ(url.url, base + "/PUBLISHED/android/menuinfo");
+  auto d = Download(*storage, url.url);
+  EXPECT_EQ(d->result(), TransferResult::Success) << d->error();
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("s3cret"), std::string::npos);
+
+  auto anonymous = Remote(base);
+  workers.WaitIdle();
+  anonymous->ClearCache();  // the same cache folder holds the bundle fetched above
+  EXPECT_EQ(Lookup(*anonymous, "PUBLISHED/android/menuinfo").code, StorageErrorCode::Unavailable);
+  EXPECT_EQ(Download(*anonymous, url.url)->result(), TransferResult::ProtocolError);
+}
+
 TEST_F(CloudStorageTest, DroppingTheHandleAbortsATransferInFlight) {
   LocalHttpServer http;
   std::atomic<bool> aborted{false};
