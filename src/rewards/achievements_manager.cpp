@@ -4,12 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "content/download_story.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "platform/settings_store.h"
 #include "rewards/achievement_category_popup.h"
 #include "rewards/daily_missions_manager.h"
 #include "rewards/game_data_keys.h"
+#include "story_screens/ui_notification.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -151,7 +153,15 @@ void AchievementsManager::ShowAchievementCategory(std::string_view categoryTitle
 
 void AchievementsManager::Announce(const Achievement& achievement) {
   Log("AM: achievement reached: " + achievement.AchievementName);
-  if (announce) announce(achievement);
+  if (announce) {
+    announce(achievement);
+    return;
+  }
+  GameManager* gm = Gm();
+  if (UINotification* banner = UINotification::Instance)
+    banner->PushNotification(achievement.AchievementName, "", achievement.AchievementReward,
+                             achievement.RewardAmount, gm ? gm->coinSprite : Sprite{}, achievement,
+                             true);
 }
 
 void AchievementsManager::CheckChapterAchievementConditions(int currentChapter) {

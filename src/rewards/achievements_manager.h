@@ -51,8 +51,7 @@ class AchievementsManager : public Behaviour {
   GameManager* gameManager = nullptr;
   bool shouldPauseChapterEndScreen = false;
 
-  // How an announcement reaches the player (the notification banner). Until the banner exists
-  // the announcement is only logged.
+  // How an announcement reaches the player; unset, it goes to the notification banner.
   std::function<void(const Achievement&)> announce;
 
   void SetAchievementsData(const AchievementsData& data);
@@ -78,6 +77,7 @@ class AchievementsManager : public Behaviour {
   void Awake() override;
 
  private:
+  Routine DownloadAchievementsData();
   void Announce(const Achievement& achievement);
   void CheckCounted(std::string_view counterKey, AchievementType type, int n);
   GameManager* Gm();

@@ -2,6 +2,8 @@
 
 #include "rewards/achievement_category_popup.h"
 #include "scene/screens/economy_look.h"
+#include "story_screens/ui_notification.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -45,6 +47,20 @@ void BuildDoubleWatchAchievementPopupScreen(const ScreenContext& ctx) {
   collect.button()->AddListener([&popup] { popup.CollectReward(); });
   popup.popupButton = collect.button();
   popup.animator = &root.AddAnimator();
+
+  // The banner hands a coin reward here: fill this layout's popup and show the screen (once, from
+  // whichever root is built last; both layouts are filled so the device's one is ready).
+  if (UINotification* banner = UINotification::Instance) {
+    auto previous = banner->fillDoubleRewardPopup;
+    UIManager* ui = ctx.refs.uiManager;
+    banner->fillDoubleRewardPopup = [previous, &popup, ui, tablet](const DoubleRewardRequest& r) {
+      if (previous) previous(r);
+      popup.SetPopup(r.title, r.rewardAmount, r.rewardIcon, r.achievement.AchievementReward,
+                     r.achievement);
+      if (ui && (tablet == ui->isDeviceTablet || !previous))
+        ui->ShowScreen(Screens::DoubleWatchAchievementPopup, 0);
+    };
+  }
 }
 
 }  // namespace ink
