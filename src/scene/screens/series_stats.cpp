@@ -17,12 +17,12 @@ void BuildSeriesStatsScreen(const ScreenContext& ctx) {
   const float w = tablet ? 1100 : 940;
   Node& card = Place(root, "Card", {0.5f, 0.45f}, {0, 0}, {w, tablet ? 900.0f : 860.0f});
   card.EditRect().pivot = {0.5f, 0.5f};
-  Panel(card, kDusk, 48);
+  Panel(card, kNightDeep, 48);
   Node& title = Place(card, "Title", {0.5f, 0}, {0, 80}, {w - 120, 120});
   title.EditRect().pivot = {0.5f, 0};
   Label(title, "Story Completed!", kHeadingSize, kGold, TextAlign::Center, kFontDisplay);
   title.text()->bold = true;
-  Node& text = Place(card, "Text", {0.5f, 0}, {0, 230}, {w - 160, 200});
+  Node& text = Place(card, "Text", {0.5f, 0}, {0, 220}, {w - 160, 160});
   text.EditRect().pivot = {0.5f, 0};
   Label(text, "You reached the end of this story. Every choice was yours.", kBodySize, kPaper,
         TextAlign::Center);
