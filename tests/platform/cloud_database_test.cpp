@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/main_thread_queue.h"
 #include "player/economy_rig.h"
@@ -286,6 +289,31 @@ TEST(CloudOutboxInTheGame, OfflineTransactionsArriveAndTheDownloadKeepsThem) {
   EXPECT_EQ(rig.outbox->PendingCount(), 0u);
   EXPECT_EQ(rig.Cloud("inkvale_users/U1/currency"),
             R"({"currency_coins":10,"currency_diamonds":1,"currency_tickets":0})");
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The game's retry timer wakes the main thread after the delay, and a cancelled one never does.
+TEST(CloudOutboxTimer, FiresOnTheMainThreadQueueAndCancels) {
+  MainThreadQueue queue;
+  std::atomic<int> posted{0};
+  queue.SetWaker([&] { ++posted; });
+  ThreadRetryTimer timer(queue);
+  int fired = 0;
+  timer.After(0.02, [&] { ++fired; });
+  for (int i = 0; i < 400 && posted == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  queue.Drain();
+  EXPECT_EQ(fired, 1);
+  timer.After(0.05, [&] { ++fired; });
+  timer.Cancel();
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  queue.Drain();
+  EXPECT_EQ(fired, 1);
 }
 
 }  // namespace
