@@ -251,6 +251,15 @@ void EpisodeReader::PlayFrom(int index) {
   lastCharacterOnScreen = -1;
   ShowScreen(Screens::Notification);
   if (currentChapter() <= 0) currentChapter() = 1;
+  // Starting mid-episode: put up the last background the elements before it set.
+  for (int k = std::min(index, elementCount()) - 1; k >= 0; --k) {
+    const JSON_Episode_Element& b = *ElementAt(k);
+    if (b.type == ToInt(ElementType::bckg) && !b.assets.empty()) {
+      currentBCKG() = b.assets[0];
+      BackgroundSetElementQuiet(b.assets[0], b.valueint.empty() ? 2.0f : b.valueint[0] * 0.5f);
+      break;
+    }
+  }
   sets.push_back(4);
   if (gameManager) gameManager->ToggleAudioGameplay(true);
   LoadNextElementAsync(index);

@@ -4,9 +4,17 @@
 
 #include <fmt/core.h>
 
+#include "core/game_manager.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/scene.h"
 #include "story/episode_reader.h"
+#include "story_screens/ui_story_computer.h"
+#include "story_screens/ui_story_conversation.h"
+#include "story_screens/ui_story_minor_screens.h"
+#include "story_screens/ui_story_phone.h"
+#include "ui/screen_handler.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -23,6 +31,12 @@ constexpr const char* kTypeNames[] = {
 // Seconds after the element appears before the bot taps: past the one-second spam stop and
 // the screens' own entrance.
 constexpr double kThinkSeconds = 1.2;
+
+// A screen that is up and can take the tap; null otherwise.
+template <typename T>
+T* Up(T* screen) {
+  return screen && screen->isActiveAndEnabled() ? screen : nullptr;
+}
 
 std::string OneLine(std::string s) {
   std::replace(s.begin(), s.end(), '\n', ' ');
@@ -100,6 +114,7 @@ void ReaderBot::OnElement(int index, const JSON_Episode_Element& e) {
   pending_ = std::move(line);
   taken_.clear();
   tried_.clear();
+  attempts_ = 0;
   waitSince_ = -1;
   if (maxElements > 0 && elements_ >= maxElements) {
     Flush();
@@ -152,14 +167,30 @@ void ReaderBot::Update() {
   waitSince_ = now;  // the next tap, if this one did not move the reader, comes later
 }
 
+template <typename T>
+T* ReaderBot::ScreenBehaviour(Screens id) const {
+  UIManager* m = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
+  ScreenHandler* h = m ? m->HandlerFor(id) : nullptr;
+  return h ? h->node().GetBehaviourInChildren<T>() : nullptr;
+}
+
 void ReaderBot::Act() {
   const ReaderWait w = reader_.wait();
+  // The first tap goes to the screen as a player's would; if the screen does not move the
+  // reader on, the next one answers the reader directly so a run never hangs on a screen.
+  const bool viaScreen = attempts_++ == 0;
   auto pick = [&](int n) { return n <= 0 ? 0 : random_.Range(0, n); };
   switch (w) {
     case ReaderWait::Options: {
       const auto& opts = reader_.offeredOptions();
       if (opts.empty()) {
         taken_ = "continue";
+        if (viaScreen) {
+          if (auto* n = Up(UIStoryNarration::Instance)) return n->ConfirmChoice();
+          if (auto* c = Up(UIStoryConversation::Instance)) return c->ConfirmChoice(0);
+          if (auto* p = Up(UIStoryPhone::Instance)) return p->ConfirmChoice(0);
+          if (auto* c = Up(UIStoryComputer::Instance)) return c->ConfirmChoice(0);
+        }
         reader_.StartReturnValue(0, false);
         return;
       }
@@ -172,14 +203,26 @@ void ReaderBot::Act() {
       const int k = can[static_cast<size_t>(pick(static_cast<int>(can.size())))];
       tried_.push_back(k);
       taken_ = std::to_string(k);
+      if (viaScreen) {
+        if (auto* c = Up(UIStoryConversation::Instance)) return c->ConfirmChoice(k);
+        if (auto* p = Up(UIStoryPhone::Instance)) return p->ConfirmChoice(k);
+        if (auto* c = Up(UIStoryComputer::Instance)) return c->ConfirmChoice(k);
+      }
       reader_.StartReturnValue(k, false);
       return;
     }
     case ReaderWait::SaleCopy:
       taken_ += " (confirmed)";
+      if (auto* s = viaScreen ? Up(ScreenBehaviour<UIStorySaleCopy>(Screens::SaleCopy)) : nullptr)
+        return s->ConfirmChoice();
       reader_.ConfirmPremium();
       return;
     case ReaderWait::Show:
+      taken_ = "continue";
+      if (auto* s = viaScreen ? Up(ScreenBehaviour<UIStoryShow>(Screens::Show)) : nullptr)
+        return s->ConfirmChoice();
+      reader_.StartReturnValue(0, false);
+      return;
     case ReaderWait::Phone:
     case ReaderWait::Journal:
     case ReaderWait::Hopa:
@@ -199,6 +242,10 @@ void ReaderBot::Act() {
     case ReaderWait::VisualChoice: {
       const int k = pick(reader_.offeredCount());
       taken_ = std::to_string(k);
+      if (auto* v = viaScreen ? Up(ScreenBehaviour<UIStoryVC>(Screens::VisualChoice)) : nullptr) {
+        v->SelectChoice(k);
+        return v->ConfirmChoice();
+      }
       reader_.StartReturnValue(k, false);
       return;
     }
@@ -246,6 +293,11 @@ void ReaderBot::Act() {
     case ReaderWait::Gender: {
       const int g = pick(2);
       taken_ = g == 0 ? "male" : "female";
+      if (auto* l =
+              viaScreen ? Up(ScreenBehaviour<UIStoryLoveCreator>(Screens::Gender)) : nullptr) {
+        l->SetChosenGender(g == 0);
+        return l->ConfirmChoice();
+      }
       reader_.ConfirmLoveInterestGender(g);
       return;
     }

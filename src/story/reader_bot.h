@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screens.h"
 #include "engine/behaviour.h"
 #include "platform/random.h"
 
@@ -52,6 +53,8 @@ class ReaderBot : public Behaviour {
   void Flush();
   void Act();
   void Finish(const std::string& reason);
+  template <typename T>
+  T* ScreenBehaviour(Screens id) const;
 
   EpisodeReader& reader_;
   Random random_;
@@ -68,6 +71,7 @@ class ReaderBot : public Behaviour {
   int lastWaitElement_ = -1;
   int lastDispatched_ = -1;
   int creatorRejections_ = 0;
+  int attempts_ = 0;        // taps on the element on screen so far
   std::vector<int> tried_;  // options already tried on the element on screen (refused charges)
 };
 

@@ -12,6 +12,7 @@
 #include "economy/currency_management.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/widgets.h"
 #include "player/player_manager.h"
 #include "player/reader_progress.h"
 #include "rewards/achievements_manager.h"
@@ -202,10 +203,14 @@ void EpisodeReader::BackgroundMovePosition(float position) {
   else
     StartReturnValue(0, false);
 }
-// Sets the picture without the background continuing reading (the name input's own element
-// continues by itself).
+// Puts up a picture without the background screen continuing reading: its SetElement starts
+// ReturnValue once settled, and where the reader continues by itself (the name input, an
+// author's start mid-episode) that would answer the next element unasked.
 void EpisodeReader::BackgroundSetElementQuiet(int id, float position) {
-  if (auto* b = Bg(uistorybackground)) b->SetElement(id, position);
+  auto* b = Bg(uistorybackground);
+  if (!b || !b->background) return;
+  b->background->sprite = GetSprite(id);
+  b->animationTarget = position;
 }
 void EpisodeReader::BackgroundMoveSlithly(int direction) {
   if (auto* b = Bg(uistorybackground)) b->MoveSlithly(direction);
