@@ -138,6 +138,9 @@ void UIEpisodeEnd::SetElement(int nextEpisodeID, const std::string& content) {
     // The frame's own colour shows only while there is no cover.
     if (img.sprite) img.color = Color{255, 255, 255, 255};
   }
+  const bool noCover = !coverImage || !coverImage->image() || !coverImage->image()->sprite;
+  SetActive(coverTitle, noCover);
+  if (noCover && r) SetText(coverTitle, r->currentStoryTitle);
   SetText(subtitle, "Episode " + std::to_string(nextEpisodeID));
   SetText(description, content);
 }

@@ -73,6 +73,7 @@ class UIEpisodeEnd : public Behaviour {
   Node* subtitle = nullptr;
   Node* description = nullptr;
   Node* coverImage = nullptr;
+  Node* coverTitle = nullptr;  // the book's title, shown while there is no cover picture
   EpisodeReader* episodeReader = nullptr;
 
   void SetElement(int nextEpisodeID, const std::string& content);

@@ -131,6 +131,9 @@ void BuildCollectScreen(const ScreenContext& ctx) {
     const float side = tablet ? 250 : 240;
     Node& frame = kit::At(card, "Frame", {0.5f, 0.45f}, {side * kCols + 24, side * kRows + 24});
     Panel(frame, kBrassRim, 18);
+    // Pieces not yet collected show at half strength over the night.
+    Node& backing = Fill(frame, "Backing", 12);
+    Panel(backing, kNightDeep);
     for (int i = 0; i < kCols * kRows; ++i) {
       const int c = i % kCols, r = i / kCols;
       Node& piece = Place(frame, "Piece" + std::to_string(i), {0, 0},

@@ -47,7 +47,7 @@ void BuildCompletedStoryScreen(const ScreenContext& ctx) {
     Node& star =
         kit::At(card, "Star" + std::to_string(i), {x, 0.26f},
                 {i == 1 ? 170.0f : 130.0f, i == 1 ? 170.0f : 130.0f}, {0, i == 1 ? -20.0f : 0.0f});
-    Label(star, "\xE2\x98\x85", i == 1 ? 170 : 130, kGold, TextAlign::Center);
+    Label(star, "\xE2\x98\x85", i == 1 ? 130 : 100, kGold, TextAlign::Center);
   }
   Node& line = kit::At(card, "Line", {0.5f, 0.42f}, {740, 120});
   Label(line, "Your choices shaped this chapter. See how others chose next.", kSmallSize, kMuted,

@@ -344,10 +344,16 @@ Node& BuildScene(const ScreenContext& ctx, Node& parent, UIStoryHOPA& screen, co
     obj.AddButton().AddListener([&hopa] { hopa.Play(); });
   }
 
-  Node& glow = kit::At(objects, "Glow", {0.5f, 0.5f}, {objSize * 1.3f, objSize * 1.3f});
-  Panel(glow, Color{255, 236, 170, 60}, objSize * 0.65f);
-  Node& glint = kit::At(glow, "Glint", {0.5f, 0.5f}, {objSize * 0.3f, objSize * 0.3f});
-  Panel(glint, Color{255, 250, 220, 170}, objSize * 0.15f);
+  // The hint starts on the first object and jumps on from there.
+  const Vec2 first = spec.finds.empty() ? Vec2{0.5f, 0.5f} : spec.finds.front().at;
+  Node& glow = kit::At(objects, "Glow", first, {objSize * 1.3f, objSize * 1.3f});
+  Panel(glow, Color{255, 214, 120, 46}, objSize * 0.65f);
+  kit::Circle(glow, "Halo", {0.5f, 0.5f}, objSize * 0.8f, Color{255, 226, 150, 60});
+  kit::Bar(glow, "RayH", {0.5f, 0.5f}, {objSize * 0.9f, objSize * 0.05f}, Color{255, 246, 210, 150},
+           objSize * 0.025f);
+  kit::Bar(glow, "RayV", {0.5f, 0.5f}, {objSize * 0.05f, objSize * 0.9f}, Color{255, 246, 210, 150},
+           objSize * 0.025f);
+  kit::Circle(glow, "Glint", {0.5f, 0.5f}, objSize * 0.16f, Color{255, 252, 235, 220});
   auto& twinkle = glow.AddBehaviour<CustomAnimation>();
   twinkle.animationSpeed = 0.8f;
   ObjectRectAnimation t;

@@ -29,6 +29,10 @@ void BuildNextStoryScreen(const ScreenContext& ctx) {
   Panel(image, kDusk, 30);
   image.image()->preserveAspect = true;
   end.coverImage = &image;
+  Node& coverTitle = Fill(frame, "CoverTitle", 60);
+  Label(coverTitle, "", kTitleSize * 0.7f, kGold, TextAlign::Center, kFontDisplay);
+  coverTitle.text()->bold = true;
+  end.coverTitle = &coverTitle;
 
   Node& subtitle = kit::At(root, "Subtitle", {0.5f, 0.62f}, {canvas.x - 120, 120});
   Label(subtitle, "Episode", kTitleSize * 0.75f, kPaper, TextAlign::Center, kFontDisplay);

@@ -85,9 +85,9 @@ void BuildNotificationScreen(const ScreenContext& ctx) {
 
   Node& pop = kit::At(root, "PopMessage", {0.5f, 0.2f}, {640, 120});
   pop.AddAlphaGroup();
-  Panel(pop, Color{17, 20, 42, 235}, 60);
-  Node& popRim = Fill(pop, "Rim", 4);
-  Panel(popRim, Color{232, 180, 84, 60}, 56);
+  Panel(pop, Color{232, 180, 84, 150}, 60);
+  Node& popFace = Fill(pop, "Face", 4);
+  Panel(popFace, Color{17, 20, 42, 245}, 56);
   Node& popText = Fill(pop, "Content");
   Label(popText, "", kBodySize, kGold, TextAlign::Center);
   popText.text()->bold = true;

@@ -16,14 +16,11 @@ void BuildWardrobeScreen(const ScreenContext& ctx) {
   UIStoryWardrobe& w = found ? *found : holder.AddBehaviour<UIStoryWardrobe>(ctx.services);
   const Vec2 canvas = ctx.layout.canvas;
 
-  // A pool of light on the floor under the figure and a darker rim at the top and bottom so the
-  // controls read over any background.
+  // A darker rim at the top and bottom so the controls read over any background.
   Node& top = Place(root, "TopShade", {0.5f, 0}, {0, 0}, {canvas.x, 360});
   Panel(top, Color{8, 10, 26, 150});
   Node& bottom = Place(root, "BottomShade", {0.5f, 1}, {0, 0}, {canvas.x, 420});
   Panel(bottom, Color{8, 10, 26, 170});
-  Node& spot = kit::At(root, "Spotlight", {0.5f, 0.86f}, {canvas.x * 0.7f, 150});
-  Panel(spot, Color{232, 180, 84, 40}, 75);
 
   Node& header = kit::At(root, "Header", {0.5f, 0.0f}, {900, 120}, {0, 110});
   Panel(header, Color{17, 20, 42, 230}, 60);
