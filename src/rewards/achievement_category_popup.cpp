@@ -90,6 +90,7 @@ void AchievementElement::SetAchievement(std::string_view title, std::string_view
   if (rewardText) rewardText->text = "x" + std::string(reward);
   if (rewardIcon && rewardIcon->image() && rewardSprite)
     rewardIcon->image()->sprite = rewardSprite(rewardType);
+  if (showRewardType) showRewardType(rewardType);
   int amount = 0;
   const auto [end, ec] = std::from_chars(reward.data(), reward.data() + reward.size(), amount);
   const bool showsReward = ec == std::errc{} && end == reward.data() + reward.size() && amount > 0;

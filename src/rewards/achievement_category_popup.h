@@ -48,6 +48,8 @@ class AchievementElement : public Behaviour {
   Image* progressFill = nullptr;
   // The currency icons (coin, diamond, ticket); set by the scene.
   std::function<Sprite(AchievementRewardType)> rewardSprite;
+  // Or, for icons the scene draws itself, shows the reward's currency.
+  std::function<void(AchievementRewardType)> showRewardType;
 
   void SetAchievement(std::string_view title, std::string_view reward,
                       AchievementRewardType rewardType, bool isCompleted,

@@ -13,6 +13,7 @@
 #include "economy/ui_exchange.h"
 #include "engine/render/headless.h"
 #include "engine/widgets.h"
+#include "player/authentication.h"
 #include "rewards/achievement_category_popup.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/daily_missions_manager.h"
@@ -202,6 +203,53 @@ TEST(EconomyScreens, ExchangeOf119CoinsOffers2DiamondsFor80AndLeaves39) {
   ex.Exchange_Confirm();
   EXPECT_EQ(cm.currency_coins, 39);
   EXPECT_EQ(cm.currency_diamonds, 2);
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// A currency write the database could not take stays in the outbox's journal and reaches the
+// database when the game starts again.
+TEST(EconomyInTheGame, AWriteMadeWhileTheDatabaseIsGoneArrivesAfterARestart) {
+  TempDir dir;
+  {
+    HarnessOptions o;
+    o.dataDir = dir.path();
+    GameHarness game(o);
+    game.RunFrames(2);
+    GameManager& gm = *game.refs().gameManager;
+    gm.authenticationHandler->OnAuthenticateCompleted("U1");
+    for (int i = 0; i < 4; ++i) {
+      game.session().cloudDatabase().WaitIdle();
+      game.RunFrames(1);
+    }
+    game.session().cloudDatabase().Close();  // the database goes away under the game
+    EXPECT_TRUE(gm.currencyManager->CompleteTransaction(Currency::coin, 25, "End Episode Reward"));
+    game.RunFrames(5);
+    EXPECT_EQ(game.session().outbox().PendingCount(), 1u);
+  }
+  HarnessOptions o;
+  o.dataDir = dir.path();
+  GameHarness game(o);
+  // Frames on the virtual clock take no time: let the database's worker finish between them.
+  auto settle = [&game] {
+    for (int i = 0; i < 4; ++i) {
+      game.session().cloudDatabase().WaitIdle();
+      game.RunFrames(1);
+    }
+  };
+  settle();
+  EXPECT_EQ(game.session().outbox().PendingCount(), 0u);
+  std::optional<CloudReadResult> read;
+  game.session().cloudDatabase().GetValue("inkvale_users/U1/currency",
+                                          [&](CloudReadResult r) { read = std::move(r); });
+  settle();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->ok) << read->error;
+  EXPECT_EQ(read->rawJson, R"({"currency_coins":25,"currency_diamonds":0,"currency_tickets":0})");
 }
 
 }  // namespace

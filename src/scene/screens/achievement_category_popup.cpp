@@ -56,7 +56,14 @@ AchievementElement* BuildElement(Node& parent, float width) {
   Node& icon =
       economylook::CurrencyIcon(open, "RewardIcon", Currency::coin, {1, 0.5f}, {-200, 0}, 64);
   e.rewardIcon = &icon;
-  e.rewardSprite = {};  // the icon is drawn; its colour follows the reward below
+  e.showRewardType = [&icon](AchievementRewardType t) {
+    const Currency c = PaidIn(t);
+    if (icon.image()) icon.image()->color = economylook::CurrencyColor(c);
+    if (Node* letter = icon.Find("Letter"); letter && letter->text())
+      letter->text()->text = c == Currency::coin      ? "C"
+                             : c == Currency::diamond ? "\xE2\x97\x86"
+                                                      : "T";
+  };
   return &e;
 }
 
@@ -95,14 +102,10 @@ void BuildAchievementCategoryPopupScreen(const ScreenContext& ctx) {
     am->categoryPopup = &popup;
     const float elementWidth = w - 80;
     am->achievementElementTemplate = [elementWidth](Node& parent) {
-      AchievementElement* e = BuildElement(parent, elementWidth);
-      // The reward icon takes the reward's colour once SetAchievement has chosen it.
-      e->rewardSprite = nullptr;
-      return e;
+      return BuildElement(parent, elementWidth);
     };
   }
   if (FTUEManager* ftue = FTUEManager::Instance) ftue->categoryParent = &content;
-  (void)PaidIn;
 }
 
 }  // namespace ink
