@@ -3,6 +3,7 @@
 #include "economy/currency_management.h"
 #include "engine/log.h"
 #include "rewards/achievements_manager.h"
+#include "stats/chapter_stats_manager.h"
 #include "stats/ftue_manager.h"
 #include "story/save_manager.h"
 #include "story_screens/story_screen_util.h"
@@ -97,11 +98,18 @@ Routine UIRewardScreen::DelayConfirmAction() {
     }
     if (FTUEManager::Instance) FTUEManager::Instance->RequestPanel(FTUEType::ChapterStats);
     if (ui) ui->ShowScreen(Screens::ChapterStats, 0);
-    if (setChapterStatsInitial) setChapterStatsInitial(current);
+    ChapterStatsManager* stats = ui ? ui->chapterStatsManager : nullptr;
+    if (setChapterStatsInitial)
+      setChapterStatsInitial(current);
+    else if (stats)
+      stats->SetChapterStatsInitial(current);
     SetLastRewardGathered(*r, current);
     SaveReader();
     if (current + 1 > kLastChapter) {
-      if (setBackToMenuButtonActive) setBackToMenuButtonActive();
+      if (setBackToMenuButtonActive)
+        setBackToMenuButtonActive();
+      else if (stats)
+        stats->SetBackToMenuButtonActive();
       r->currentElement() = 0;
       r->currentChapter() = kLastChapter + 1;
       std::string bio;

@@ -308,6 +308,22 @@ TEST(Notification, ADiamondAchievementOpensTheDailyTicketPopupAndCreditsNothing)
   EXPECT_EQ(rig.currency->currency_coins, before);
 }
 
+TEST(Notification, EarnedAchievementsAreAnnouncedByTheBanner) {
+  NoticeRig rig;
+  AchievementsManager* am = AchievementsManager::Instance;
+  ASSERT_NE(am, nullptr);
+  ASSERT_TRUE(am->announce);
+  Achievement a;
+  a.AchievementName = "First steps";
+  a.AchievementReward = AchievementRewardType::Ticket;
+  a.RewardAmount = 1;
+  am->announce(a);
+  EXPECT_TRUE(rig.Visible(Screens::Notification));
+  EXPECT_EQ(rig.n->notificationTitle->text()->text, "First steps");
+  EXPECT_TRUE(rig.n->isAchievementPopup);
+  EXPECT_EQ(rig.n->notificationRewardIcon->image()->sprite, rig.gm->ticketsSprite);
+}
+
 TEST(Notification, ThePopMessageGoesTwoSecondsAfterTheFirstOne) {
   NoticeRig rig;
   rig.n->PushPopMessage("Body Selected");
@@ -387,6 +403,40 @@ TEST(FlyTo, ASenderWhoseScreenIsDownSendsNothing) {
   sender.Send();
   EXPECT_TRUE(mover.ifPlay);
   EXPECT_EQ(mover.poolCount, 3);
+}
+
+TEST(FlyTo, AnEmojiFliesToTheInfoButtonAndAsksForTheEmotionsPanel) {
+  SceneRig rig;
+  Node& holder = rig.game.refs().managers->AddChild("Emoji");
+  holder.SetActive(false);
+  Node& parent = holder.AddChild("Choice");
+  Node& from = parent.AddChild("From");
+  Node& to = holder.AddChild("InfoButton");
+  Animator& info = to.AddAnimator();
+  Node& e0 = holder.AddChild("Happy");
+  Node& e1 = holder.AddChild("Angry");
+  auto& mover = holder.AddBehaviour<moveEmoji>();
+  mover.emoji = {&e0, &e1};
+  mover.informationButtonAnimator = &info;
+  auto& sender = holder.AddBehaviour<sendToEmoji>();
+  sender.from = &from;
+  sender.to = &to;
+  sender.moveEmoji = &mover;
+  sender.emojiID = 1;
+  holder.SetActive(true);
+  rig.game.RunFrames(1);
+  EXPECT_FALSE(e1.activeSelf()) << "emoji wait hidden";
+  sender.Send();
+  EXPECT_TRUE(mover.ifPlay);
+  EXPECT_TRUE(e1.activeSelf());
+  EXPECT_FALSE(e0.activeSelf());
+  rig.game.RunFor(0.7);
+  EXPECT_FALSE(mover.ifPlay);
+  EXPECT_FALSE(e1.activeSelf());
+  EXPECT_NE(std::find(info.pendingTriggers.begin(), info.pendingTriggers.end(), "Emoji"),
+            info.pendingTriggers.end());
+  EXPECT_TRUE(FTUEManager::Instance->isCurrentlyShowingTutorial ||
+              FTUEManager::Instance->IsShownBefore(FTUEType::EmotionsPopup));
 }
 
 TEST(FlyTo, TheCurveBendsTowardsARandomPointNearTheMiddle) {

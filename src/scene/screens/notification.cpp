@@ -1,4 +1,5 @@
 #include "core/game_manager.h"
+#include "rewards/achievements_manager.h"
 #include "scene/screens/scene_screen_kit.h"
 #include "scene/screens/screen_builders.h"
 #include "story_screens/ui_notification.h"
@@ -65,6 +66,13 @@ void BuildNotificationScreen(const ScreenContext& ctx) {
   n.notificationDescription = &desc;
 
   n.informationIcon = kit::InfoSprite();
+  // Every achievement earned is announced by the banner.
+  if (auto* am = ctx.refs.managers->GetBehaviour<AchievementsManager>(); am && !am->announce) {
+    am->announce = [&n](const Achievement& a) {
+      n.PushNotification(a.AchievementName, "", a.AchievementReward, a.RewardAmount,
+                         n.GetRewardCurrencyIcon(a.AchievementReward), a, true);
+    };
+  }
   // The currency pictures every reward shows, unless the design gave its own.
   if (GameManager* gm = ctx.refs.gameManager) {
     if (!gm->coinSprite) gm->coinSprite = kit::CoinSprite();
