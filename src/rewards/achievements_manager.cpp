@@ -119,8 +119,17 @@ AchievementsManager::~AchievementsManager() {
 }
 
 void AchievementsManager::Awake() {
-  Instance = this;
   gameManager = GameManager::Instance;
+  StartRoutine(DownloadAchievementsData());
+}
+
+Routine AchievementsManager::DownloadAchievementsData() {
+  co_await WaitSeconds(1.5);
+  GameManager* gm = Gm();
+  if (gm && gm->downloadStory)
+    gm->downloadStory->StartAchievementsDataDownload();
+  else
+    LogError("AM: no content download for the achievement list");
 }
 
 GameManager* AchievementsManager::Gm() {
