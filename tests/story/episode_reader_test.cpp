@@ -383,3 +383,77 @@ TEST(EpisodeReaderResume, SavedIndexAboveThreeReplaysTheSavedElementElseStartsOv
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderSetups, GreenWrapPremiumLineMeetAndFlashbackKeys) {
+  {
+    ReaderRig rig;
+    rig.Load({E(kConv, 1).sub(5).chr(1).text("Riddle").choices({"a", "b"}).target(1),
+              E(kConv, 2).sub(5).chr(1).text("Riddle").choices({"a", "b"}).target(2), E(kNext, 3)});
+    rig.reader->episode->episode.elements[0].greenchoice = 1;
+    rig.reader->episode->episode.elements[1].greenchoice = 1;
+    rig.PlayFrom(0);
+    EXPECT_EQ(rig.reader->offeredOptions()[1].content, "b");
+    rig.reader->unlockedgreenanswer = true;
+    rig.reader->StartReturnValue(0, false);
+    rig.h.RunFor(0.5);
+    ASSERT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->offeredOptions()[1].content, "<color=green>b</color>");
+    EXPECT_EQ(rig.reader->offeredOptions()[0].content, "a");
+  }
+  {
+    ReaderRig rig;
+    rig.Load(
+        {E(kConv, 1).sub(4).chr(1).text("Tour?").choices({"no", "yes"}).prices({0, 9}).target(1),
+         E(kNext, 2)});
+    rig.reader->episode->episode.elements[0].salecopy = "Buy it";
+    rig.PlayFrom(0);
+    EXPECT_TRUE(rig.reader->isConfirmationRequired);
+    rig.h.RunFor(1.0);
+    EXPECT_FALSE(rig.Visible(Screens::Info));
+    EXPECT_TRUE(rig.Visible(Screens::Conversation));
+  }
+  {
+    ReaderRig rig;
+    auto info = rig.Load({E(14, 1).valueint({1, 99}).target(1), E(16, 2).sub(2).target(2),
+                          E(16, 3).sub(3).target(3), E(kNext, 4)},
+                         {Char("SMPPlayer", "Alex"), Char("SMPKai", "Kai"), Char("SMPRo", "Ro")});
+    info->loveIDs = {2, 1};
+    rig.PlayFrom(0);
+    ASSERT_TRUE(rig.reader->lovename.has_value());
+    EXPECT_EQ(*rig.reader->lovename, (std::vector<std::string>{"???", "Kai"}));
+    EXPECT_EQ(rig.h.settings().GetInt("IsFlashback", -1), 0);
+    EXPECT_EQ(rig.Index(), 3);
+  }
+}
+
+TEST(EpisodeReaderSetups, SameSpeakerComesUpQuicklyANewOneAfterTheStage) {
+  ReaderRig rig;
+  rig.Load({E(0, 1).assets({60001}).valueint({6}).target(1), E(0, 2).valueint({4}).target(2),
+            E(kConv, 3).sub(2).chr(1).text("first").target(3),
+            E(kConv, 4).sub(2).chr(1).text("again").target(4),
+            E(kConv, 5).sub(2).chr(0).text("me now").target(5), E(kNext, 6)});
+  rig.PlayFrom(0);
+  EXPECT_EQ(rig.reader->currentBCKGVlm, 60001);
+  ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Index() == 2; }, 30.0));
+  EXPECT_EQ(rig.reader->currentBCKGposVlm, 4);
+  EXPECT_EQ(rig.reader->lastCharacterOnScreen, 1);
+  rig.h.RunFor(1.5);
+  auto answerAndLook = [&](int nextIndex, double after) {
+    rig.reader->StartReturnValue(0, false);
+    rig.h.RunFor(0.25);  // the 0.2 s hand-over of a line without emojis
+    EXPECT_EQ(rig.Index(), nextIndex);
+    rig.h.RunFor(after);
+    return rig.Visible(Screens::Conversation);
+  };
+  EXPECT_TRUE(answerAndLook(3, 0.2));  // same speaker: 0.1 s
+  rig.h.RunFor(1.5);
+  EXPECT_FALSE(answerAndLook(4, 0.2));  // a new speaker: 0.7 s
+  rig.h.RunFor(0.6);
+  EXPECT_TRUE(rig.Visible(Screens::Conversation));
+}
+
+}  // namespace
+}  // namespace ink::test
