@@ -19,9 +19,12 @@ constexpr size_t kImageBytes = 256 * 1024;
 
 std::string RandomPng(int seed) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
+  // The header chunk the reader checks (512 x 512 RGBA), then noise.
+  png += std::string("\0\0\0\x0dIHDR\0\0\x02\0\0\0\x02\0\x08\x06\0\0\0\0\0\0\0", 25);
+  const size_t header = png.size();
   png.resize(kImageBytes);
   std::mt19937_64 random(seed);
-  for (size_t i = 8; i + 8 <= png.size(); i += 8) {
+  for (size_t i = header; i + 8 <= png.size(); i += 8) {
     auto v = random();
     for (int b = 0; b < 8; ++b) png[i + b] = static_cast<char>(v >> (8 * b));
   }

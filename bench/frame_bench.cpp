@@ -1,5 +1,6 @@
-// One frame of update plus layout for a scene of 2,000 nodes with 200 active behaviours and
-// 100 running routines. Heap allocations per frame are counted by replacing operator new.
+// One frame of update plus layout for a scene of 2,000 nodes with 200 updating behaviours and
+// 100 running routines: static, one node moving, and the whole tree laid out. Heap allocations per
+// frame are counted by replacing operator new.
 
 // The replaced operator new pairs with free() on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -51,32 +52,36 @@ ink::Routine Ticker(int& counter) {
   }
 }
 
+constexpr int kSpinners = 200;
+
 struct BenchScene {
   std::unique_ptr<ink::Scene> scene;
   ink::Node* moving = nullptr;
   int ticks = 0;
+  int spinners = 0;
 
   BenchScene() {
     scene = std::make_unique<ink::Scene>(std::make_unique<ink::VirtualFrameClock>(),
                                          ink::Vec2{1080, 1920});
     ink::Node& root = scene->root();
-    int made = 0;
-    // 40 screens of 49 nodes each, plus hosts: about 2,000 nodes.
+    // 40 screens of 49 nodes each, plus hosts: about 2,000 nodes. Every eighth leaf updates,
+    // up to 200, spread over the screens.
+    int leaves = 0;
     for (int s = 0; s < 40; ++s) {
       ink::Node& screen = root.AddChild("screen" + std::to_string(s));
       screen.Stretch();
-      ++made;
       for (int p = 0; p < 7; ++p) {
         ink::Node& panel = screen.AddChild("panel" + std::to_string(p));
         panel.EditRect().sizeDelta = {800, 200};
         panel.AddImage();
-        ++made;
         for (int c = 0; c < 6; ++c) {
           ink::Node& leaf = panel.AddChild("leaf" + std::to_string(c));
           leaf.EditRect().anchoredPosition = {static_cast<float>(c * 10), 0};
           leaf.AddText().text = "label";
-          ++made;
-          if (made % 10 == 0 && made / 10 <= 200) leaf.AddBehaviour<Spinner>();
+          if (leaves++ % 8 == 0 && spinners < kSpinners) {
+            leaf.AddBehaviour<Spinner>();
+            ++spinners;
+          }
         }
       }
     }
@@ -89,6 +94,14 @@ struct BenchScene {
   }
 };
 
+// Counters every frame case reports: heap allocations per frame and the behaviours updated.
+void Report(benchmark::State& state, const BenchScene& b, uint64_t allocs, uint64_t frames) {
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+  state.counters["updating"] = b.spinners;
+  if (b.spinners != kSpinners) state.SkipWithError("the scene has the wrong number of updaters");
+}
+
 void BM_FrameStatic(benchmark::State& state) {
   BenchScene b;
   uint64_t frames = 0;
@@ -97,8 +110,7 @@ void BM_FrameStatic(benchmark::State& state) {
     b.scene->Frame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+  Report(state, b, allocations.load() - before, frames);
 }
 BENCHMARK(BM_FrameStatic)->Unit(benchmark::kMicrosecond);
 
@@ -114,10 +126,24 @@ void BM_FrameWithLayout(benchmark::State& state) {
     b.scene->Frame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+  Report(state, b, allocations.load() - before, frames);
 }
 BENCHMARK(BM_FrameWithLayout)->Unit(benchmark::kMicrosecond);
+
+// The root dirtied every frame, so the whole tree is laid out each time (a canvas resize, or a
+// change at the top that every screen depends on).
+void BM_FrameWholeTreeLayout(benchmark::State& state) {
+  BenchScene b;
+  uint64_t frames = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    b.scene->root().MarkLayoutDirty();
+    b.scene->Frame();
+    ++frames;
+  }
+  Report(state, b, allocations.load() - before, frames);
+}
+BENCHMARK(BM_FrameWholeTreeLayout)->Unit(benchmark::kMicrosecond);
 
 // Drawing a screen that does not change, headless: a scroll view with a masked list of labelled
 // rows. Textures are cached, so no heap allocation per frame once warm.

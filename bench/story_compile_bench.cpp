@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "story/script/book.h"
-#include "story/script/checker.h"
-#include "story/script/compiler.h"
+#include "authoring/book.h"
+#include "authoring/checker.h"
+#include "authoring/compiler.h"
 
 namespace {
 
@@ -56,7 +56,9 @@ std::string Script(int elements, int& produced) {
     s +=
         "The rain keeps falling on #BENPlayer_name#'s coat, scene " + std::to_string(scene) + ".\n";
     s += "MAYA (happy): Where do we go now, " + std::string("#he/she#") + "?\n";
-    s += "  * To the pier [set " + std::to_string(10000 + scene) +
+    // Routing flags must be ones the episode-end shift clears (9999 or less), below the book's
+    // jump flags; past 8000 scenes they repeat, which check only warns about.
+    s += "  * To the pier [set " + std::to_string(1000 + scene % 8000) +
          ", love1 +1, emoji heart] -> pier" + std::to_string(scene) + "\n";
     s += "  * Home [set b, plot +1]\n";
     s += "  * Nowhere [ethos1 -1, price 5]\n";

@@ -21,6 +21,13 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 RoutineId Behaviour::StartRoutine(Routine routine) {
+  if (!node_) {
+    // Behaviours are built before they are attached, so a constructor cannot start one.
+    LogError(
+        "a routine was not started because its behaviour is not on a node yet; start it "
+        "from Awake or OnEnable");
+    return 0;
+  }
   if (!isActiveAndEnabled()) {
     LogWarning("a routine was not started because its node '" + node_->Path() + "' is inactive");
     return 0;

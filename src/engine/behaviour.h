@@ -21,12 +21,14 @@ class Behaviour {
   Behaviour(const Behaviour&) = delete;
   Behaviour& operator=(const Behaviour&) = delete;
 
+  // Valid once attached: from Awake on, not in the constructor.
   Node& node() const { return *node_; }
   Scene& scene() const;
   const Time& time() const;
   bool isActiveAndEnabled() const;
 
-  // Runs the routine at once up to its first wait; refused (and logged) while inactive.
+  // Runs the routine at once up to its first wait; refused (and logged) while inactive or before
+  // the behaviour is on a node (in its constructor). Returns 0 when refused.
   RoutineId StartRoutine(Routine routine);
   void StopRoutine(RoutineId id);
   void StopAllRoutines();

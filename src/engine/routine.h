@@ -11,6 +11,14 @@
 // wake-up has come resume in the order they were started. A routine belongs to the behaviour
 // that started it and stops when that behaviour's node is deactivated. `co_await OtherRoutine()`
 // runs the other routine as part of this one and continues when it finishes.
+//
+// Waiting on a condition or a signal costs nothing while nothing happens, so the window can
+// sleep. A condition is looked at again only after something that could change it: input
+// delivered, main-thread work drained, a behaviour updated, a routine resumed (timed wake-ups
+// included) or stopped, an animation or scroll step, a change to the tree or its layout, or
+// Scene::NotifyChanged from code outside a frame. So a condition on time alone, or on data that
+// another thread writes without posting to the main-thread queue, is never seen to come true:
+// wait for the time itself, or post.
 
 #include <coroutine>
 #include <cstdint>
@@ -22,6 +30,8 @@ namespace ink {
 
 class Scheduler;
 class Behaviour;
+class Signal;
+struct RoutineEntry;
 
 enum class WaitKind : uint8_t {
   None,
@@ -30,6 +40,7 @@ enum class WaitKind : uint8_t {
   GameSeconds,
   RealSeconds,
   Until,
+  Signal,
   Child
 };
 
@@ -96,6 +107,7 @@ struct WaitAwaiter {
   WaitKind kind;
   double seconds = 0;
   std::function<bool()> condition;
+  Signal* signal = nullptr;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
@@ -114,8 +126,20 @@ inline WaitAwaiter WaitSeconds(double seconds) {
 inline WaitAwaiter WaitRealSeconds(double seconds) {
   return {WaitKind::RealSeconds, seconds, {}};
 }
+// Resumes at the first pass that finds the condition true (never in the pass that began the
+// wait). See above for when it is looked at.
+// GCC 12 destroys the by-value captures of a lambda written inside the co_await expression
+// twice. Capture `this` or references there, or name the lambda first:
+//   auto ready = [shared] { return shared->done; };
+//   co_await WaitUntil(ready);
 inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
   return {WaitKind::Until, 0, std::move(condition)};
+}
+// Resumes at the scheduler's first pass after the signal's next Fire, e.g.
+// `WaitFor(button.clicked)`. If the signal is destroyed first, the routine waits on until its
+// owner stops it.
+inline WaitAwaiter WaitFor(Signal& signal) {
+  return {WaitKind::Signal, 0, {}, &signal};
 }
 
 }  // namespace ink

@@ -164,7 +164,7 @@ void Scene::Frame() {
 void Scene::RunFrameSteps() {
   BusyScope busy(*this);
   if (!mainThread_.Empty()) {
-    redraw_ = true;
+    Changed();
     mainThread_.Drain();
   }
   DeliverInput();
@@ -196,7 +196,7 @@ void Scene::UnregisterUpdate(Behaviour* b) {
 
 void Scene::UpdateBehaviours() {
   const size_t count = updateList_.size();
-  if (count) redraw_ = true;
+  if (count) Changed();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = updateList_[i];
     if (b && b->enabledNow_) b->Update();
@@ -224,7 +224,7 @@ void Scene::OnNodeDestroyed(Node* node) {
     }
   }
   drawListDirty_ = true;
-  redraw_ = true;
+  Changed();
 }
 
 void Scene::RegisterAnimated(Node* node) {
@@ -298,12 +298,12 @@ void Scene::Focus(Node* inputNode) {
     focused_ = next;
     focused_->inputField()->focused = true;
   }
-  redraw_ = true;
+  Changed();
 }
 
 void Scene::DeliverInput() {
   if (inputEvents_.empty()) return;
-  redraw_ = true;
+  Changed();
   deliveringInput_.swap(inputEvents_);
   for (const InputEvent& ev : deliveringInput_) {
     switch (ev.kind) {
@@ -355,6 +355,7 @@ void Scene::DeliverInput() {
         }
         Button* b = target->button();
         if (b && b->interactable && GroupsInteractable(*target)) {
+          b->clicked.Fire();  // only marks the waiting routines; they resume in the routine pass
           // Listeners may rewire or destroy the button; run a copy.
           const auto listeners = b->onClick;
           for (const auto& fn : listeners)
@@ -450,7 +451,7 @@ void Scene::UpdateAnimators(float dt) {
     if (!n->activeInHierarchy()) continue;
     if (Animator* a = n->animator()) {
       const bool busy = AnimatorBusy(*a);
-      if (busy) redraw_ = true;
+      if (busy) Changed();
       // Triggers and bools move between states.
       for (const AnimatorTransition& t : a->transitions) {
         if (!CanFire(*a, t)) continue;
@@ -469,14 +470,24 @@ void Scene::UpdateAnimators(float dt) {
             t = std::fmod(t, clip.duration);
           else
             t = std::min(t, clip.duration);
-          if (!clip.alpha.empty()) n->AddAlphaGroup().alpha = Sample(clip.alpha, t, LerpF);
-          if (!clip.scale.empty()) n->EditRect().scale = Sample(clip.scale, t, LerpV);
+          // Written only when they differ: a clip at rest must not count as a change every
+          // frame, or a routine waiting on a condition would keep the loop awake.
+          if (!clip.alpha.empty()) {
+            const float alpha = Sample(clip.alpha, t, LerpF);
+            if (!n->alphaGroup() || n->alphaGroup()->alpha != alpha)
+              n->AddAlphaGroup().alpha = alpha;
+          }
+          if (!clip.scale.empty()) {
+            const Vec2 scale = Sample(clip.scale, t, LerpV);
+            if (!(n->rect().scale == scale)) n->EditRect().scale = scale;
+          }
           if (!clip.offset.empty()) {
             if (!a->restCaptured) {
               a->restOffset = n->rect().anchoredPosition;
               a->restCaptured = true;
             }
-            n->SetAnchoredPosition(a->restOffset + Sample(clip.offset, t, LerpV));
+            const Vec2 position = a->restOffset + Sample(clip.offset, t, LerpV);
+            if (!(n->rect().anchoredPosition == position)) n->SetAnchoredPosition(position);
           }
           if (!clip.loop && a->stateTime >= clip.duration && !clip.next.empty()) {
             a->Play(clip.next);
@@ -489,7 +500,7 @@ void Scene::UpdateAnimators(float dt) {
     }
     if (ParticleEffect* p = n->particles()) {
       if (!p->playing && p->particles.empty()) continue;
-      redraw_ = true;
+      Changed();
       p->elapsed += dt;
       const Rect r = n->localRect();
       if (p->playing) {
@@ -535,6 +546,8 @@ void Scene::UpdateAnimators(float dt) {
 void Scene::Layout() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
+  // Conditions may read where things ended up.
+  scheduler_.NoteChange();
   const Rect canvas{0, 0, canvasSize_.x, canvasSize_.y};
   root_->localRect_ = canvas;
   root_->world_ = Affine{};

@@ -2,7 +2,8 @@
 // The scene: the node tree, frame time, routines, input delivery and layout.
 //
 // One frame: drain the main-thread queue, deliver input, update behaviours, resume routines,
-// end-of-frame routines, animators and particles, layout. Rendering is done by the caller.
+// animators and particles, end-of-frame routines, layout, then scroll views (and the layout
+// they change). Rendering is done by the caller.
 
 #include <cstdint>
 #include <functional>
@@ -99,7 +100,9 @@ class Scene {
   static Rect MaskClip(const Node& mask);
 
   // Idle support: true when the next frame must come right away (animation, a routine waiting
-  // on a frame or condition, pending input or posted work).
+  // for a frame, a signal that fired, a waiting condition with a change it has not looked at,
+  // pending input or posted work). A routine waiting on a condition or a signal alone lets the
+  // loop sleep.
   bool WantsNextFrame();
   // Real seconds until the next timed wake-up; infinity when none.
   double SecondsUntilNextWake() const;
@@ -107,16 +110,19 @@ class Scene {
   // updates or routines, animated, or changed the tree. Game code only runs inside those, so
   // widget edits are covered; code outside a frame that edits widgets calls RequestRedraw.
   bool ConsumeRedraw();
-  void RequestRedraw() { redraw_ = true; }
+  void RequestRedraw() { Changed(); }
+  // Code outside a frame changed state that routines may wait on (a test setting a flag): the
+  // next frame looks at waiting conditions again, and redraws.
+  void NotifyChanged() { Changed(); }
 
   // Called by nodes and behaviours.
   void OnTreeChanged() {
     drawListDirty_ = true;
-    redraw_ = true;
+    Changed();
   }
   void OnLayoutDirty() {
     layoutDirty_ = true;
-    redraw_ = true;
+    Changed();
   }
   void RegisterUpdate(Behaviour* b);
   void UnregisterUpdate(Behaviour* b);
@@ -138,6 +144,11 @@ class Scene {
     BusyScope& operator=(const BusyScope&) = delete;
   };
   void Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+  // Anything that may be seen or waited on changed: redraw, and let waiting conditions look.
+  void Changed() {
+    redraw_ = true;
+    scheduler_.NoteChange();
+  }
   void FreeBuried();
   void RunFrameSteps();
 

@@ -41,7 +41,7 @@ void Routine::promise_type::unhandled_exception() {
 bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<>) {
   Scheduler::Entry* parent = Scheduler::Current();
   if (!parent) {
-    // Awaited outside a scheduler: run the child to completion is impossible; drop it.
+    // Awaited outside a scheduler, nothing would ever resume the child: drop it.
     LogError("a routine awaited another routine outside the scheduler");
     child.destroy();
     return false;
@@ -55,13 +55,44 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<>) {
     LogError("a routine waited outside the scheduler");
     return;
   }
-  e->scheduler->Suspend(e, kind, seconds, std::move(condition));
+  e->scheduler->Suspend(e, *this);
+}
+
+// --- Signal -------------------------------------------------------------------------------
+
+Signal::Signal(Signal&& other) noexcept : waiters_(std::move(other.waiters_)) {
+  other.waiters_.clear();
+  for (RoutineEntry* e : waiters_) e->signal = this;
+}
+
+Signal& Signal::operator=(Signal&& other) noexcept {
+  if (this == &other) return *this;
+  Detach();
+  waiters_ = std::move(other.waiters_);
+  other.waiters_.clear();
+  for (RoutineEntry* e : waiters_) e->signal = this;
+  return *this;
+}
+
+void Signal::Fire() {
+  for (RoutineEntry* e : waiters_) {
+    e->signal = nullptr;
+    e->fired = true;
+    e->scheduler->NoteChange();
+  }
+  waiters_.clear();
+}
+
+void Signal::Detach() {
+  for (RoutineEntry* e : waiters_) e->signal = nullptr;
+  waiters_.clear();
 }
 
 // --- Scheduler ----------------------------------------------------------------------------
 
 Scheduler::~Scheduler() {
   for (auto& e : entries_) {
+    Unlink(*e);
     if (e->handle) e->handle.destroy();
     e->handle = {};
   }
@@ -119,16 +150,27 @@ bool Scheduler::StartChild(Entry* parent, Routine::Handle child) {
   return true;
 }
 
-void Scheduler::Suspend(Entry* e, WaitKind kind, double seconds, std::function<bool()> condition) {
-  e->wait = kind;
+void Scheduler::Suspend(Entry* e, WaitAwaiter& wait) {
+  e->wait = wait.kind;
   e->frame = time_.frameCount;
-  e->condition = std::move(condition);
-  switch (kind) {
+  e->condition = std::move(wait.condition);
+  e->checkedAt = 0;
+  e->fired = false;
+  switch (wait.kind) {
     case WaitKind::GameSeconds:
-      e->wake = time_.time + seconds;
+      e->wake = time_.time + wait.seconds;
       break;
     case WaitKind::RealSeconds:
-      e->wake = time_.realtimeSinceStartup + seconds;
+      e->wake = time_.realtimeSinceStartup + wait.seconds;
+      break;
+    case WaitKind::Signal:
+      e->wake = 0;
+      if (wait.signal) {
+        e->signal = wait.signal;
+        wait.signal->waiters_.push_back(e);
+      } else {
+        LogError("a routine waited on no signal");
+      }
       break;
     default:
       e->wake = 0;
@@ -141,11 +183,22 @@ void Scheduler::OnFinished(Entry* e) {
   e->wait = WaitKind::None;
 }
 
+void Scheduler::Unlink(Entry& e) {
+  if (!e.signal) return;
+  std::erase(e.signal->waiters_, &e);
+  e.signal = nullptr;
+}
+
 void Scheduler::Resume(Entry* e) {
   if (e->done || e->cancelled || !e->handle) return;
+  Unlink(*e);
   e->wait = WaitKind::None;
+  e->fired = false;
+  e->condition = nullptr;
   e->running = true;
   ++resumeCount_;
+  // Whatever the routine does next may be what another one waits for.
+  NoteChange();
   {
     CurrentScope scope(e);
     e->handle.resume();
@@ -169,6 +222,7 @@ void Scheduler::Resume(Entry* e) {
 }
 
 void Scheduler::Destroy(Entry* e) {
+  Unlink(*e);
   if (e->handle) e->handle.destroy();
   e->handle = {};
   e->done = true;
@@ -178,6 +232,7 @@ void Scheduler::Destroy(Entry* e) {
 void Scheduler::Stop(RoutineId id) {
   Entry* e = Find(id);
   if (!e || e->done) return;
+  NoteChange();  // a condition may watch whether it still runs
   if (e->running || e->startingChild) {
     e->cancelled = true;
   } else {
@@ -193,7 +248,7 @@ void Scheduler::StopAllOwnedBy(const Behaviour* owner) {
   }
 }
 
-bool Scheduler::IsDue(const Entry& e) const {
+bool Scheduler::IsDue(Entry& e) {
   if (e.done || e.cancelled || e.running) return false;
   switch (e.wait) {
     case WaitKind::NextFrame:
@@ -203,7 +258,19 @@ bool Scheduler::IsDue(const Entry& e) const {
     case WaitKind::RealSeconds:
       return time_.frameCount > e.frame && time_.realtimeSinceStartup >= e.wake;
     case WaitKind::Until:
-      return e.condition && e.condition();
+      // Looked at once per change: a frame where nothing happened cannot have made it true.
+      if (!e.condition || e.checkedAt == changeEpoch_) return false;
+      e.checkedAt = changeEpoch_;
+      {
+        // Called from a local: the condition may stop its own routine, which drops it.
+        std::function<bool()> condition = std::move(e.condition);
+        const bool met = condition();
+        if (e.done || e.cancelled) return false;
+        e.condition = std::move(condition);
+        return met;
+      }
+    case WaitKind::Signal:
+      return e.fired;
     default:
       return false;
   }
@@ -254,9 +321,9 @@ bool Scheduler::IsRunning(RoutineId id) const {
 bool Scheduler::WantsNextFrame() const {
   for (auto& e : entries_) {
     if (e->done) continue;
-    if (e->wait == WaitKind::NextFrame || e->wait == WaitKind::EndOfFrame ||
-        e->wait == WaitKind::Until)
-      return true;
+    if (e->wait == WaitKind::NextFrame || e->wait == WaitKind::EndOfFrame) return true;
+    if (e->wait == WaitKind::Until && e->condition && e->checkedAt != changeEpoch_) return true;
+    if (e->wait == WaitKind::Signal && e->fired) return true;
     if (e->wait == WaitKind::GameSeconds && time_.timeScale > 0 && e->wake <= time_.time)
       return true;
     if (e->wait == WaitKind::RealSeconds && e->wake <= time_.realtimeSinceStartup) return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/routine.h"
+#include "engine/signal.h"
 #include "engine/time.h"
 
 namespace ink {
@@ -34,21 +35,27 @@ class Scheduler {
   // Increases every time a routine is resumed; lets the frame tell whether anything ran.
   uint64_t resumeCount() const { return resumeCount_; }
   bool IsRunning(RoutineId id) const;
-  // For idle sleeping: whether some routine needs the very next frame, and the earliest timed
+  // For idle sleeping: whether some routine needs the very next frame (it waits for a frame, its
+  // signal fired, or its condition has a change it has not looked at), and the earliest timed
   // wake-up in real seconds from now (infinity when none).
   bool WantsNextFrame() const;
   double SecondsUntilNextTimedWake() const;
 
+  // Something happened that may make a waiting condition true; the next pass looks at them.
+  void NoteChange() { ++changeEpoch_; }
+
   // Used by the awaiters.
-  struct Entry;
+  using Entry = RoutineEntry;
   static Entry* Current();
-  void Suspend(Entry* entry, WaitKind kind, double seconds, std::function<bool()> condition);
+  void Suspend(Entry* entry, WaitAwaiter& wait);
   bool StartChild(Entry* parent, Routine::Handle child);
   void OnFinished(Entry* entry);
 
  private:
+  friend class Signal;
   void Resume(Entry* entry);
-  bool IsDue(const Entry& e) const;
+  bool IsDue(Entry& e);
+  static void Unlink(Entry& e);
   void Compact();
   void Destroy(Entry* entry);
   Entry* Find(RoutineId id) const;
@@ -58,9 +65,10 @@ class Scheduler {
   RoutineId nextId_ = 1;
   int passDepth_ = 0;
   uint64_t resumeCount_ = 0;
+  uint64_t changeEpoch_ = 1;
 };
 
-struct Scheduler::Entry {
+struct RoutineEntry {
   RoutineId id = 0;
   Behaviour* owner = nullptr;
   Routine::Handle handle;
@@ -69,6 +77,9 @@ struct Scheduler::Entry {
   double wake = 0;
   uint64_t frame = 0;  // frame in which the wait began
   std::function<bool()> condition;
+  uint64_t checkedAt = 0;    // change epoch at which the condition was last looked at
+  Signal* signal = nullptr;  // while waiting on a signal that has not fired
+  bool fired = false;
   RoutineId parent = 0;
   bool running = false;
   bool startingChild = false;

@@ -22,7 +22,8 @@ class FrameClock {
   virtual ~FrameClock() = default;
   // Seconds since an arbitrary origin; called once per frame.
   virtual double Now() = 0;
-  // Seconds until `seconds` from now would have passed, for sleeping. Virtual clocks return 0.
+  // True when time moves only as frames are run (tests, headless runs), not with the wall
+  // clock: sleeping would not bring a wake-up any nearer.
   virtual bool IsVirtual() const = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/signal.h"
 #include "engine/sprite.h"
 
 namespace ink {
@@ -56,6 +57,9 @@ struct Text {
 struct Button {
   bool interactable = true;
   std::vector<std::function<void()>> onClick;
+  // Fired on every click, just before the listeners: `co_await WaitFor(button.clicked)` resumes
+  // in the frame of the click.
+  Signal clicked;
   Color normalTint{255, 255, 255, 255};
   Color pressedTint{210, 210, 210, 255};
   Color disabledTint{160, 160, 160, 200};

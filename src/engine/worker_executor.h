@@ -34,6 +34,7 @@ class WorkerExecutor {
 
   // Main thread. Blocks until no work is queued or running (tests and shutdown).
   void WaitIdle();
+  // Any thread. True once the executor is being destroyed; a long job may check it to end early.
   bool Stopping() const;
 
  private:

@@ -1,17 +1,11 @@
 #include "platform/browser.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "engine/log.h"
-
-extern char** environ;
+#include "platform/process.h"
 
 namespace ink {
 namespace {
@@ -85,21 +79,10 @@ bool Browser::OpenUrl(std::string_view link) {
 }
 
 bool Browser::Spawn(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  // The helper must not read our stdin; its output still goes to our terminal.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    LogError(fmt::format("Browser: cannot start {}: {}", argv[0], std::strerror(rc)));
+  std::string why;
+  const int pid = StartProgram(argv, &why);
+  if (pid < 0) {
+    LogError(fmt::format("Browser: {}", why));
     return false;
   }
   children_.push_back(pid);
@@ -107,12 +90,7 @@ bool Browser::Spawn(const std::vector<std::string>& argv) {
 }
 
 void Browser::ReapFinished() {
-  // Without a wait the finished helpers would linger as zombies until we exit.
-  std::erase_if(children_, [](int pid) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-  });
+  std::erase_if(children_, [](int pid) { return ProgramFinished(pid); });
 }
 
 }  // namespace ink

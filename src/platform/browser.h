@@ -19,7 +19,7 @@ bool IsOpenableLink(std::string_view link);
 
 class Browser {
  public:
-  // Launches through posix_spawnp.
+  // Launches through StartProgram (platform/process.h).
   Browser();
   // Launches through the given function instead (tests watch the argv here).
   explicit Browser(ProcessLauncher launcher);

@@ -8,9 +8,11 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -78,17 +80,21 @@ bool ParseImageStem(std::string_view stem, int& id) {
 
 // The manifest is read field by field with exact types: it comes from outside, and a number
 // that does not fit an int must be refused, not converted.
-bool ParseManifest(std::string_view text, BundleManifest& manifest, std::string& why) {
-  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    why = "not valid JSON";
+// Two values for one key would leave it to the JSON library which one counts.
+bool ParseManifest(std::string_view text, std::uint64_t maxImages, BundleManifest& manifest,
+                   std::string& why) {
+  OrderedJson j;
+  const JsonLimits limits{
+      4, static_cast<std::size_t>(std::min<std::uint64_t>(maxImages, 1u << 20)) + 64, true};
+  if (!ParseJson(text, j, &why, limits)) {
+    if (why.rfind("text is not valid JSON", 0) == 0) why = "not valid JSON";
     return false;
   }
   if (!j.is_object()) {
     why = "not a JSON object";
     return false;
   }
-  auto readInt = [](const nlohmann::json& v, int& out) {
+  auto readInt = [](const OrderedJson& v, int& out) {
     if (!v.is_number_integer()) return false;
     if (v.is_number_unsigned()) {
       auto u = v.get<std::uint64_t>();
@@ -143,10 +149,166 @@ struct EntryInfo {
   zip_uint64_t size = 0;
 };
 
+std::uint64_t ReadLittle(std::string_view bytes, size_t at, int width) {
+  std::uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// Reads size bytes at offset of the archive; false when they are not all there.
+using ReadAt = std::function<bool(std::uint64_t offset, size_t size, std::string& out)>;
+
+constexpr size_t kEndRecordBytes = 22;
+constexpr size_t kZip64LocatorBytes = 20;
+constexpr size_t kZip64EndRecordBytes = 56;
+constexpr size_t kMaxCommentBytes = 0xffff;
+
+// The end-of-central-directory record says how many entries there are and how large the
+// directory is. libzip reads and indexes the whole directory before anyone can look at the
+// count, so the count and the size are checked here first, straight from the bytes. Every
+// record that libzip could take for the end record is checked (one whose comment runs to the
+// end of the archive), with its zip64 counterpart where there is one.
+bool CheckEndRecord(std::uint64_t archiveSize, const ReadAt& read, const BundleLimits& limits,
+                    std::string& why) {
+  if (archiveSize < kEndRecordBytes) {
+    why = "not a readable zip archive: too short";
+    return false;
+  }
+  const std::uint64_t tailSize =
+      std::min<std::uint64_t>(archiveSize, kEndRecordBytes + kMaxCommentBytes);
+  const std::uint64_t tailStart = archiveSize - tailSize;
+  std::string tail;
+  if (!read(tailStart, static_cast<size_t>(tailSize), tail)) {
+    why = "cannot read the end of the archive";
+    return false;
+  }
+  bool found = false;
+  for (size_t at = tail.size() - kEndRecordBytes + 1; at-- > 0;) {
+    if (ReadLittle(tail, at, 4) != 0x06054b50) continue;
+    if (at + kEndRecordBytes + ReadLittle(tail, at + 20, 2) != tail.size()) continue;
+    found = true;
+    std::uint64_t disk = ReadLittle(tail, at + 4, 2);
+    std::uint64_t directoryDisk = ReadLittle(tail, at + 6, 2);
+    std::uint64_t entriesHere = ReadLittle(tail, at + 8, 2);
+    std::uint64_t entries = ReadLittle(tail, at + 10, 2);
+    std::uint64_t directoryBytes = ReadLittle(tail, at + 12, 4);
+    const std::uint64_t recordOffset = tailStart + at;
+    std::string locator;
+    if (recordOffset >= kZip64LocatorBytes &&
+        read(recordOffset - kZip64LocatorBytes, kZip64LocatorBytes, locator) &&
+        ReadLittle(locator, 0, 4) == 0x07064b50) {
+      const std::uint64_t zip64Offset = ReadLittle(locator, 8, 8);
+      std::string zip64;
+      if (ReadLittle(locator, 4, 4) != 0 || ReadLittle(locator, 16, 4) > 1) {
+        why = "the archive spans several disks";
+        return false;
+      }
+      if (archiveSize < kZip64EndRecordBytes || zip64Offset > archiveSize - kZip64EndRecordBytes ||
+          !read(zip64Offset, kZip64EndRecordBytes, zip64) ||
+          ReadLittle(zip64, 0, 4) != 0x06064b50) {
+        why = "not a readable zip archive: damaged zip64 end record";
+        return false;
+      }
+      // The short record holds all-ones where the zip64 one has the value.
+      auto wide = [&](std::uint64_t shortValue, std::uint64_t allOnes, size_t at64, int width) {
+        const std::uint64_t v = ReadLittle(zip64, at64, width);
+        return shortValue == allOnes ? v : std::max(shortValue, v);
+      };
+      disk = wide(disk, 0xffff, 16, 4);
+      directoryDisk = wide(directoryDisk, 0xffff, 20, 4);
+      entriesHere = wide(entriesHere, 0xffff, 24, 8);
+      entries = wide(entries, 0xffff, 32, 8);
+      directoryBytes = wide(directoryBytes, 0xffffffff, 40, 8);
+    }
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entries) {
+      why = "the archive spans several disks";
+      return false;
+    }
+    if (entries > limits.maxEntries) {
+      why = fmt::format("too many entries ({}, at most {})", entries, limits.maxEntries);
+      return false;
+    }
+    if (directoryBytes > limits.maxDirectoryBytes) {
+      why = fmt::format("the central directory is too large ({} bytes, at most {})", directoryBytes,
+                        limits.maxDirectoryBytes);
+      return false;
+    }
+  }
+  if (!found) {
+    why = "not a readable zip archive: no end of central directory record";
+    return false;
+  }
+  return true;
+}
+
+// A PNG starts with its signature and then the IHDR chunk: length 13, "IHDR", width, height.
+bool CheckPngHeader(std::string_view png, const BundleLimits& limits, std::string& why) {
+  // PNG numbers are big-endian.
+  auto big = [&](size_t at) {
+    std::uint64_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  if (png.size() < 8 + 8 + 13 || big(8) != 13 || png.substr(12, 4) != "IHDR") {
+    why = "has no PNG header";
+    return false;
+  }
+  const std::uint64_t width = big(16);
+  const std::uint64_t height = big(20);
+  if (width == 0 || height == 0) {
+    why = fmt::format("declares an empty size ({} x {})", width, height);
+    return false;
+  }
+  if (width > limits.maxImageSide || height > limits.maxImageSide ||
+      width * height > limits.maxImagePixels) {
+    why = fmt::format("declares {} x {} pixels (at most {} a side and {} in all)", width, height,
+                      limits.maxImageSide, limits.maxImagePixels);
+    return false;
+  }
+  return true;
+}
+
+// The top-level keys a kind's asset always has, and the JSON type of each.
+struct AssetKey {
+  const char* name;
+  OrderedJson::value_t type;
+};
+
+bool CheckAssetKind(const OrderedJson& asset, std::string_view kind, std::string& missing) {
+  using V = OrderedJson::value_t;
+  static const AssetKey kEpisode[] = {{"episode_json", V::string}, {"character_json", V::string}};
+  static const AssetKey kMenu[] = {{"ads", V::array},
+                                   {"challenges", V::array},
+                                   {"achievements", V::array},
+                                   {"story_graphics", V::array}};
+  static const AssetKey kGameData[] = {{"achievementsData", V::object},
+                                       {"sevenDayLoginData", V::object}};
+  std::span<const AssetKey> keys;
+  if (kind == kBundleKindEpisode) keys = kEpisode;
+  if (kind == kBundleKindMenu) keys = kMenu;
+  if (kind == kBundleKindGameData) keys = kGameData;
+  for (const AssetKey& key : keys) {
+    auto it = asset.find(key.name);
+    // A null stands for a part left empty, as records read it.
+    if (it == asset.end() || (!it->is_null() && it->type() != key.type)) {
+      missing = key.name;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string BundleImageEntryName(int id) {
   return fmt::format("{}.png", id);
+}
+
+std::string_view BundleAssetForKind(std::string_view kind) {
+  if (kind == kBundleKindEpisode) return "story";
+  if (kind == kBundleKindMenu) return "menuinfo";
+  if (kind == kBundleKindGameData) return "gamedata";
+  return {};
 }
 
 std::string BundleAssetEntryName(std::string_view asset) {
@@ -300,7 +462,7 @@ struct ContentBundle::Impl {
     std::string manifestText;
     if (!ReadEntry(manifestIt->second, kBundleManifestEntry, manifestText, error)) return false;
     std::string parseError;
-    if (!ParseManifest(manifestText, manifest, parseError)) {
+    if (!ParseManifest(manifestText, limits.maxEntries, manifest, parseError)) {
       return Fail(error, fmt::format("Bundle {}: {} is malformed: {}", origin, kBundleManifestEntry,
                                      parseError));
     }
@@ -322,6 +484,11 @@ struct ContentBundle::Impl {
       return Fail(error, fmt::format("Bundle {}: {} has an unusable name or asset name", origin,
                                      kBundleManifestEntry));
     }
+    if (manifest.asset != BundleAssetForKind(manifest.kind)) {
+      return Fail(error,
+                  fmt::format("Bundle {}: a {} bundle holds the asset \"{}\", not \"{}\"", origin,
+                              manifest.kind, BundleAssetForKind(manifest.kind), manifest.asset));
+    }
 
     std::set<std::string, std::less<>> listed{std::string(kBundleManifestEntry)};
     std::string assetEntryName = BundleAssetEntryName(manifest.asset);
@@ -332,6 +499,11 @@ struct ContentBundle::Impl {
     }
     assetEntry = assetIt->second;
     listed.insert(assetEntryName);
+    if (assetEntry.size > limits.maxAssetBytes) {
+      return Fail(error,
+                  fmt::format("Bundle {}: entry \"{}\" is too large ({} bytes, at most {})", origin,
+                              assetEntryName, assetEntry.size, limits.maxAssetBytes));
+    }
 
     for (int id : manifest.images) {
       std::string entryName = id >= 0 ? BundleImageEntryName(id) : std::string();
@@ -343,6 +515,11 @@ struct ContentBundle::Impl {
       if (it == entries.end()) {
         return Fail(error, fmt::format("Bundle {}: image {} is listed but has no entry \"{}\"",
                                        origin, id, entryName));
+      }
+      if (it->second.size > limits.maxImageBytes) {
+        return Fail(error,
+                    fmt::format("Bundle {}: entry \"{}\" is too large ({} bytes, at most {})",
+                                origin, entryName, it->second.size, limits.maxImageBytes));
       }
       images.emplace(id, it->second);
     }
@@ -360,71 +537,120 @@ struct ContentBundle::Impl {
 ContentBundle::ContentBundle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ContentBundle::~ContentBundle() = default;
 
+namespace {
+
+// An allocation failure while reading is one more reason to refuse the bundle: nothing from a
+// download may take the game down.
+template <typename Result, typename Body>
+Result Guarded(std::string* error, const std::string& origin, Result failed, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    Fail(error, fmt::format("Bundle {}: out of memory while reading", origin));
+  } catch (const std::exception& e) {
+    Fail(error, fmt::format("Bundle {}: cannot be read: {}", origin, e.what()));
+  }
+  return failed;
+}
+
+}  // namespace
+
 std::unique_ptr<ContentBundle> ContentBundle::OpenFile(const std::filesystem::path& path,
                                                        std::string* error,
                                                        const BundleLimits& limits) {
-  auto impl = std::make_unique<Impl>();
-  impl->origin = path.string();
-  impl->limits = limits;
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) {
-    Fail(error, fmt::format("Bundle {}: no such file", impl->origin));
-    return nullptr;
-  }
-  auto fileSize = std::filesystem::file_size(path, ec);
-  if (!ec && fileSize == 0) {
-    Fail(error, fmt::format("Bundle {}: the file is empty", impl->origin));
-    return nullptr;
-  }
-  if (ec || fileSize > limits.maxArchiveBytes) {
-    Fail(error, fmt::format("Bundle {}: archive is too large or unreadable", impl->origin));
-    return nullptr;
-  }
-  int code = 0;
-  impl->archive = zip_open(impl->origin.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!impl->archive) {
-    Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
-                            ZipErrorText(code)));
-    return nullptr;
-  }
-  if (!impl->Check(error)) return nullptr;
-  return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+  const std::string origin = path.string();
+  return Guarded<std::unique_ptr<ContentBundle>>(error, origin, nullptr, [&]() {
+    auto impl = std::make_unique<Impl>();
+    impl->origin = origin;
+    impl->limits = limits;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+      Fail(error, fmt::format("Bundle {}: no such file", impl->origin));
+      return std::unique_ptr<ContentBundle>();
+    }
+    auto fileSize = std::filesystem::file_size(path, ec);
+    if (!ec && fileSize == 0) {
+      Fail(error, fmt::format("Bundle {}: the file is empty", impl->origin));
+      return std::unique_ptr<ContentBundle>();
+    }
+    if (ec || fileSize > limits.maxArchiveBytes) {
+      Fail(error, fmt::format("Bundle {}: archive is too large or unreadable", impl->origin));
+      return std::unique_ptr<ContentBundle>();
+    }
+    std::ifstream file(path, std::ios::binary);
+    const ReadAt read = [&](std::uint64_t offset, size_t size, std::string& out) {
+      if (offset > fileSize || size > fileSize - offset) return false;
+      out.assign(size, '\0');
+      file.clear();
+      file.seekg(static_cast<std::streamoff>(offset));
+      file.read(out.data(), static_cast<std::streamsize>(size));
+      return static_cast<bool>(file);
+    };
+    std::string why;
+    if (!CheckEndRecord(fileSize, read, limits, why)) {
+      Fail(error, fmt::format("Bundle {}: {}", impl->origin, why));
+      return std::unique_ptr<ContentBundle>();
+    }
+    file.close();
+    int code = 0;
+    impl->archive = zip_open(impl->origin.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!impl->archive) {
+      Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
+                              ZipErrorText(code)));
+      return std::unique_ptr<ContentBundle>();
+    }
+    if (!impl->Check(error)) return std::unique_ptr<ContentBundle>();
+    return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+  });
 }
 
 std::unique_ptr<ContentBundle> ContentBundle::OpenMemory(std::string bytes, std::string* error,
                                                          const BundleLimits& limits) {
-  auto impl = std::make_unique<Impl>();
-  impl->origin = "(download)";
-  impl->limits = limits;
-  if (bytes.empty()) {
-    Fail(error, fmt::format("Bundle {}: the download is empty", impl->origin));
-    return nullptr;
-  }
-  if (bytes.size() > limits.maxArchiveBytes) {
-    Fail(error, fmt::format("Bundle {}: archive is too large", impl->origin));
-    return nullptr;
-  }
-  impl->bytes = std::move(bytes);
-  zip_error_t ze;
-  zip_error_init(&ze);
-  zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &ze);
-  if (!source) {
-    Fail(error, fmt::format("Bundle {}: {}", impl->origin, zip_error_strerror(&ze)));
+  const std::string origin = "(download)";
+  return Guarded<std::unique_ptr<ContentBundle>>(error, origin, nullptr, [&]() {
+    auto impl = std::make_unique<Impl>();
+    impl->origin = origin;
+    impl->limits = limits;
+    if (bytes.empty()) {
+      Fail(error, fmt::format("Bundle {}: the download is empty", impl->origin));
+      return std::unique_ptr<ContentBundle>();
+    }
+    if (bytes.size() > limits.maxArchiveBytes) {
+      Fail(error, fmt::format("Bundle {}: archive is too large", impl->origin));
+      return std::unique_ptr<ContentBundle>();
+    }
+    const ReadAt read = [&](std::uint64_t offset, size_t size, std::string& out) {
+      if (offset > bytes.size() || size > bytes.size() - offset) return false;
+      out.assign(bytes, static_cast<size_t>(offset), size);
+      return true;
+    };
+    std::string why;
+    if (!CheckEndRecord(bytes.size(), read, limits, why)) {
+      Fail(error, fmt::format("Bundle {}: {}", impl->origin, why));
+      return std::unique_ptr<ContentBundle>();
+    }
+    impl->bytes = std::move(bytes);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &ze);
+    if (!source) {
+      Fail(error, fmt::format("Bundle {}: {}", impl->origin, zip_error_strerror(&ze)));
+      zip_error_fini(&ze);
+      return std::unique_ptr<ContentBundle>();
+    }
+    impl->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+    if (!impl->archive) {
+      zip_source_free(source);
+      Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
+                              ZipErrorText(zip_error_code_zip(&ze))));
+      zip_error_fini(&ze);
+      return std::unique_ptr<ContentBundle>();
+    }
     zip_error_fini(&ze);
-    return nullptr;
-  }
-  impl->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
-  if (!impl->archive) {
-    zip_source_free(source);
-    Fail(error, fmt::format("Bundle {}: not a readable zip archive: {}", impl->origin,
-                            ZipErrorText(zip_error_code_zip(&ze))));
-    zip_error_fini(&ze);
-    return nullptr;
-  }
-  zip_error_fini(&ze);
-  if (!impl->Check(error)) return nullptr;
-  return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+    if (!impl->Check(error)) return std::unique_ptr<ContentBundle>();
+    return std::unique_ptr<ContentBundle>(new ContentBundle(std::move(impl)));
+  });
 }
 
 const BundleManifest& ContentBundle::Manifest() const {
@@ -436,20 +662,30 @@ const std::string& ContentBundle::Origin() const {
 }
 
 bool ContentBundle::LoadAsset(std::string_view name, std::string& json, std::string* error) const {
-  if (name != impl_->manifest.asset) {
-    return Fail(error, fmt::format("Bundle {}: no asset named \"{}\" (it holds \"{}\")",
-                                   impl_->origin, name, impl_->manifest.asset));
-  }
-  std::string entryName = BundleAssetEntryName(impl_->manifest.asset);
-  std::string text;
-  if (!impl_->ReadEntry(impl_->assetEntry, entryName, text, error)) return false;
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    return Fail(error, fmt::format("Bundle {}: asset \"{}\" is not a JSON object", impl_->origin,
-                                   impl_->manifest.asset));
-  }
-  json = std::move(text);
-  return true;
+  return Guarded(error, impl_->origin, false, [&]() {
+    const BundleManifest& m = impl_->manifest;
+    if (name != m.asset) {
+      return Fail(error, fmt::format("Bundle {}: no asset named \"{}\" (it holds \"{}\")",
+                                     impl_->origin, name, m.asset));
+    }
+    std::string entryName = BundleAssetEntryName(m.asset);
+    std::string text;
+    if (!impl_->ReadEntry(impl_->assetEntry, entryName, text, error)) return false;
+    OrderedJson parsed;
+    std::string why;
+    if (!ParseJson(text, parsed, &why, impl_->limits.assetJson) || !parsed.is_object()) {
+      if (why.empty() || why.rfind("text is not valid JSON", 0) == 0) why = "not a JSON object";
+      return Fail(error, fmt::format("Bundle {}: asset \"{}\" is {}", impl_->origin, m.asset,
+                                     why == "not a JSON object" ? why : "refused: " + why));
+    }
+    std::string missing;
+    if (!CheckAssetKind(parsed, m.kind, missing)) {
+      return Fail(error, fmt::format("Bundle {}: asset \"{}\" is not {} content (no \"{}\")",
+                                     impl_->origin, m.asset, m.kind, missing));
+    }
+    json = std::move(text);
+    return true;
+  });
 }
 
 bool ContentBundle::HasImage(int id) const {
@@ -457,18 +693,24 @@ bool ContentBundle::HasImage(int id) const {
 }
 
 bool ContentBundle::LoadImage(int id, std::string& png, std::string* error) const {
-  auto it = impl_->images.find(id);
-  if (it == impl_->images.end()) {
-    return Fail(error, fmt::format("Bundle {}: no image {}", impl_->origin, id));
-  }
-  std::string entryName = BundleImageEntryName(id);
-  std::string data;
-  if (!impl_->ReadEntry(it->second, entryName, data, error)) return false;
-  if (data.compare(0, kPngSignature.size(), kPngSignature) != 0) {
-    return Fail(error, fmt::format("Bundle {}: image {} is not a PNG", impl_->origin, id));
-  }
-  png = std::move(data);
-  return true;
+  return Guarded(error, impl_->origin, false, [&]() {
+    auto it = impl_->images.find(id);
+    if (it == impl_->images.end()) {
+      return Fail(error, fmt::format("Bundle {}: no image {}", impl_->origin, id));
+    }
+    std::string entryName = BundleImageEntryName(id);
+    std::string data;
+    if (!impl_->ReadEntry(it->second, entryName, data, error)) return false;
+    if (data.compare(0, kPngSignature.size(), kPngSignature) != 0) {
+      return Fail(error, fmt::format("Bundle {}: image {} is not a PNG", impl_->origin, id));
+    }
+    std::string why;
+    if (!CheckPngHeader(data, impl_->limits, why)) {
+      return Fail(error, fmt::format("Bundle {}: image {} {}", impl_->origin, id, why));
+    }
+    png = std::move(data);
+    return true;
+  });
 }
 
 bool ContentBundle::LoadImage(std::string_view name, std::string& png, std::string* error) const {

@@ -4,8 +4,10 @@
 // game reads them; the format is described in docs/content-bundle.md.
 //
 // Bundles come from outside, so reading checks every entry before anything is used: unsafe
-// names, links, sizes and entry counts are refused. Images are read only when asked for.
-// Nothing here throws; failures return false / nullptr with a message (also logged).
+// names, links, sizes and entry counts are refused, the count and directory size straight from
+// the archive's end record before the zip library reads the directory. Images are read only
+// when asked for. Nothing here throws, an allocation failure included; failures return
+// false / nullptr with a message (also logged).
 
 #include <cstdint>
 #include <filesystem>
@@ -39,13 +41,28 @@ struct BundleManifest {
 };
 INK_JSON_RECORD(BundleManifest, format, formatVersion, kind, name, asset, images)
 
-// Bounds applied while reading. Sizes are uncompressed bytes.
+// The asset each kind carries: "story", "menuinfo" or "gamedata"; empty for an unknown kind.
+std::string_view BundleAssetForKind(std::string_view kind);
+
+// Bounds applied while reading. Sizes are uncompressed bytes. Whatever arrives, reading a
+// bundle within these bounds stays within a memory budget a phone has (about 200 MB at worst
+// for the asset, one image's bytes at a time).
 struct BundleLimits {
   std::uint64_t maxArchiveBytes = 1024ull * 1024 * 1024;
   std::uint64_t maxEntries = 4096;
+  // Taken from the end record before the directory is read; 4096 entries take about 250 KB.
+  std::uint64_t maxDirectoryBytes = 1024 * 1024;
   std::uint64_t maxEntryBytes = 64ull * 1024 * 1024;
   std::uint64_t maxTotalBytes = 1024ull * 1024 * 1024;
   std::uint64_t maxManifestBytes = 1024 * 1024;
+  // The largest real asset, a story, is a few MB of JSON text with ~13 bytes per value.
+  std::uint64_t maxAssetBytes = 16ull * 1024 * 1024;
+  JsonLimits assetJson;
+  // One image file, and the size it declares in its header: decoding takes 4 bytes a pixel,
+  // so 4096 x 4096 is 64 MB, and a tablet background (2732 x 2048) fits.
+  std::uint64_t maxImageBytes = 16ull * 1024 * 1024;
+  std::uint32_t maxImageSide = 8192;
+  std::uint64_t maxImagePixels = 4096ull * 4096;
 };
 
 // Entry name of an image id ("60001.png") and of an asset ("story.json").
@@ -76,11 +93,14 @@ class ContentBundle {
   const std::string& Origin() const;
 
   // The JSON text of the named asset (it must be the manifest's asset). Checked to be a JSON
-  // object.
+  // object within the limits' depth and value count, holding the content of the bundle's kind
+  // (an episode asset has "episode_json" and "character_json" texts, a menu asset its four
+  // lists, a game-data asset its two parts).
   bool LoadAsset(std::string_view name, std::string& json, std::string* error = nullptr) const;
 
   bool HasImage(int id) const;
-  // The PNG bytes of one image; checked to start with the PNG signature.
+  // The PNG bytes of one image; checked to start with the PNG signature and a header whose
+  // width and height are within the limits, so nothing huge is ever decoded.
   bool LoadImage(int id, std::string& png, std::string* error = nullptr) const;
   // Same by entry stem ("60001").
   bool LoadImage(std::string_view name, std::string& png, std::string* error = nullptr) const;

@@ -1,12 +1,15 @@
 #pragma once
-// Records map to JSON objects by field name. Reading: a missing key leaves the field at its
-// default, unknown keys are ignored. Writing: fields come out in declaration order.
+// Records map to JSON objects by field name. Reading: a missing key (or a null) leaves the field
+// at its default, unknown keys are ignored, and every number must fit its field (ints and enums
+// take whole numbers in range, floats finite numbers in range). std::optional fields tell a
+// missing value from an empty one. Writing: fields come out in declaration order.
 // Declare a record's fields once with INK_JSON_RECORD(Type, field1, field2, ...) in the
 // record's namespace; then FromJsonText / ToJsonText work on it.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,18 +150,17 @@ namespace ink::json_detail {
 // int field would otherwise be a silent (undefined) conversion.
 template <typename T, typename J>
 T CheckedInteger(const J& v) {
-  if (v.is_number_integer() || v.is_number_unsigned()) {
-    if (v.is_number_unsigned()) {
-      const auto u = v.template get<uint64_t>();
-      if (u <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(u);
-    } else {
-      const auto i = v.template get<int64_t>();
-      if (std::in_range<T>(i)) return static_cast<T>(i);
-    }
+  if (v.is_number_unsigned()) {
+    const auto u = v.template get<uint64_t>();
+    if (std::in_range<T>(u)) return static_cast<T>(u);
+  } else if (v.is_number_integer()) {
+    const auto i = v.template get<int64_t>();
+    if (std::in_range<T>(i)) return static_cast<T>(i);
   } else if (v.is_number_float()) {
     const double d = v.template get<double>();
+    // [min, 2^digits) holds exactly the doubles that convert; max itself may round up.
     if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-        d <= static_cast<double>(std::numeric_limits<T>::max()))
+        d < std::ldexp(1.0, std::numeric_limits<T>::digits))
       return static_cast<T>(d);
   } else {
     throw nlohmann::detail::type_error::create(302, "expected a number", &v);
@@ -166,31 +168,112 @@ T CheckedInteger(const J& v) {
   throw nlohmann::detail::out_of_range::create(406, "number does not fit its field", &v);
 }
 
-template <typename T>
-struct IsIntVector : std::false_type {};
-template <typename T, typename A>
-struct IsIntVector<std::vector<T, A>>
-    : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool>> {};
+// Any number within the type's range; a double beyond a float's range is refused rather than
+// turned into infinity (which would be written back as null).
+template <typename T, typename J>
+T CheckedFloat(const J& v) {
+  if (v.is_number_unsigned()) return static_cast<T>(v.template get<uint64_t>());
+  if (v.is_number_integer()) return static_cast<T>(v.template get<int64_t>());
+  if (!v.is_number_float())
+    throw nlohmann::detail::type_error::create(302, "expected a number", &v);
+  const double d = v.template get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+    throw nlohmann::detail::out_of_range::create(406, "number does not fit its field", &v);
+  return static_cast<T>(d);
+}
 
+// A field that cannot be read, with where it sits ("ads[1].rewards[0].rewardType") so that a
+// content error names its place. It is a JSON library exception like the others.
+class FieldError : public nlohmann::json::exception {
+ public:
+  FieldError(const std::string& path, const std::string& message)
+      : nlohmann::json::exception(0, (path + ": " + message).c_str()),
+        path_(path),
+        message_(message) {}
+  const std::string& Path() const { return path_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string path_;
+  std::string message_;
+};
+
+// The library's message without its "[json.exception.type_error.302] " prefix.
+inline std::string PlainMessage(const nlohmann::json::exception& e) {
+  std::string text = e.what();
+  if (text.rfind("[json.exception.", 0) == 0) {
+    const size_t end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+// Runs read with the place (a key, or an index when key is null) put in front of the path of
+// any error it throws. The place is only spelled out on the way out: reading is a hot path.
+template <typename Read>
+void AtPlace(const char* key, size_t index, Read&& read) {
+  try {
+    read();
+  } catch (const nlohmann::json::exception& e) {
+    std::string place = key ? std::string(key) : "[" + std::to_string(index) + "]";
+    const auto* inner = dynamic_cast<const FieldError*>(&e);
+    if (!inner) throw FieldError(place, PlainMessage(e));
+    const bool innerIndex = !inner->Path().empty() && inner->Path()[0] == '[';
+    throw FieldError(place + (innerIndex ? "" : ".") + inner->Path(), inner->Message());
+  }
+}
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Numbers, enums, lists and optional values are read here so that the checks above reach
+// every field at any depth; strings, bools and records go through the library (records come
+// back to ReadField through their from_json).
 template <typename T, typename J>
 void ReadValue(const J& v, T& field) {
-  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, bool>) {
+    v.get_to(field);
+  } else if constexpr (std::is_integral_v<T>) {
     field = CheckedInteger<T>(v);
-  } else if constexpr (IsIntVector<T>::value) {
+  } else if constexpr (std::is_enum_v<T>) {
+    field = static_cast<T>(CheckedInteger<std::underlying_type_t<T>>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    field = CheckedFloat<T>(v);
+  } else if constexpr (IsOptional<T>::value) {
+    if (v.is_null()) {
+      field.reset();
+    } else {
+      typename T::value_type value{};
+      ReadValue(v, value);
+      field = std::move(value);
+    }
+  } else if constexpr (IsVector<T>::value) {
     if (!v.is_array()) throw nlohmann::detail::type_error::create(302, "expected an array", &v);
     T out;
     out.reserve(v.size());
-    for (const auto& e : v) out.push_back(CheckedInteger<typename T::value_type>(e));
+    for (const auto& e : v) {
+      typename T::value_type value{};
+      AtPlace(nullptr, out.size(), [&] { ReadValue(e, value); });
+      out.push_back(std::move(value));
+    }
     field = std::move(out);
   } else {
     v.get_to(field);
   }
 }
 
+// A null reads as a missing key: the field keeps what it had. Content made elsewhere writes
+// null for what it leaves out, and an optional sub-record stays absent rather than empty.
 template <typename J, typename T>
 void ReadField(const J& j, const char* key, T& field) {
   auto it = j.find(key);
-  if (it != j.end()) ReadValue(*it, field);
+  if (it != j.end() && !it->is_null()) AtPlace(key, 0, [&] { ReadValue(*it, field); });
 }
 }  // namespace ink::json_detail
 
@@ -234,23 +317,39 @@ namespace ink {
 
 using OrderedJson = nlohmann::ordered_json;
 
+// Bounds on text from outside, so that a small input cannot build a huge tree: nesting depth
+// and the number of values (every scalar, list and object counts one). The defaults fit the
+// largest real file (an episode file of a few MB has ~13 bytes per value) many times over.
+struct JsonLimits {
+  std::size_t maxDepth = 64;
+  std::size_t maxValues = 1'000'000;
+  // An object naming a key twice is refused instead of keeping one of the two.
+  bool refuseDuplicateKeys = false;
+};
+
+// Parses text within limits. False with error (when given) on bad JSON, a passed limit or an
+// allocation failure; out is then left alone. Never throws.
+bool ParseJson(std::string_view text, OrderedJson& out, std::string* error = nullptr,
+               const JsonLimits& limits = {});
+
 // Parses text into record. On failure the record is left unchanged and error (if given) says why;
 // nothing is thrown.
 template <typename T>
-bool FromJsonText(std::string_view text, T& record, std::string* error = nullptr) {
-  OrderedJson j = OrderedJson::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = "text is not valid JSON";
-    return false;
-  }
-  T parsed = record;
+bool FromJsonText(std::string_view text, T& record, std::string* error = nullptr,
+                  const JsonLimits& limits = {}) {
+  OrderedJson j;
+  if (!ParseJson(text, j, error, limits)) return false;
   try {
+    T parsed = record;
     from_json(j, parsed);
+    record = std::move(parsed);
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = json_detail::PlainMessage(e);
+    return false;
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "out of memory";
     return false;
   }
-  record = std::move(parsed);
   return true;
 }
 

@@ -120,7 +120,8 @@ bool ParseEpisodeInfo(EpisodeInfo& info, std::string* error) {
     const char* last = first + image->name.size();
     auto [ptr, ec] = std::from_chars(first, last, id);
     if (ec != std::errc() || ptr != last || image->name.empty()) continue;
-    info.sprites[id] = image;
+    // An id imported twice keeps its first image, as the game imports them in order.
+    info.sprites.emplace(id, image);
   }
   return true;
 }

@@ -294,7 +294,8 @@ bool BookConstantsFromJsonText(std::string_view text, EpisodeInfo& info,
                                std::string* error = nullptr);
 
 // Parses episode_json and character_json into episode and characterList and indexes
-// spriteImport by id into sprites (images whose name is not a decimal id are skipped).
+// spriteImport by id into sprites (images whose name is not a decimal id are skipped; of two
+// images with one id the first wins).
 // False with error when either text does not parse; the records are then left empty.
 bool ParseEpisodeInfo(EpisodeInfo& info, std::string* error = nullptr);
 

@@ -169,9 +169,15 @@ TEST_F(RoutineFixture, WaitUntilAndStop) {
   const RoutineId stopped = owner->StartRoutine(waiter(flag, events));
   Frames(3);
   EXPECT_TRUE(events.empty());
-  EXPECT_TRUE(scene->WantsNextFrame());
+  EXPECT_FALSE(scene->WantsNextFrame()) << "waiting on a condition lets the loop sleep";
   owner->StopRoutine(stopped);
+  Frames(1);
+  EXPECT_TRUE(events.empty());
   flag = true;
+  Frames(1);
+  EXPECT_TRUE(events.empty()) << "set outside any frame and not announced";
+  scene->NotifyChanged();
+  EXPECT_TRUE(scene->WantsNextFrame());
   Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"until"}));
 }

@@ -48,7 +48,9 @@ TEST(WorkerExecutor, DestroyingWithQueuedWorkDropsItWithoutHanging) {
     WorkerExecutor exec(queue, 1);
     exec.Run([&] {
       started = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Held until the executor is going, however slowly the machine runs: a sleep here let a
+      // loaded machine finish the queue before the destructor came.
+      while (!exec.Stopping()) std::this_thread::yield();
       ++ran;
     });
     for (int i = 0; i < 100; ++i) exec.Run([&] { ++ran; });

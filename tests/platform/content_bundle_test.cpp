@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -17,20 +20,31 @@
 namespace ink {
 namespace {
 
+// A PNG header (signature and IHDR chunk) declaring width x height, then noise.
+std::string PngHeader(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>(v >> shift));
+  }
+  png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);  // RGBA, 8 bits; the CRC is not checked
+  return png;
+}
+
 std::string FakePng(int seed, size_t size) {
-  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string png = PngHeader(2, 3);
   std::mt19937 random(seed);
   while (png.size() < size) png.push_back(static_cast<char>(random() & 0xff));
   return png;
 }
 
-const char* kAsset = R"({"storyID":"VLM","episode_json":"{\"elements\":[]}"})";
+const char* kAsset =
+    R"({"storyID":"VLM","episode_json":"{\"elements\":[]}","character_json":"{}"})";
 
 std::string GoodBundle() {
   ContentBundleWriter writer("episode", "vlm3", "story");
   writer.SetAsset(kAsset);
   EXPECT_TRUE(writer.AddImage(60001, FakePng(1, 3000)));
-  EXPECT_TRUE(writer.AddImage(15033, FakePng(2, 10)));
+  EXPECT_TRUE(writer.AddImage(15033, FakePng(2, 40)));
   EXPECT_TRUE(writer.AddImage(0, FakePng(3, 70000)));
   std::string bytes;
   EXPECT_TRUE(writer.WriteToMemory(bytes));
@@ -39,7 +53,7 @@ std::string GoodBundle() {
 
 TEST(ContentBundleTest, PackThenReadGivesBackEveryByte) {
   const std::vector<std::pair<int, std::string>> images = {
-      {60001, FakePng(1, 3000)}, {15033, FakePng(2, 10)}, {0, FakePng(3, 70000)}};
+      {60001, FakePng(1, 3000)}, {15033, FakePng(2, 40)}, {0, FakePng(3, 70000)}};
   ContentBundleWriter writer("episode", "vlm3", "story");
   writer.SetAsset(kAsset);
   for (const auto& [id, png] : images) ASSERT_TRUE(writer.AddImage(id, png));
@@ -438,6 +452,316 @@ TEST(ContentBundleTest, RandomEntryNamesAreRefusedUnlessTheManifestListsThem) {
     EXPECT_NO_THROW(ReadEverything(bytes));
   }
   EXPECT_GT(opened, 5);
+}
+
+// Little-endian fields of the zip records, written by hand where libzip would refuse to.
+void Put(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void Patch(std::string& out, size_t at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
+}
+// Where the end-of-central-directory record of an archive without comment starts.
+size_t EndRecord(const std::string& zip) {
+  return zip.size() - 22;
+}
+
+// An archive of count empty stored entries ("0", "1", ...), with a zip64 end record, as any
+// zip tool writes one with more than 65535 entries.
+std::string ManyEmptyEntries(uint64_t count) {
+  std::string local, central;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string name = std::to_string(i);
+    const uint64_t offset = local.size();
+    Put(local, 0x04034b50, 4);
+    Put(local, 10, 2);  // version needed
+    Put(local, 0, 2);   // flags
+    Put(local, 0, 2);   // stored
+    Put(local, 0, 4);   // time and date
+    Put(local, 0, 4);   // crc
+    Put(local, 0, 4);
+    Put(local, 0, 4);
+    Put(local, name.size(), 2);
+    Put(local, 0, 2);
+    local += name;
+    Put(central, 0x02014b50, 4);
+    Put(central, 0x031e, 2);
+    Put(central, 10, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 4);
+    Put(central, 0, 4);
+    Put(central, 0, 4);
+    Put(central, 0, 4);
+    Put(central, name.size(), 2);
+    Put(central, 0, 2);  // extra
+    Put(central, 0, 2);  // comment
+    Put(central, 0, 2);  // disk
+    Put(central, 0, 2);
+    Put(central, (S_IFREG | 0644u) << 16, 4);
+    Put(central, offset, 4);
+    central += name;
+  }
+  std::string zip = local + central;
+  const uint64_t zip64End = zip.size();
+  Put(zip, 0x06064b50, 4);
+  Put(zip, 44, 8);
+  Put(zip, 45, 2);
+  Put(zip, 45, 2);
+  Put(zip, 0, 4);
+  Put(zip, 0, 4);
+  Put(zip, count, 8);
+  Put(zip, count, 8);
+  Put(zip, central.size(), 8);
+  Put(zip, local.size(), 8);
+  Put(zip, 0x07064b50, 4);  // locator
+  Put(zip, 0, 4);
+  Put(zip, zip64End, 8);
+  Put(zip, 1, 4);
+  Put(zip, 0x06054b50, 4);
+  Put(zip, 0, 2);
+  Put(zip, 0, 2);
+  Put(zip, std::min<uint64_t>(count, 0xffff), 2);
+  Put(zip, std::min<uint64_t>(count, 0xffff), 2);
+  Put(zip, std::min<uint64_t>(central.size(), 0xffffffff), 4);
+  Put(zip, std::min<uint64_t>(local.size(), 0xffffffff), 4);
+  Put(zip, 0, 2);
+  return zip;
+}
+
+// The count and the directory size come from the end record before libzip reads the
+// directory: an archive claiming too much is refused even where the directory itself is junk,
+// which libzip would otherwise parse (or fail on) first.
+TEST(ContentBundleTest, EndRecordIsCheckedBeforeTheDirectoryIsRead) {
+  const std::string good = GoodBundle();
+  const size_t eocd = EndRecord(good);
+  struct Case {
+    const char* label;
+    std::function<void(std::string&)> damage;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"count of 65535 over a junk directory",
+       [&](std::string& z) {
+         Patch(z, eocd + 8, 0xffff, 2);
+         Patch(z, eocd + 10, 0xffff, 2);
+         const uint64_t cdOffset = static_cast<uint8_t>(z[eocd + 16]) |
+                                   static_cast<uint8_t>(z[eocd + 17]) << 8 |
+                                   static_cast<uint8_t>(z[eocd + 18]) << 16;
+         for (size_t i = cdOffset; i < eocd; ++i) z[i] = 'x';
+       },
+       "too many entries"},
+      {"directory larger than any bundle needs",
+       [&](std::string& z) { Patch(z, eocd + 12, 200u * 1024 * 1024, 4); }, "central directory"},
+      {"second disk", [&](std::string& z) { Patch(z, eocd + 4, 1, 2); }, "several disks"},
+      {"directory on another disk", [&](std::string& z) { Patch(z, eocd + 6, 3, 2); },
+       "several disks"},
+      {"fewer entries on this disk", [&](std::string& z) { Patch(z, eocd + 8, 2, 2); },
+       "several disks"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string bytes = good;
+    c.damage(bytes);
+    std::string error;
+    EXPECT_FALSE(ContentBundle::OpenMemory(bytes, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    test::TempDir dir;
+    ASSERT_TRUE(ContentBundleWriter::WriteBytesToFile(dir.path() / "b", bytes));
+    EXPECT_FALSE(ContentBundle::OpenFile(dir.path() / "b", &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(ContentBundleTest, ThreeHundredThousandEntriesAreRefusedByTheirCount) {
+  const std::string zip = ManyEmptyEntries(300000);
+  std::string error;
+  EXPECT_FALSE(ContentBundle::OpenMemory(zip, &error));
+  EXPECT_NE(error.find("too many entries (300000, at most 4096)"), std::string::npos) << error;
+  // The same layout with few entries is a readable archive (the manifest is what is missing).
+  EXPECT_FALSE(ContentBundle::OpenMemory(ManyEmptyEntries(3), &error));
+  EXPECT_NE(error.find("no manifest.json"), std::string::npos) << error;
+}
+
+TEST(ContentBundleTest, ManifestKeysAndKindMustBeUnambiguous) {
+  const std::string story = kAsset;
+  const std::vector<BadCase> cases = {
+      {"repeated manifest key",
+       [&] {
+         std::string m = Manifest();
+         ReplaceAll(m, R"("kind":"episode")", R"("kind":"episode","kind":"menuinfo")");
+         return RawZip({{"manifest.json", m}, {"story.json", story}});
+       },
+       {},
+       "\"kind\" appears twice"},
+      {"menu bundle carrying a story asset",
+       [&] {
+         std::string m = Manifest();
+         ReplaceAll(m, R"("kind":"episode")", R"("kind":"menuinfo")");
+         return RawZip({{"manifest.json", m}, {"story.json", story}});
+       },
+       {},
+       "a menuinfo bundle holds the asset \"menuinfo\""},
+      {"deeply nested manifest",
+       [&] {
+         std::string m = Manifest("[" + std::string(5000, '[') + std::string(5000, ']') + "]");
+         return RawZip({{"manifest.json", m}, {"story.json", story}});
+       },
+       {},
+       "manifest.json is malformed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error;
+    EXPECT_FALSE(ContentBundle::OpenMemory(c.make(), &error, c.limits));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+
+  // An asset whose name fits the kind but whose content belongs to another kind.
+  std::string m = Manifest();
+  ReplaceAll(m, R"("kind":"episode","name":"vlm1","asset":"story")",
+             R"("kind":"menuinfo","name":"menuinfo","asset":"menuinfo")");
+  std::string error, json;
+  auto bundle =
+      ContentBundle::OpenMemory(RawZip({{"manifest.json", m}, {"menuinfo.json", story}}), &error);
+  ASSERT_TRUE(bundle) << error;
+  EXPECT_FALSE(bundle->LoadAsset("menuinfo", json, &error));
+  EXPECT_NE(error.find("is not menuinfo content"), std::string::npos) << error;
+  bundle = ContentBundle::OpenMemory(
+      RawZip({{"manifest.json", m},
+              {"menuinfo.json",
+               R"({"ads":[],"challenges":null,"achievements":[],"story_graphics":[]})"}}),
+      &error);
+  ASSERT_TRUE(bundle) << error;
+  EXPECT_TRUE(bundle->LoadAsset("menuinfo", json, &error)) << error;
+}
+
+// An asset that inflates from a small download to a huge tree of brackets.
+std::string BracketBundle(const std::string& asset) {
+  ContentBundleWriter writer("episode", "vlm1", "story");
+  writer.SetAsset(asset);
+  std::string bytes;
+  EXPECT_TRUE(writer.WriteToMemory(bytes));
+  return bytes;
+}
+
+std::string Repeated(std::string_view unit, size_t totalBytes) {
+  std::string out;
+  out.reserve(totalBytes + unit.size());
+  while (out.size() + unit.size() <= totalBytes) out += unit;
+  return out;
+}
+
+TEST(ContentBundleTest, AssetsAreParsedWithBoundedDepthAndValues) {
+  const std::string deep = BracketBundle(std::string(63u << 20, '['));
+  EXPECT_LT(deep.size(), 100u * 1024);
+  std::string error, json;
+  // With the default limits such an asset is far past any real story.
+  EXPECT_FALSE(ContentBundle::OpenMemory(deep, &error));
+  EXPECT_NE(error.find("\"story.json\" is too large"), std::string::npos) << error;
+
+  // Past the size check, the parse itself stops at the bound.
+  BundleLimits roomy;
+  roomy.maxAssetBytes = 64u << 20;
+  auto bundle = ContentBundle::OpenMemory(deep, &error, roomy);
+  ASSERT_TRUE(bundle) << error;
+  EXPECT_FALSE(bundle->LoadAsset("story", json, &error));
+  EXPECT_NE(error.find("nested"), std::string::npos) << error;
+
+  // Within the size limit, many small values.
+  bundle = ContentBundle::OpenMemory(
+      BracketBundle("[" + Repeated("[],", BundleLimits{}.maxAssetBytes - 8) + "[]]"), &error);
+  ASSERT_TRUE(bundle) << error;
+  EXPECT_FALSE(bundle->LoadAsset("story", json, &error));
+  EXPECT_NE(error.find("values"), std::string::npos) << error;
+}
+
+// The bounds keep the worst asset within a budget a phone has: under a cap on the address space,
+// every hostile asset is a refused bundle, never an abort. (ASan reserves terabytes of address
+// space up front, so this runs only without it.)
+TEST(ContentBundleTest, HostileAssetsAreRefusedUnderAMemoryCap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space cap does not work under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "an address-space cap does not work under AddressSanitizer";
+#endif
+#endif
+  BundleLimits roomy;
+  roomy.maxAssetBytes = 64u << 20;
+  const std::vector<std::string> bundles = {
+      BracketBundle(std::string(63u << 20, '[')),
+      BracketBundle("[" + Repeated("[],", (63u << 20) - 8) + "[]]"),
+      BracketBundle("{\"a\":" + Repeated("{\"b\":[1,{}],\"c\":\"\"},", (63u << 20) - 8) + "}"),
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0, ignored = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm || fscanf(statm, "%ld %ld", &pages, &ignored) != 2) _exit(3);
+    fclose(statm);
+    const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (512u << 20);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    // Never back into the test runner from the child, whatever happens.
+    try {
+      for (const auto& bytes : bundles) {
+        std::string error, json;
+        auto bundle = ContentBundle::OpenMemory(bytes, &error, roomy);
+        if (!bundle || bundle->LoadAsset("story", json, &error)) _exit(1);
+      }
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader died under the cap (signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ContentBundleTest, ImagesAreBoundedBeforeDecoding) {
+  struct Case {
+    const char* label;
+    std::string png;
+    const char* expected;  // nullptr: the image loads
+  };
+  const std::vector<Case> cases = {
+      {"phone-sized art", PngHeader(1242, 2688) + "data", nullptr},
+      {"960 MiB of pixels", PngHeader(16384, 15360) + "data", "pixels"},
+      {"a wide strip", PngHeader(100000, 1) + "data", "pixels"},
+      {"zero width", PngHeader(0, 10) + "data", "size"},
+      {"no header chunk", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIDAT", 16) + std::string(20, 0),
+       "header"},
+      {"signature only", std::string("\x89PNG\r\n\x1a\n", 8), "header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error, png;
+    auto bundle = ContentBundle::OpenMemory(
+        RawZip({{"manifest.json", Manifest("[7]")}, {"story.json", kAsset}, {"7.png", c.png}}),
+        &error);
+    ASSERT_TRUE(bundle) << error;
+    if (!c.expected) {
+      EXPECT_TRUE(bundle->LoadImage(7, png, &error)) << error;
+      EXPECT_EQ(png, c.png);
+    } else {
+      EXPECT_FALSE(bundle->LoadImage(7, png, &error));
+      EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+  }
+  // An image entry past the byte bound is refused with the archive.
+  BundleLimits small;
+  small.maxImageBytes = 1000;
+  std::string error;
+  EXPECT_FALSE(ContentBundle::OpenMemory(RawZip({{"manifest.json", Manifest("[7]")},
+                                                 {"story.json", kAsset},
+                                                 {"7.png", FakePng(1, 1001)}}),
+                                         &error, small));
+  EXPECT_NE(error.find("\"7.png\" is too large"), std::string::npos) << error;
 }
 
 TEST(ContentBundleTest, MissingFileIsAnError) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -103,8 +104,15 @@ TEST(MainScene, ManyGamesInOneProcess) {
   for (int i = 0; i < 5; ++i) {
     GameHarness game;
     const CustomConsole& console = *game.refs().customConsole;
-    EXPECT_TRUE(game.RunUntil(
-        [&] { return console.logText.find("|| LOG - worker ||") != std::string::npos; }, 600));
+    // The worker's pace is the machine's, not the virtual clock's: wait on real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      game.RunFrames(1);
+      seen = console.logText.find("|| LOG - worker ||") != std::string::npos;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(seen);
     EXPECT_EQ(GameManager::Instance, game.refs().gameManager);
     // A new game starts from a clean slate: nothing shown, no log carried over.
     EXPECT_EQ(console.logText.find("Log initialized!"), console.logText.rfind("Log initialized!"));

@@ -146,3 +146,71 @@ TEST(StoryRecords, HandWrittenElementTextMatchesTheGenericMapping) {
 
 }  // namespace
 }  // namespace ink
+
+namespace ink {
+namespace {
+
+// Content made elsewhere writes null for what it leaves out.
+TEST(StoryRecords, NullFieldsReadAsMissing) {
+  JSON_Characters characters;
+  std::string error;
+  ASSERT_TRUE(FromJsonText(
+      R"({"characters":[{"key":"maya","name":"Maya","surname":null,"face":null,"body":35011}]})",
+      characters, &error))
+      << error;
+  ASSERT_EQ(characters.characters.size(), 1u);
+  EXPECT_EQ(characters.characters[0].surname, "");
+  EXPECT_EQ(characters.characters[0].face, 0);
+  EXPECT_EQ(characters.characters[0].body, 35011);
+
+  JSON_Episode episode;
+  ASSERT_TRUE(FromJsonText(
+      R"({"elements":[{"type":1,"choices":null,"content":null,"character":null,"prices":null}]})",
+      episode, &error))
+      << error;
+  ASSERT_EQ(episode.elements.size(), 1u);
+  EXPECT_TRUE(episode.elements[0].choices.empty());
+  EXPECT_FALSE(episode.elements[0].content.has_value());
+  EXPECT_EQ(episode.elements[0].character, -1);
+  JSON_Episode empty;
+  EXPECT_TRUE(FromJsonText(R"({"elements":null})", empty));
+  EXPECT_TRUE(empty.elements.empty());
+}
+
+TEST(StoryRecords, FloatFieldsRefuseWhatAFloatCannotHold) {
+  EpisodeInfo info;
+  std::string error;
+  for (const char* text :
+       {R"({"hopaItemPos":[{"x":1e39,"y":0}]})", R"({"hopaItemPos":[{"x":"1","y":0}]})",
+        R"({"plotPointsRange":{"x":0.5,"y":1}})"}) {
+    EXPECT_FALSE(BookConstantsFromJsonText(text, info, &error)) << text;
+  }
+  ASSERT_TRUE(BookConstantsFromJsonText(R"({"hopaItemPos":[{"x":3e38,"y":-1.25}]})", info));
+  EXPECT_EQ(info.hopaItemPos[0].y, -1.25f);
+}
+
+TEST(StoryRecords, FirstImageOfARepeatedIdWins) {
+  EpisodeInfo info;
+  info.episode_json = R"({"elements":[]})";
+  info.character_json = R"({"characters":[]})";
+  info.spriteImport = {std::make_shared<EpisodeImage>(EpisodeImage{"60001", {1}}),
+                       std::make_shared<EpisodeImage>(EpisodeImage{"15033", {2}}),
+                       std::make_shared<EpisodeImage>(EpisodeImage{"60001", {3}})};
+  ASSERT_TRUE(ParseEpisodeInfo(info));
+  ASSERT_EQ(info.sprites.size(), 2u);
+  EXPECT_EQ(info.sprites.at(60001)->bytes, std::vector<unsigned char>{1});
+  EXPECT_EQ(info.sprites.at(15033)->bytes, std::vector<unsigned char>{2});
+}
+
+TEST(StoryRecords, DeeplyNestedFileTextIsRefused) {
+  EpisodeInfo info;
+  info.episode_json =
+      R"({"elements":[{"future":)" + std::string(200000, '[') + std::string(200000, ']') + "}]}";
+  info.character_json = R"({"characters":[]})";
+  std::string error;
+  EXPECT_FALSE(ParseEpisodeInfo(info, &error));
+  EXPECT_NE(error.find("episode file"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace ink

@@ -1,8 +1,10 @@
 #include "support/game_harness.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/headless.h"
+#include "support/render_check.h"
 
 namespace ink::test {
 
@@ -55,16 +57,48 @@ bool GameHarness::RunUntil(const std::function<bool()>& condition, double timeou
   return true;
 }
 
+namespace {
+// Where a player would put a finger on the node now, or nothing when it is not on screen.
+std::optional<Vec2> CentreOnScreen(Scene& scene, Node* node) {
+  if (!node || !node->activeInHierarchy()) return std::nullopt;
+  scene.Layout();
+  return node->worldTransform().Apply(node->localRect().Center());
+}
+}  // namespace
+
 bool GameHarness::Tap(std::string_view path) {
-  Node* node = Find(path);
-  if (!node) return false;
-  scene().Layout();
-  const Rect local = node->localRect();
-  const Vec2 centre = node->worldTransform().Apply(local.Center());
-  scene().PointerDown(centre);
-  scene().PointerUp(centre);
+  const std::optional<Vec2> centre = CentreOnScreen(scene(), Find(path));
+  if (!centre) return false;
+  scene().PointerDown(*centre);
+  scene().PointerUp(*centre);
   RunFrames(1);
   return true;
+}
+
+bool GameHarness::Drag(std::span<const Vec2> points) {
+  if (points.size() < 2) return false;
+  scene().PointerDown(points.front());
+  RunFrames(1);
+  for (size_t i = 1; i < points.size(); ++i) {
+    scene().PointerMove(points[i]);
+    RunFrames(1);
+  }
+  scene().PointerUp(points.back());
+  RunFrames(1);
+  return true;
+}
+
+bool GameHarness::Drag(std::string_view path, Vec2 delta, int steps) {
+  const std::optional<Vec2> from = CentreOnScreen(scene(), Find(path));
+  if (!from) return false;
+  steps = std::max(1, steps);
+  std::vector<Vec2> points;
+  points.reserve(static_cast<size_t>(steps) + 1);
+  for (int i = 0; i <= steps; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(steps);
+    points.push_back({from->x + delta.x * f, from->y + delta.y * f});
+  }
+  return Drag(points);
 }
 
 void GameHarness::Type(std::string_view text) {
@@ -72,8 +106,19 @@ void GameHarness::Type(std::string_view text) {
   RunFrames(1);
 }
 
+void GameHarness::PressKey(Key key) {
+  scene().PressKey(key);
+  RunFrames(1);
+}
+
 bool GameHarness::Screenshot(const std::filesystem::path& file) {
   return RenderSceneToPng(scene(), file);
+}
+
+std::vector<std::string> GameHarness::CheckRendered(std::string_view rootPath) {
+  Node* root = Find(rootPath);
+  if (!root) return {"no node at '" + std::string(rootPath) + "'"};
+  return ::ink::test::CheckRendered(scene(), *root);
 }
 
 }  // namespace ink::test

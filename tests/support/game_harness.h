@@ -1,12 +1,16 @@
 #pragma once
 // The whole main scene, headless, on a virtual clock with a temporary data folder. Tests drive
-// it the way a player would: tap nodes by path, type text, let time pass.
+// it the way a player would: tap and drag nodes by path, type text and press keys, let time
+// pass, and check what the frame shows.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -43,13 +47,26 @@ class GameHarness {
   // Runs frames until the condition holds or the timeout (game seconds) passes.
   bool RunUntil(const std::function<bool()>& condition, double timeoutSeconds);
 
-  // A press and release at the centre of the node, then one frame. False when the node does
-  // not exist; an inactive, hidden, blocked or non-interactable target simply does not react.
+  // A press and release where the node is now (its centre after layout), then one frame: what
+  // a player's finger would do, so whatever lies on top there gets it (a covering popup, a
+  // blocker), and a non-interactable button does not react. False, pressing nothing, when the
+  // node does not exist or is not active in the hierarchy (never shown, or hidden): it is
+  // nowhere on the screen to be tapped.
   bool Tap(std::string_view path);
+  // A finger pressed at the first point, moved through the others one frame each (so a fling
+  // gets its speed) and lifted at the last, then one frame. False with fewer than two points.
+  bool Drag(std::span<const Vec2> points);
+  // A drag from the node's centre by `delta` canvas units in `steps` moves; false as for Tap.
+  bool Drag(std::string_view path, Vec2 delta, int steps = 8);
+  // Text and keys go to the focused input field, then one frame.
   void Type(std::string_view text);
+  void PressKey(Key key);
 
   // Renders the current frame headlessly to a PNG.
   bool Screenshot(const std::filesystem::path& file);
+  // What a player would see is wrong with the frame under `rootPath` (see render_check.h):
+  // a blank area, text past its panel or the canvas. Empty when it looks right.
+  std::vector<std::string> CheckRendered(std::string_view rootPath = "");
 
   Node* Find(std::string_view path) { return scene().root().Find(path); }
 

@@ -210,11 +210,24 @@ TEST_F(CustomConsoleTest, AFloodFromAnotherThreadNeitherFreezesFramesNorGrowsWit
   EXPECT_NE(console->logText.find("|| LOG - later ||"), std::string::npos);
 }
 
+// A worker's message is waiting for the main thread when the console goes. The hand-over must
+// then drop it: the frame runs the posted drain without touching the console or its panel, and
+// nothing is posted again. (Reaching the freed console would also fail here under ASan.)
 TEST_F(CustomConsoleTest, PendingHandOverSurvivesTheConsoleGoing) {
   std::thread([] { Log("late"); }).join();
+  ASSERT_FALSE(scene.mainThread().Empty()) << "the drain of the worker's message is posted";
+  const std::string panelBefore = console->debugText->text;
+  Text* panelText = console->debugText;  // the panel outlives the console
   scene.root().DestroyChild(*consoleNode);
   scene.Frame();
+  EXPECT_TRUE(scene.mainThread().Empty());
+  EXPECT_EQ(panelText->text, panelBefore);
   Log("after");  // nothing listens any more
+  std::thread([] { Log("after, from a worker"); }).join();
+  EXPECT_TRUE(scene.mainThread().Empty()) << "no hook is left to post for the console";
+  scene.Frame();
+  EXPECT_EQ(panelText->text, panelBefore);
+  EXPECT_EQ(panelText->text.find("late"), std::string::npos);
 }
 
 }  // namespace

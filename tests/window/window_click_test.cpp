@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/scene.h"
 #include "engine/window.h"
+#include "window/tap_wait_screen.h"
 
 namespace ink {
 namespace {
@@ -26,15 +28,44 @@ std::string FirstLineOf(const std::string& command) {
   return out;
 }
 
+// In CI a window test that cannot run is a failure: a skip there would read as a pass.
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
+
+#define WINDOW_TEST_CANNOT_RUN(reason)                    \
+  do {                                                    \
+    if (InCi()) FAIL() << "cannot run in CI: " << reason; \
+    GTEST_SKIP() << reason;                               \
+  } while (0)
+
+bool HaveXdotool() {
+  return std::system("command -v xdotool >/dev/null") == 0;
+}
+
+// On a loaded machine the X connection now and then fails to open ("x11 not available"); a
+// player would start the game again, the test tries again.
+std::unique_ptr<Window> OpenWindow() {
+  std::unique_ptr<Window> window;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    window = std::make_unique<Window>();
+    if (window->ok()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return window;
+}
+
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display; ctest runs this under xvfb-run";
+    if (!std::getenv("DISPLAY"))
+      WINDOW_TEST_CANNOT_RUN("no X display (scripts/test starts Xvfb; ctest uses xvfb-run)");
   }
 };
 
 TEST_F(WindowTest, ClickReachesTheButtonListener) {
-  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (!HaveXdotool()) WINDOW_TEST_CANNOT_RUN("xdotool is missing (scripts/setup-deps installs it)");
   Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
   Node& background = scene.root().AddChild("Background");
   background.Stretch();
@@ -47,7 +78,8 @@ TEST_F(WindowTest, ClickReachesTheButtonListener) {
   button.AddButton().AddListener([&] { ++clicks; });
   scene.Start();
 
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   scene.Layout();
   const Vec2 centre = button.worldTransform().Apply(button.localRect().Center());
@@ -86,7 +118,8 @@ TEST_F(WindowTest, StaticScreenSleeps) {
   panel.AddImage().color = {200, 180, 150, 255};
   panel.AddText().text = "Nothing moves here";
   scene.Start();
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   WindowLoopOptions options;
   options.maxSeconds = 1.5;
@@ -97,7 +130,7 @@ TEST_F(WindowTest, StaticScreenSleeps) {
 
 // The mouse wheel over a list scrolls it.
 TEST_F(WindowTest, WheelScrollsTheListUnderThePointer) {
-  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (!HaveXdotool()) WINDOW_TEST_CANNOT_RUN("xdotool is missing (scripts/setup-deps installs it)");
   Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
   Node& view = scene.root().AddChild("List");
   view.Stretch(100, 300, 100, 300);
@@ -110,7 +143,8 @@ TEST_F(WindowTest, WheelScrollsTheListUnderThePointer) {
   scroll.content = &content;
   scene.Start();
 
-  Window window;
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
   ASSERT_TRUE(window.ok());
   scene.Layout();
   const Vec2 at = window.CanvasToWindow(view.WorldBounds().Center(), scene.canvasSize());
@@ -135,6 +169,48 @@ TEST_F(WindowTest, WheelScrollsTheListUnderThePointer) {
   wheeler.join();
   EXPECT_LT(content.rect().anchoredPosition.y, 0) << "the list moved up, showing what is below";
   EXPECT_GE(content.rect().anchoredPosition.y, -(4000 - view.WorldBounds().h) - 1e-3);
+}
+
+// A routine waiting on the player costs nothing until the player acts: the loop sleeps as on a
+// static screen, and the tap wakes the routine.
+TEST_F(WindowTest, ARoutineWaitingOnATapSleepsUntilTheTap) {
+  if (!HaveXdotool()) WINDOW_TEST_CANNOT_RUN("xdotool is missing (scripts/setup-deps installs it)");
+  Scene scene(std::make_unique<RealFrameClock>(), {1080, 1920});
+  test::TapWaiter& waiter = test::BuildTapWaitScreen(scene);
+  scene.Start();
+  const std::unique_ptr<Window> opened = OpenWindow();
+  Window& window = *opened;
+  ASSERT_TRUE(window.ok());
+  WindowLoopOptions idle;
+  idle.maxSeconds = 1.5;
+  const WindowLoopResult still = RunWindowLoop(scene, window, idle);
+  EXPECT_EQ(waiter.taps, 0);
+  EXPECT_LE(still.renders, 3);
+  EXPECT_LE(still.frames, 12) << "a loop kept awake by the wait would run about 90";
+
+  const Vec2 centre = waiter.button->WorldBounds().Center();
+  const Vec2 at = window.CanvasToWindow(centre, scene.canvasSize());
+  std::atomic<bool> done{false};
+  std::thread clicker([&] {
+    const std::string id =
+        FirstLineOf("timeout 20 xdotool search --sync --onlyvisible --name '^Inkvale$'");
+    if (id.empty()) return;
+    const std::string click = "xdotool mousemove --window " + id + " " +
+                              std::to_string(static_cast<int>(at.x)) + " " +
+                              std::to_string(static_cast<int>(at.y)) + " click 1";
+    for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+      if (std::system(click.c_str()) != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  WindowLoopOptions untilTapped;
+  untilTapped.shouldStop = [&] { return waiter.taps > 0; };
+  untilTapped.maxSeconds = 30;
+  RunWindowLoop(scene, window, untilTapped);
+  done = true;
+  clicker.join();
+  EXPECT_GE(waiter.taps, 1);
+  EXPECT_NE(waiter.label->text, "Tap to continue");
 }
 
 }  // namespace
