@@ -193,12 +193,13 @@ class BookParser {
         auto a = ParseInt(item.substr(0, dots));
         auto b = ParseInt(item.substr(dots + 2));
         if (!a || !b || *b < *a) {
-          Error(loc, "'" + std::string(item) + "' is not a range of ids (write 60001..60010)");
+          Error(loc, code::kBookLineForm,
+                "'" + std::string(item) + "' is not a range of ids (write 60001..60010)");
           continue;
         }
         const long long count = static_cast<long long>(*b) - *a + 1;
         if (count + static_cast<long long>(out.size()) > static_cast<long long>(kMaxListEntries)) {
-          Error(loc, "the range '" + std::string(item) + "' is too long");
+          Error(loc, code::kBookLineForm, "the range '" + std::string(item) + "' is too long");
           continue;
         }
         for (long long v = *a; v <= *b; ++v) out.push_back(static_cast<int>(v));
@@ -206,7 +207,7 @@ class BookParser {
       }
       auto v = ParseInt(item);
       if (!v) {
-        Error(loc, "'" + std::string(item) + "' is not a number");
+        Error(loc, code::kBookLineForm, "'" + std::string(item) + "' is not a number");
         continue;
       }
       out.push_back(*v);
@@ -234,8 +235,9 @@ class BookParser {
         auto layer = words.size() == 2 ? LayerByName(words[0]) : std::nullopt;
         auto id = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
         if (!layer || !id) {
-          Error(loc, "'" + std::string(part) +
-                         "' is not a layer and an image id (for example: fronthair 15033)");
+          Error(loc, code::kBookLineForm,
+                "'" + std::string(part) +
+                    "' is not a layer and an image id (for example: fronthair 15033)");
           continue;
         }
         *CharacterLayerField(c.record, *layer) = *id;
@@ -244,14 +246,15 @@ class BookParser {
     } else if (auto layer = LayerByName(k)) {
       auto id = ParseInt(value);
       if (!id)
-        Error(loc, "the " + k + " layer needs an image id");
+        Error(loc, code::kBookLineForm, "the " + k + " layer needs an image id");
       else {
         *CharacterLayerField(c.record, *layer) = *id;
         c.layerLocs[*layer] = loc;
       }
     } else {
-      Error(loc, "unknown character field '" + std::string(key) +
-                     "' (fields: key, name, surname, nickname, gender, look, front3 ... back3)");
+      Error(loc, code::kUnknownSetting,
+            "unknown character field '" + std::string(key) +
+                "' (fields: key, name, surname, nickname, gender, look, front3 ... back3)");
     }
   }
 
@@ -271,13 +274,15 @@ class BookParser {
     // Block headers.
     if (first == "character" && line.find(':') == std::string_view::npos) {
       if (words.size() != 2 || !IsIdentifier(words[1])) {
-        Error(loc, "write a character as 'character HANDLE' (for example: character MAYA)");
+        Error(loc, code::kBookLineForm,
+              "write a character as 'character HANDLE' (for example: character MAYA)");
         if (words.size() == 2) book_.refusedHandles.insert(ToLower(LeadingWordOf(words[1])));
         current_ = nullptr;
         return;
       }
       if (book_.FindCharacter(words[1]) >= 0) {
-        Error(loc, "character " + std::string(words[1]) + " is declared twice");
+        Error(loc, code::kDeclaredTwice,
+              "character " + std::string(words[1]) + " is declared twice");
       }
       book_.AddCharacter({std::string(words[1]), loc, {}, {}});
       current_ = &book_.characters.back();
@@ -287,7 +292,8 @@ class BookParser {
     if (first == "love" && words.size() >= 2 && line.find(':') == std::string_view::npos) {
       const std::string which = ToLower(words[1]);
       if ((which != "male" && which != "female") || words.size() > 3) {
-        Error(loc, "write a love interest as 'love male' or 'love female' (optionally a handle)");
+        Error(loc, code::kBookLineForm,
+              "write a love interest as 'love male' or 'love female' (optionally a handle)");
         current_ = nullptr;
         return;
       }
@@ -303,12 +309,14 @@ class BookParser {
           sep == std::string_view::npos ? std::string_view{} : Trim(line.substr(4, sep - 4));
       auto value = sep == std::string_view::npos ? std::nullopt : ParseInt(line.substr(sep + 1));
       if (!IsIdentifier(name) || !value) {
-        Error(loc, "write a flag as 'flag NAME = NUMBER' (for example: flag met_maya = 101)");
+        Error(loc, code::kBookLineForm,
+              "write a flag as 'flag NAME = NUMBER' (for example: flag met_maya = 101)");
         return;
       }
       const std::string lower = ToLower(name);
       if (book_.flagByName.count(lower) || BuiltInFlagByName(lower)) {
-        Error(loc, "flag " + std::string(name) + " is declared twice or is a built-in flag");
+        Error(loc, code::kDeclaredTwice,
+              "flag " + std::string(name) + " is declared twice or is a built-in flag");
         return;
       }
       if (*value <= 0) {
@@ -319,13 +327,14 @@ class BookParser {
         return;
       }
       if (*value >= 1 && *value <= 4) {
-        diags_.Warning(file_, loc,
+        diags_.Warning(file_, loc, code::kGameFlagNumber,
                        "flag numbers 1-4 have a meaning of their own in the game "
                        "(love-interest gender and challenge results)");
       }
       if (book_.flagNames.count(*value)) {
-        Error(loc, "flag number " + std::to_string(*value) + " already has the name " +
-                       book_.flagNames[*value]);
+        Error(loc, code::kDeclaredTwice,
+              "flag number " + std::to_string(*value) + " already has the name " +
+                  book_.flagNames[*value]);
         return;
       }
       book_.flagByName[lower] = *value;
@@ -336,7 +345,8 @@ class BookParser {
 
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
-      Error(loc, "expected 'key: value', 'character HANDLE' or 'love male|female'");
+      Error(loc, code::kBookLineForm,
+            "expected 'key: value', 'character HANDLE' or 'love male|female'");
       return;
     }
     const std::string_view key = Trim(line.substr(0, colon));
@@ -352,7 +362,7 @@ class BookParser {
   void TopLevel(std::string_view key, std::string_view value, SourceLoc loc) {
     auto kw = SplitWords(key);
     if (kw.empty()) {
-      Error(loc, "expected a setting name before ':'");
+      Error(loc, code::kBookLineForm, "expected a setting name before ':'");
       return;
     }
     const std::string k0 = ToLower(kw[0]);
@@ -376,11 +386,12 @@ class BookParser {
     } else if (k0 == "pronouns" && kw.size() == 1) {
       for (std::string_view p : SplitList(value, ",")) {
         if (p.find('/') == std::string_view::npos) {
-          Error(loc, "pronoun pair '" + std::string(p) + "' needs a slash (male/female form)");
+          Error(loc, code::kPronounPair,
+                "pronoun pair '" + std::string(p) + "' needs a slash (male/female form)");
           continue;
         }
         if (ToLower(p) != p) {
-          diags_.Warning(file_, loc,
+          diags_.Warning(file_, loc, code::kPronounPair,
                          "pronoun pair '" + std::string(p) +
                              "' should be lower case; placeholders are matched in lower case");
         }
@@ -400,7 +411,7 @@ class BookParser {
     } else if (k0 == "range" && kw.size() == 2) {
       Vector2IntRecord* r = RangeField(c, k1);
       if (!r) {
-        Error(loc,
+        Error(loc, code::kUnknownSetting,
               "unknown range '" + k1 + "' (ranges: plot, love1, love2, love3, ethos1, ethos2)");
         return;
       }
@@ -413,7 +424,8 @@ class BookParser {
         y = ParseInt(value.substr(dots + 2));
       }
       if (!x || !y) {
-        Error(loc, "write a range as 'range " + k1 + ": MIN..MAX' (for example: 0..12)");
+        Error(loc, code::kBookLineForm,
+              "write a range as 'range " + k1 + ": MIN..MAX' (for example: 0..12)");
         return;
       }
       *r = {*x, *y};
@@ -426,7 +438,8 @@ class BookParser {
     } else if (k0 == "episode" && kw.size() == 2) {
       auto n = ParseInt(kw[1]);
       if (!n || *n < 1 || *n > 100) {
-        Error(loc, "write an episode blurb as 'episode N: text' with N from 1");
+        Error(loc, code::kBookLineForm,
+              "write an episode blurb as 'episode N: text' with N from 1");
         return;
       }
       if (c.episodebios.size() < static_cast<size_t>(*n)) {
@@ -434,7 +447,8 @@ class BookParser {
         book_.bioLocs.resize(*n);
         bioGiven_.resize(*n, false);
       }
-      if (bioGiven_[*n - 1]) Error(loc, "episode " + std::to_string(*n) + " has two blurbs");
+      if (bioGiven_[*n - 1])
+        Error(loc, code::kDeclaredTwice, "episode " + std::to_string(*n) + " has two blurbs");
       c.episodebios[*n - 1] = UnescapeText(value);
       book_.bioLocs[*n - 1] = loc;
       bioGiven_[*n - 1] = true;
@@ -443,7 +457,7 @@ class BookParser {
       auto x = parts.size() == 2 ? ParseFloat(parts[0]) : std::nullopt;
       auto y = parts.size() == 2 ? ParseFloat(parts[1]) : std::nullopt;
       if (!x || !y) {
-        Error(loc, "write a puzzle item position as 'hopa item: X, Y'");
+        Error(loc, code::kBookLineForm, "write a puzzle item position as 'hopa item: X, Y'");
         return;
       }
       c.hopaItemPos.push_back({*x, *y});
@@ -453,10 +467,11 @@ class BookParser {
     } else if (k0 == "emojis" && kw.size() == 1) {
       for (std::string_view e : SplitList(value, ", \t")) {
         if (!IsIdentifier(e)) {
-          Error(loc, "emoji name '" + std::string(e) + "' must be a word");
+          Error(loc, code::kBookLineForm, "emoji name '" + std::string(e) + "' must be a word");
           continue;
         }
-        if (book_.FindEmoji(e)) Error(loc, "emoji " + std::string(e) + " is named twice");
+        if (book_.FindEmoji(e))
+          Error(loc, code::kDeclaredTwice, "emoji " + std::string(e) + " is named twice");
         book_.AddEmoji(std::string(e));
       }
     } else if (k0 == "jump" && k1 == "flags" && kw.size() == 2) {
@@ -467,19 +482,21 @@ class BookParser {
           dots == std::string_view::npos ? std::nullopt : ParseInt(Trim(value.substr(dots + 2)));
       if (!first || !last || *first < kFirstStoryFlag || *last > kLastShiftedFlag ||
           *last - *first + 1 < kJumpFlagEpisodes) {
-        Error(loc, "write the book's jump flags as 'jump flags: FIRST..LAST' within " +
-                       std::to_string(kFirstStoryFlag) + ".." + std::to_string(kLastShiftedFlag) +
-                       ", at least " + std::to_string(kJumpFlagEpisodes) +
-                       " flags (for example: jump flags: 9000..9999)");
+        Error(loc, code::kBookLineForm,
+              "write the book's jump flags as 'jump flags: FIRST..LAST' within " +
+                  std::to_string(kFirstStoryFlag) + ".." + std::to_string(kLastShiftedFlag) +
+                  ", at least " + std::to_string(kJumpFlagEpisodes) +
+                  " flags (for example: jump flags: 9000..9999)");
         return;
       }
       book_.jumpFlagFirst = *first;
       book_.jumpFlagLast = *last;
       book_.jumpFlagsLoc = loc;
     } else if (IsCharacterField(key)) {
-      Error(loc, "'" + std::string(key) + "' belongs under a 'character' or 'love' header");
+      Error(loc, code::kUnknownSetting,
+            "'" + std::string(key) + "' belongs under a 'character' or 'love' header");
     } else {
-      Error(loc,
+      Error(loc, code::kUnknownSetting,
             "unknown book setting '" + std::string(key) +
                 "' (settings: story, multigender, love ids, pronouns, creator hair|body|outfit, "
                 "range METER, episode N, hopa item, art, emojis, flag, jump flags)");
@@ -491,7 +508,8 @@ class BookParser {
       int i = book_.FindCharacter(multigender_.word);
       if (auto n = ParseInt(multigender_.word)) i = *n;
       if (i < 0 || i >= static_cast<int>(book_.characters.size())) {
-        Error(multigender_.loc, "multigender: unknown character '" + multigender_.word + "'");
+        Error(multigender_.loc, code::kUnknownCharacter,
+              "multigender: unknown character '" + multigender_.word + "'");
       } else {
         book_.constants.multigenderChar = i;
       }
@@ -500,14 +518,15 @@ class BookParser {
       int i = book_.FindCharacter(p.word);
       if (auto n = ParseInt(p.word)) i = *n;
       if (i < 0 || i >= static_cast<int>(book_.characters.size())) {
-        Error(p.loc, "love ids: unknown character '" + p.word + "'");
+        Error(p.loc, code::kUnknownCharacter, "love ids: unknown character '" + p.word + "'");
         continue;
       }
       book_.constants.loveIDs.push_back(i);
     }
     for (size_t i = 0; i < bioGiven_.size(); ++i) {
       if (!bioGiven_[i]) {
-        Error(book_.endLoc, "episode " + std::to_string(i + 1) + " has no blurb");
+        Error(book_.endLoc, code::kBookConstantMissing,
+              "episode " + std::to_string(i + 1) + " has no blurb");
       }
     }
     for (const auto& c : book_.maleLove) book_.constants.maleLoveInfo.push_back(c.record);
@@ -532,7 +551,7 @@ void CheckLook(const Book& book, const BookCharacter& ch, const std::string& who
     if (id == 0) continue;
     if (!book.HasImage(id)) {
       const SourceLoc loc = ch.layerLocs[layer].line ? ch.layerLocs[layer] : ch.loc;
-      diags.Error(book.file, loc,
+      diags.Error(book.file, loc, code::kImageNotInArt,
                   who + ": " + std::string(LayerName(layer)) + " image " + std::to_string(id) +
                       " is not in the book's art");
     }
@@ -552,21 +571,25 @@ void CheckPairedImages(const Book& book, int layer, int id, std::string_view fil
 void CheckBook(const Book& book, Diagnostics& diags) {
   const EpisodeInfo& c = book.constants;
   const std::string& f = book.file;
-  if (c.storyID.empty()) diags.Error(f, {1, 1}, "the book has no story id (write: story: VLM)");
+  if (c.storyID.empty())
+    diags.Error(f, {1, 1}, code::kBookConstantMissing,
+                "the book has no story id (write: story: VLM)");
   if (book.characters.empty()) {
-    diags.Error(f, {1, 1}, "the book has no characters; the first one is the player");
+    diags.Error(f, {1, 1}, code::kBookConstantMissing,
+                "the book has no characters; the first one is the player");
   }
   for (int i = 0; i < 6; ++i) {
     const BookRange& r = book.ranges[i];
     Vector2IntRecord* v = RangeField(const_cast<EpisodeInfo&>(c), r.meter);
     if (v->y <= 0) {
-      diags.Error(f, r.given ? r.loc : book.endLoc,
+      diags.Error(f, r.given ? r.loc : book.endLoc, code::kBookConstantMissing,
                   "range " + r.meter + ": the maximum must be above 0" +
                       (r.given ? std::string() : " (the range is missing)"));
     }
   }
   if (c.episodebios.size() != 6) {
     diags.Error(f, book.bioLocs.empty() ? book.endLoc : book.bioLocs.back(),
+                code::kBookConstantMissing,
                 "the book has " + std::to_string(c.episodebios.size()) +
                     " episode blurbs; it needs six (episode 1: ... to episode 6: ...)");
   }
@@ -600,7 +623,7 @@ void CheckBook(const Book& book, Diagnostics& diags) {
       for (int id : ids) {
         if (!book.HasImage(id)) {
           diags.Error(
-              f, loc,
+              f, loc, code::kImageNotInArt,
               std::string(what) + " image " + std::to_string(id) + " is not in the book's art");
         }
         CheckPairedImages(book, layer, id, f, loc, diags);

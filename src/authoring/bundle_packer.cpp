@@ -4,11 +4,13 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "authoring/element_kinds.h"
 #include "content/menu_records.h"
 #include "platform/content_bundle.h"
 #include "platform/file_io.h"
@@ -190,6 +192,79 @@ bool ParseImageFileStem(std::string_view stem, int& id) {
     return false;
   auto [ptr, ec] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
   return ec == std::errc() && ptr == stem.data() + stem.size();
+}
+
+// The images an episode bundle carries: what its elements show and its characters wear, which
+// must all be there, and what its creator and love-interest lists offer, when there. Hair and
+// head images come with their pair, since the reader sets both when one changes.
+bool EpisodeArt(const EpisodeInfo& info, const std::vector<PackImage>& images,
+                std::vector<PackImage>& used, std::vector<std::string>& errors) {
+  constexpr size_t kPlacesShown = 5;
+  std::map<int, std::vector<std::string>> required;  // id -> where it is used
+  std::set<int> wanted;
+  const auto pairOf = [](int layer, int id) -> std::optional<int> {
+    const long long off = layer == Layer::fronthair || layer == Layer::face  ? kImagePairOffset
+                          : layer == Layer::backhair || layer == Layer::body ? -kImagePairOffset
+                                                                             : 0;
+    const long long pair = static_cast<long long>(id) + off;
+    if (off == 0 || pair < std::numeric_limits<int>::min() ||
+        pair > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int>(pair);
+  };
+  const auto use = [&](int id, int layer, const std::string* place) {
+    // 0 is an empty layer, as kNoImage is no image.
+    if (id == 0 || id == kNoImage || id == kDefaultOutfitValue) return;
+    std::vector<int> ids{id};
+    if (auto pair = pairOf(layer, id)) ids.push_back(*pair);
+    for (int i : ids) {
+      wanted.insert(i);
+      if (!place) continue;
+      auto& places = required[i];
+      if (places.size() < kPlacesShown &&
+          std::find(places.begin(), places.end(), *place) == places.end()) {
+        places.push_back(*place);
+      }
+    }
+  };
+  for (const auto& e : info.episode.elements) {
+    const std::string place = fmt::format("node {}", e.nodeID);
+    for (const script::ArtRef& r : script::ImagesOf(e)) use(r.id, r.layer, &place);
+  }
+  for (const auto& c : info.characterList.characters) {
+    const std::string place = fmt::format("character {}", c.key);
+    for (int layer = Layer::kFirst; layer <= Layer::kLast; ++layer) {
+      use(*CharacterLayerField(c, layer), 0, &place);
+    }
+  }
+  for (int id : info.characterCreatorHair) use(id, Layer::fronthair, nullptr);
+  for (int id : info.characterCreatorBody) use(id, Layer::body, nullptr);
+  for (int id : info.characterCreatorOutfit) use(id, Layer::outfit, nullptr);
+  for (const auto* list : {&info.maleLoveInfo, &info.femaleLoveInfo}) {
+    for (const auto& c : *list) {
+      for (int layer = Layer::kFirst; layer <= Layer::kLast; ++layer) {
+        use(*CharacterLayerField(c, layer), 0, nullptr);
+      }
+    }
+  }
+  std::set<int> given;
+  for (const auto& image : images) given.insert(image.id);
+  bool ok = true;
+  for (const auto& [id, places] : required) {
+    if (given.count(id)) continue;
+    std::string where;
+    for (const auto& p : places) where += (where.empty() ? "" : ", ") + p;
+    errors.push_back(fmt::format("image {} is used by {}{} but is not among the images", id, where,
+                                 places.size() == kPlacesShown ? ", ..." : ""));
+    ok = false;
+  }
+  if (!ok) return false;
+  used.clear();
+  for (const auto& image : images) {
+    if (wanted.count(image.id)) used.push_back(image);
+  }
+  return true;
 }
 
 }  // namespace
@@ -388,9 +463,11 @@ bool PackEpisodeBundle(const EpisodePackInput& input, std::string& bundle,
         fmt::format("{} / {}: {}", input.episodeFile.string(), input.characterFile.string(), why));
     return false;
   }
+  std::vector<PackImage> used;
+  if (!EpisodeArt(parsed, input.images, used, errors)) return false;
   std::string name = fmt::format("{}{}", input.bookPrefix, input.chapter);
-  return WriteBundle(kBundleKindEpisode, name, kEpisodeAssetName, ToJsonText(info, 2) + "\n",
-                     input.images, bundle, errors);
+  return WriteBundle(kBundleKindEpisode, name, kEpisodeAssetName, ToJsonText(info, 2) + "\n", used,
+                     bundle, errors);
 }
 
 namespace {

@@ -50,7 +50,10 @@ struct EpisodePackInput {
 };
 
 // Each returns the bundle bytes, or false with every problem found in errors
-// ("file: place: message").
+// ("file: place: message"). An episode bundle carries the images its elements show and its
+// characters wear (each must be among the images: a missing one is an error naming the nodes
+// that use it), and those of its creator and love-interest lists that are there; other images
+// are left out.
 bool PackEpisodeBundle(const EpisodePackInput& input, std::string& bundle,
                        std::vector<std::string>& errors);
 bool PackMenuBundle(const std::filesystem::path& catalogueFile,

@@ -136,7 +136,7 @@ class EpisodeChecker {
     const auto& els = ep_.episode.elements;
     const int n = static_cast<int>(els.size());
     if (n == 0) {
-      diags_.Warning(ep_.file, {1, 1}, "the episode has no elements");
+      diags_.Warning(ep_.file, {1, 1}, code::kDoesNothing, "the episode has no elements");
       return;
     }
     for (int i = 0; i < n; ++i) Element(i, els[i]);
@@ -273,11 +273,11 @@ class EpisodeChecker {
   void CheckCharacter(int i, const JSON_Episode_Element& e, bool required) {
     if (e.character == -1 && !required) return;
     if (e.character < 0 || e.character >= CharacterCount()) {
-      Error(FieldLoc(i, "character"), e.character == -1
-                                          ? std::string("this element needs a character")
-                                          : "character " + std::to_string(e.character) +
-                                                " does not exist (the book has " +
-                                                std::to_string(CharacterCount()) + " characters)");
+      Error(FieldLoc(i, "character"), code::kCharacterMissing,
+            e.character == -1
+                ? std::string("this element needs a character")
+                : "character " + std::to_string(e.character) + " does not exist (the book has " +
+                      std::to_string(CharacterCount()) + " characters)");
     }
   }
 
@@ -327,7 +327,7 @@ class EpisodeChecker {
       }
     }
     if (gender && flags) {
-      Warning(genderLoc,
+      Warning(genderLoc, code::kGenderTestDecidesAlone,
               "a love-interest gender test (male_li, female_li) decides alone: the other flags of "
               "this condition are not tested");
     }
@@ -345,7 +345,7 @@ class EpisodeChecker {
     for (size_t k = 0; k < e.emojis.size(); ++k) {
       const int id = e.emojis[k];
       if (id < -1 || id >= static_cast<int>(book_.emojis.size())) {
-        Error(OptionLoc(i, static_cast<int>(k)),
+        Error(OptionLoc(i, static_cast<int>(k)), code::kIdOutOfRange,
               "emoji " + std::to_string(id) + " does not exist (the book names " +
                   std::to_string(book_.emojis.size()) + " emojis)");
       }
@@ -354,17 +354,19 @@ class EpisodeChecker {
       const int m = e.varsID[k];
       const int option = k < e.varsChoice.size() ? e.varsChoice[k] : -1;
       if (m < Meter::kFirst || m > Meter::kLast) {
-        Error(OptionLoc(i, option), "meter " + std::to_string(m) + " does not exist (meters 1-7)");
+        Error(OptionLoc(i, option), code::kIdOutOfRange,
+              "meter " + std::to_string(m) + " does not exist (meters 1-7)");
       }
     }
     if (e.varsID.size() != e.varsChoice.size() || e.varsID.size() != e.varsValue.size()) {
-      Error(FieldLoc(i, "varsID"), "varsID, varsChoice and varsValue must have the same length");
+      Error(FieldLoc(i, "varsID"), code::kFieldsDoNotFit,
+            "varsID, varsChoice and varsValue must have the same length");
     }
     for (size_t k = 0; k < e.varsChoice.size(); ++k) {
       if (e.varsChoice[k] < 0 || e.varsChoice[k] >= static_cast<int>(e.choices.size())) {
-        Warning(FieldLoc(i, "varsChoice"), "a point change belongs to option " +
-                                               std::to_string(e.varsChoice[k]) +
-                                               ", which the element does not have");
+        Warning(FieldLoc(i, "varsChoice"), code::kFieldsDoNotFit,
+                "a point change belongs to option " + std::to_string(e.varsChoice[k]) +
+                    ", which the element does not have");
       }
     }
 
@@ -379,7 +381,7 @@ class EpisodeChecker {
     switch (e.type) {
       case ToInt(ElementType::bckg):
         if (e.assets.empty() && e.valueint.empty()) {
-          Warning(loc,
+          Warning(loc, code::kDoesNothing,
                   "a background with neither an image nor a position does nothing, and "
                   "reading stops here");
         }
@@ -389,13 +391,14 @@ class EpisodeChecker {
         break;
       case ToInt(ElementType::show):
         if (e.assets.size() != 1) {
-          Error(loc, "a show element needs exactly one image (it has " +
-                         std::to_string(e.assets.size()) + ")");
+          Error(loc, code::kFieldsDoNotFit,
+                "a show element needs exactly one image (it has " +
+                    std::to_string(e.assets.size()) + ")");
         }
         break;
       case ToInt(ElementType::visualchoice):
         if (e.choices.size() < e.assets.size()) {
-          Error(loc,
+          Error(loc, code::kFieldsDoNotFit,
                 "a visual choice needs a text for each image: " + std::to_string(e.assets.size()) +
                     " images, " + std::to_string(e.choices.size()) + " choices");
         }
@@ -403,32 +406,36 @@ class EpisodeChecker {
       case ToInt(ElementType::closet):
         CheckCharacter(i, e, true);
         if (e.subtype < Layer::kFirst || e.subtype > Layer::kLast) {
-          Error(FieldLoc(i, "subtype"),
+          Error(FieldLoc(i, "subtype"), code::kSubtypeOutOfRange,
                 "a wardrobe changes a layer (5-15), not " + std::to_string(e.subtype));
         }
-        if (e.assets.empty()) Error(loc, "a wardrobe needs options with a look each");
+        if (e.assets.empty())
+          Error(loc, code::kFieldsDoNotFit, "a wardrobe needs options with a look each");
         break;
       case ToInt(ElementType::phone):
         CheckCharacter(i, e, false);
         if (e.subtype < 0 || e.subtype > 4) {
-          Warning(FieldLoc(i, "subtype"), "phone subtype " + std::to_string(e.subtype) +
-                                              " is not one of call, answer, text, hangup, chat");
+          Warning(FieldLoc(i, "subtype"), code::kSubtypeOutOfRange,
+                  "phone subtype " + std::to_string(e.subtype) +
+                      " is not one of call, answer, text, hangup, chat");
         }
         break;
       case ToInt(ElementType::change):
         CheckCharacter(i, e, true);
         if (e.subtype < 0 || e.subtype > Layer::kLast) {
-          Error(FieldLoc(i, "subtype"), "change subtype " + std::to_string(e.subtype) +
-                                            " is neither a text field (0-4) nor a layer (5-15)");
+          Error(FieldLoc(i, "subtype"), code::kSubtypeOutOfRange,
+                "change subtype " + std::to_string(e.subtype) +
+                    " is neither a text field (0-4) nor a layer (5-15)");
         } else if (e.subtype >= Layer::kFirst) {
-          if (e.assets.empty()) Error(loc, "a layer change needs an image id");
+          if (e.assets.empty())
+            Error(loc, code::kFieldsDoNotFit, "a layer change needs an image id");
         } else if (!e.content) {
-          Error(loc, "a text change needs the new text");
+          Error(loc, code::kFieldsDoNotFit, "a text change needs the new text");
         }
         break;
       case ToInt(ElementType::createli):
         if (e.subtype != 0 && e.sets.size() < 2) {
-          Warning(FieldLoc(i, "sets"),
+          Warning(FieldLoc(i, "sets"), code::kFieldsDoNotFit,
                   "the love-interest pick grants sets[0] for a male and sets[1] for a female love "
                   "interest; give both (@sets MALE_FLAG, FEMALE_FLAG)");
         }
@@ -439,23 +446,24 @@ class EpisodeChecker {
           if (std::find(ids.begin(), ids.end(), v) == ids.end()) {
             const std::string who =
                 book_.HandleOf(v).empty() ? std::to_string(v) : book_.HandleOf(v);
-            Error(FieldLoc(i, "valueint"),
+            Error(FieldLoc(i, "valueint"), code::kMeetNotALoveInterest,
                   "meet " + who + ": not one of the book's love interests (love ids)");
           }
         }
         break;
       case ToInt(ElementType::createplayer):
-        Warning(loc, "'create player' is not played by the reader; the next element follows");
+        Warning(loc, code::kDoesNothing,
+                "'create player' is not played by the reader; the next element follows");
         break;
       case ElementNumber::dreamflashback:
         if (e.subtype < 0 || e.subtype > 3) {
-          Warning(FieldLoc(i, "subtype"),
+          Warning(FieldLoc(i, "subtype"), code::kSubtypeOutOfRange,
                   "dream/flashback subtype " + std::to_string(e.subtype) + " does nothing");
         }
         break;
       case ElementNumber::collect:
         if (e.valueint.size() < 2 || e.choices.size() < 2) {
-          Error(loc,
+          Error(loc, code::kFieldsDoNotFit,
                 "a collect element needs two values (template and piece) and two choices; "
                 "it has " +
                     std::to_string(e.valueint.size()) + " values and " +
@@ -467,7 +475,8 @@ class EpisodeChecker {
         break;
       default:
         if (e.type < 0 || e.type > ElementNumber::kLast) {
-          Error(loc, "element type " + std::to_string(e.type) + " does not exist (types 0-20)");
+          Error(loc, code::kIdOutOfRange,
+                "element type " + std::to_string(e.type) + " does not exist (types 0-20)");
         }
         break;
     }
@@ -477,10 +486,11 @@ class EpisodeChecker {
     const SourceLoc loc = Loc(i);
     CheckCharacter(i, e, false);
     if (e.emotion < 0 || e.emotion > 11) {
-      Error(FieldLoc(i, "emotion"), "emotion " + std::to_string(e.emotion) + " does not exist");
+      Error(FieldLoc(i, "emotion"), code::kIdOutOfRange,
+            "emotion " + std::to_string(e.emotion) + " does not exist");
     }
     if (e.subtype < 0 || e.subtype > 6) {
-      Warning(FieldLoc(i, "subtype"),
+      Warning(FieldLoc(i, "subtype"), code::kSubtypeOutOfRange,
               "conversation subtype " + std::to_string(e.subtype) + " is shown as narration");
     }
     const int options = static_cast<int>(e.choices.size());
@@ -498,7 +508,8 @@ class EpisodeChecker {
       screen = "the narration screen";
     }
     if (e.content && options == 1) {
-      Error(OptionLoc(i, 0), "a line with options needs at least two options (it has one)");
+      Error(OptionLoc(i, 0), code::kOneOption,
+            "a line with options needs at least two options (it has one)");
     }
     if (options > slots) {
       Error(OptionLoc(i, slots), code::kTooManyOptions,
@@ -510,18 +521,19 @@ class EpisodeChecker {
       bool carries = false;
       for (int k : e.varsChoice) carries = carries || (k >= 0 && k < options);
       if (!carries) {
-        Error(FieldLoc(i, "timer"),
+        Error(FieldLoc(i, "timer"), code::kChoiceMissesItsPart,
               "a timed choice needs an option with point changes (the "
               "timer runs out on the options without them)");
       }
     }
     if (e.subtype == static_cast<int>(ElementSubType_Conv::premium) &&
         (!e.salecopy || e.salecopy->empty())) {
-      Error(loc, "a premium element needs a sales text (@sale text)");
+      Error(loc, code::kChoiceMissesItsPart, "a premium element needs a sales text (@sale text)");
     }
     if (e.subtype == static_cast<int>(ElementSubType_Conv::truefalse) && e.enablegreen == 0 &&
         e.greenchoice != 0 && e.greenchoice >= options) {
-      Warning(FieldLoc(i, "greenchoice"), "the green answer is not one of the options");
+      Warning(FieldLoc(i, "greenchoice"), code::kFieldsDoNotFit,
+              "the green answer is not one of the options");
     }
   }
 
@@ -543,7 +555,8 @@ class EpisodeChecker {
       if (!story.empty() && inner.find(story) != std::string::npos) {
         const size_t us = inner.find('_');
         if (us == std::string::npos) {
-          Warning(loc, "placeholder " + whole + " names no field (write #KEY_name#)");
+          Warning(loc, code::kPlaceholderShowsNothing,
+                  "placeholder " + whole + " names no field (write #KEY_name#)");
           continue;
         }
         const std::string who = ToLower(inner.substr(0, us));
@@ -554,19 +567,21 @@ class EpisodeChecker {
           found = found || ToLower(c.record.key).find(who) != std::string::npos;
         }
         if (!found) {
-          Warning(loc, "placeholder " + whole + " matches no character key; it shows as nothing");
+          Warning(loc, code::kPlaceholderShowsNothing,
+                  "placeholder " + whole + " matches no character key; it shows as nothing");
         } else if (field != "name" && field != "nickname" && field != "surname" &&
                    field != "gender") {
-          Warning(loc,
+          Warning(loc, code::kPlaceholderShowsNothing,
                   "placeholder " + whole + ": the field must be name, nickname, surname or gender");
         }
         continue;
       }
       const auto& pronouns = book_.constants.pronouns;
       if (std::find(pronouns.begin(), pronouns.end(), ToLower(inner)) != pronouns.end()) continue;
-      Warning(loc, "placeholder " + whole +
-                       " is neither a character reference nor one of the book's pronoun pairs; "
-                       "it shows as nothing");
+      Warning(loc, code::kPlaceholderShowsNothing,
+              "placeholder " + whole +
+                  " is neither a character reference nor one of the book's pronoun pairs; "
+                  "it shows as nothing");
     }
   }
 

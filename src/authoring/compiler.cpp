@@ -99,7 +99,8 @@ class Compiler {
       if (CheckBytes(line)) Line(line);
       pos = end + 1;
       if (static_cast<int>(elems_.size()) > kMaxElements) {
-        Error(Here(text.data() + pos - 1), "the episode has too many elements");
+        Error(Here(text.data() + pos - 1), code::kEpisodeLimit,
+              "the episode has too many elements");
         return;
       }
     }
@@ -177,11 +178,11 @@ class Compiler {
   std::optional<int> Flag(std::string_view word, SourceLoc loc) {
     if (auto carried = SplitCarriedFlag(word);
         carried && out_.episodeNumber > 0 && carried->first >= out_.episodeNumber) {
-      Error(loc, "'" + std::string(word) + "' is the flag as the episodes after " +
-                     std::to_string(carried->first) + " see it; in episode " +
-                     std::to_string(out_.episodeNumber) + " write '" +
-                     std::string(carried->second) + "'" +
-                     (carried->first > out_.episodeNumber ? " (it is not set yet)" : ""));
+      Error(loc, code::kCarriedFlagTooEarly,
+            "'" + std::string(word) + "' is the flag as the episodes after " +
+                std::to_string(carried->first) + " see it; in episode " +
+                std::to_string(out_.episodeNumber) + " write '" + std::string(carried->second) +
+                "'" + (carried->first > out_.episodeNumber ? " (it is not set yet)" : ""));
       return std::nullopt;
     }
     if (auto f = book_.FindFlag(word)) {
@@ -229,7 +230,8 @@ class Compiler {
 
   std::optional<int> Number(std::string_view word, SourceLoc loc, const char* what) {
     if (auto n = ParseInt(word)) return n;
-    Error(loc, std::string(what) + " must be a number, not '" + std::string(word) + "'");
+    Error(loc, code::kNotANumber,
+          std::string(what) + " must be a number, not '" + std::string(word) + "'");
     return std::nullopt;
   }
 
@@ -323,7 +325,8 @@ class Compiler {
       name = Trim(name.substr(0, name.size() - 2));
     }
     if (!IsLabelName(name)) {
-      Error(loc, "a label is written '== name ==' with a name of letters, digits, '_' or '-'");
+      Error(loc, code::kBadLabelName,
+            "a label is written '== name ==' with a name of letters, digits, '_' or '-'");
       return;
     }
     if (auto first = labelNames_.find(std::string(name)); first != labelNames_.end()) {
@@ -365,7 +368,7 @@ class Compiler {
 
   void SetTarget(ElementAst& el, std::string_view word, SourceLoc loc, const char* what) {
     if (word.empty()) {
-      Error(loc, std::string(what) + " needs a label to jump to");
+      Error(loc, code::kBadLabelName, std::string(what) + " needs a label to jump to");
       return;
     }
     el.target.given = true;
@@ -377,7 +380,7 @@ class Compiler {
     } else if (IsLabelName(word)) {
       el.target.label = std::string(word);
     } else {
-      Error(loc, "'" + std::string(word) + "' is not a label name");
+      Error(loc, code::kBadLabelName, "'" + std::string(word) + "' is not a label name");
     }
   }
 
@@ -468,7 +471,8 @@ class Compiler {
   // Reports the expected form when the statement's word count is outside lo..hi.
   bool ExpectWords(const Statement& s, size_t lo, size_t hi, std::string_view form) {
     if (s.words.size() >= lo && s.words.size() <= hi) return true;
-    Error(s.loc, "expected '" + std::string(form) + "'" + std::string(kNarrationHint));
+    Error(s.loc, code::kStatementForm,
+          "expected '" + std::string(form) + "'" + std::string(kNarrationHint));
     return false;
   }
   void Content(ElementAst& el, const Statement& s) {
@@ -482,10 +486,11 @@ class Compiler {
   void EpisodeNumber(const Statement& s) {
     auto n = s.words.size() == 2 && !s.text ? ParseInt(s.words[1]) : std::nullopt;
     if (!n || *n < 1 || *n > 9999) {
-      Error(s.loc,
+      Error(s.loc, code::kStatementForm,
             "write the episode number as 'episode N' (1 to 9999)" + std::string(kNarrationHint));
     } else if (!elems_.empty()) {
-      Error(s.loc, "'episode N' belongs at the top of the script, before the first element");
+      Error(s.loc, code::kEpisodeNotAtTop,
+            "'episode N' belongs at the top of the script, before the first element");
     } else {
       out_.episodeNumber = *n;
     }
@@ -515,9 +520,11 @@ class Compiler {
       }
     }
     // An unknown flag has its own error; only a bare 'if' lacks a flag.
-    if (!anyWord) Error(s.loc, "'if' needs at least one flag" + std::string(kNarrationHint));
+    if (!anyWord)
+      Error(s.loc, code::kStatementForm,
+            "'if' needs at least one flag" + std::string(kNarrationHint));
     if (blocks_.size() >= kMaxNesting) {
-      Error(s.loc, "'if' blocks nest too deeply");
+      Error(s.loc, code::kEpisodeLimit, "'if' blocks nest too deeply");
       return;
     }
     blocks_.push_back(std::move(b));
@@ -532,8 +539,9 @@ class Compiler {
 
   void End(const Statement& s) {
     if (s.words.size() != 1 || s.text) {
-      Error(s.loc, "'end' closes an 'if' block and stands alone on its line" +
-                       std::string(kNarrationHint));
+      Error(
+          s.loc, code::kStatementForm,
+          "'end' closes an 'if' block and stands alone on its line" + std::string(kNarrationHint));
     } else if (blocks_.empty()) {
       Error(s.loc, code::kIfWithoutEnd, "'end' without an 'if'");
     } else {
@@ -552,14 +560,14 @@ class Compiler {
     }
     if (i < words.size() && words[i] == "at") {
       if (i + 1 >= words.size()) {
-        Error(At(words[i]), "'at' needs a position code");
+        Error(At(words[i]), code::kStatementForm, "'at' needs a position code");
       } else {
         position = Number(words[i + 1], At(words[i + 1]), "the position code");
       }
       i += 2;
     }
     if (i < words.size()) {
-      Error(At(words[i]),
+      Error(At(words[i]), code::kStatementForm,
             "expected 'background IMAGE [at POSITION]'" + std::string(kNarrationHint));
     }
     ElementAst& el = NewElement(ElementType::bckg, s.loc);
@@ -579,7 +587,7 @@ class Compiler {
 
   void VisualChoice(const Statement& s) {
     if (s.words.size() != 2 || s.words[1] != "choice") {
-      Error(s.loc,
+      Error(s.loc, code::kStatementForm,
             "expected 'visual choice' followed by its options" + std::string(kNarrationHint));
       return;
     }
@@ -596,9 +604,10 @@ class Compiler {
     else if (auto n = ParseInt(layer))
       el.e.subtype = *n;
     else
-      Error(At(layer), "unknown layer '" + std::string(layer) +
-                           "' (layers: front3, front2, front1, fronthair, outfit, face, body, "
-                           "backhair, back1, back2, back3)");
+      Error(At(layer), code::kUnknownWord,
+            "unknown layer '" + std::string(layer) +
+                "' (layers: front3, front2, front1, fronthair, outfit, face, body, "
+                "backhair, back1, back2, back3)");
     el.src.fields["subtype"] = At(layer);
     Content(el, s);
   }
@@ -610,7 +619,7 @@ class Compiler {
     if (words.size() == 3 && (words[2] == "coins" || words[2] == "coin")) {
       if (auto n = Number(words[1], At(words[1]), "the coin amount")) el.e.valueint.push_back(*n);
     } else if (words.size() != 1) {
-      Error(s.loc,
+      Error(s.loc, code::kStatementForm,
             "expected 'notify: text' or 'notify N coins: text'" + std::string(kNarrationHint));
     }
     Content(el, s);
@@ -625,8 +634,9 @@ class Compiler {
     else if (auto n = ParseInt(action))
       el.e.subtype = *n;
     else
-      Error(At(action), "unknown phone action '" + std::string(action) +
-                            "' (call, answer, text, hangup, chat)");
+      Error(
+          At(action), code::kUnknownWord,
+          "unknown phone action '" + std::string(action) + "' (call, answer, text, hangup, chat)");
     if (s.words.size() == 3) CharacterWord(el, s.words[2]);
     Content(el, s);
   }
@@ -643,7 +653,7 @@ class Compiler {
 
   void NextEpisode(const Statement& s) {
     if (s.words.size() > 2 || (s.words.size() == 2 && s.words[1] != "episode")) {
-      Error(s.loc, "expected 'next episode'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm, "expected 'next episode'" + std::string(kNarrationHint));
       return;
     }
     NewElement(ElementType::next, s.loc);
@@ -661,7 +671,8 @@ class Compiler {
       el.e.subtype = *f;
       el.e.content = s.text ? Text(*s.text) : std::nullopt;
       if (!el.e.content) {
-        Error(s.loc, "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
+        Error(s.loc, code::kStatementForm,
+              "'change ... " + std::string(words[2]) + "' needs the new text after a colon");
       }
       if (*f == CharacterTextField::gender && el.e.content && !el.e.content->empty() &&
           !EqualsIgnoreCase(*el.e.content, "male") && !EqualsIgnoreCase(*el.e.content, "female")) {
@@ -678,7 +689,7 @@ class Compiler {
       el.src.fields["assets"] = At(words[3]);
       Content(el, s);
     } else {
-      Error(At(words[2]),
+      Error(At(words[2]), code::kStatementForm,
             "expected a text field (key, name, surname, nickname, gender) with ': text', "
             "or a layer (front3 ... back3) with an image id or 'default'");
     }
@@ -688,7 +699,7 @@ class Compiler {
     const bool ok =
         s.word == "hidden" ? s.words.size() == 2 && s.words[1] == "objects" : s.words.size() == 1;
     if (!ok) {
-      Error(s.loc, "expected 'hidden objects'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm, "expected 'hidden objects'" + std::string(kNarrationHint));
       return;
     }
     NewElement(ElementType::hopa, s.loc);
@@ -700,7 +711,8 @@ class Compiler {
 
   void Love(const Statement& s) {
     if (s.words.size() != 2 || (s.words[1] != "gender" && s.words[1] != "pick")) {
-      Error(s.loc, "expected 'love gender' or 'love pick'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm,
+            "expected 'love gender' or 'love pick'" + std::string(kNarrationHint));
       return;
     }
     NewElement(ElementType::createli, s.loc).e.subtype = s.words[1] == "gender" ? 0 : 1;
@@ -708,7 +720,8 @@ class Compiler {
 
   void Meet(const Statement& s) {
     if (s.words.size() < 2 || s.text) {
-      Error(s.loc, "expected 'meet CHARACTER[, CHARACTER...]'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm,
+            "expected 'meet CHARACTER[, CHARACTER...]'" + std::string(kNarrationHint));
       return;
     }
     ElementAst& el = NewElement(ElementType::meetli, s.loc);
@@ -720,7 +733,7 @@ class Compiler {
 
   void CreatePlayer(const Statement& s) {
     if (s.words.size() != 2 || s.words[1] != "player") {
-      Error(s.loc, "expected 'create player'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm, "expected 'create player'" + std::string(kNarrationHint));
       return;
     }
     NewElement(ElementType::createplayer, s.loc);
@@ -729,7 +742,7 @@ class Compiler {
   void DreamOrFlashback(const Statement& s) {
     const std::string word(s.word);
     if (s.words.size() != 2 || (s.words[1] != "start" && s.words[1] != "end")) {
-      Error(s.loc,
+      Error(s.loc, code::kStatementForm,
             "expected '" + word + " start' or '" + word + " end'" + std::string(kNarrationHint));
       return;
     }
@@ -742,8 +755,9 @@ class Compiler {
     const auto& words = s.words;
     const bool withWord = words.size() == 4 && words[2] == "piece";
     if (!withWord && words.size() != 3) {
-      Error(s.loc, "expected 'collect TEMPLATE piece N' followed by two options" +
-                       std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm,
+            "expected 'collect TEMPLATE piece N' followed by two options" +
+                std::string(kNarrationHint));
       return;
     }
     ElementAst& el = NewElement(ElementNumber::collect, s.loc);
@@ -756,13 +770,15 @@ class Compiler {
 
   void JournalOrInput(const Statement& s) {
     if (s.words.size() != 1) {
-      Error(s.loc, "expected '" + std::string(s.word) + ": text'" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm,
+            "expected '" + std::string(s.word) + ": text'" + std::string(kNarrationHint));
       return;
     }
     const bool journal = s.word == "journal";
     ElementAst& el = NewElement(journal ? ElementNumber::journal : ElementNumber::input, s.loc);
     Content(el, s);
-    if (journal && !el.e.content) Warning(s.loc, "the journal has no text");
+    if (journal && !el.e.content)
+      Warning(s.loc, code::kElementWithoutText, "the journal has no text");
   }
 
   void Computer(const Statement& s) {
@@ -781,7 +797,8 @@ class Compiler {
   void AnyElement(const Statement& s) {
     auto n = s.words.size() == 2 ? ParseInt(s.words[1]) : std::nullopt;
     if (!n) {
-      Error(s.loc, "expected 'element TYPE' with the type number" + std::string(kNarrationHint));
+      Error(s.loc, code::kStatementForm,
+            "expected 'element TYPE' with the type number" + std::string(kNarrationHint));
       return;
     }
     ElementAst& el = NewElement(*n, s.loc);
@@ -959,7 +976,7 @@ class Compiler {
         if (!twice(w, wl)) el.e.enablegreen = 1;
       } else if (w == "timer") {
         if (i + 1 >= words.size()) {
-          Error(wl, "'timer' needs the number of seconds");
+          Error(wl, code::kStatementForm, "'timer' needs the number of seconds");
         } else if (auto n = Number(words[i + 1], At(words[i + 1]), "the timer")) {
           if (el.src.fields.count("timer")) {
             Error(wl, code::kTagTwice, "two timers on one line; the first one stands");
@@ -1043,7 +1060,7 @@ class Compiler {
         open = i;
       }
       if (open == std::string_view::npos) {
-        Error(At(body.substr(body.size() - 1)),
+        Error(At(body.substr(body.size() - 1)), code::kUnclosedBracket,
               "']' without '[' (write \\] for a bracket in text)");
       } else {
         OptionAttributes(opt, body.substr(open + 1, body.size() - open - 2));
@@ -1166,8 +1183,9 @@ class Compiler {
         if (meter && amount) {
           opt.vars.push_back({*meter, *amount});
         } else if (meter) {
-          Error(al, "meter " + std::string(meterWord) +
-                        " needs an amount (for example: " + std::string(meterWord) + " +1)");
+          Error(al, code::kStatementForm,
+                "meter " + std::string(meterWord) +
+                    " needs an amount (for example: " + std::string(meterWord) + " +1)");
         } else {
           Error(al, code::kUnknownAttribute,
                 "unknown option attribute '" + std::string(a) +
@@ -1181,13 +1199,13 @@ class Compiler {
   // ---- attributes --------------------------------------------------------------------------
   void AttributeLine(std::string_view line, SourceLoc loc) {
     if (!cur_) {
-      Error(loc, "an attribute belongs under the element it changes");
+      Error(loc, code::kAttributeMisplaced, "an attribute belongs under the element it changes");
       return;
     }
     std::string_view body = line.substr(1);
     std::string_view name = LeadingIdentifier(body);
     if (name.empty()) {
-      Error(loc, "expected an attribute name after '@'");
+      Error(loc, code::kAttributeMisplaced, "expected an attribute name after '@'");
       return;
     }
     std::string_view value = Trim(body.substr(name.size()));
@@ -1331,11 +1349,13 @@ class Compiler {
       anyAsset = anyAsset || o.asset.has_value();
       allAssets = allAssets && o.asset.has_value();
       if (o.green) {
-        if (green >= 0) Error(o.loc, "only one option can be the green answer");
+        if (green >= 0)
+          Error(o.loc, code::kOptionImages, "only one option can be the green answer");
         green = k;
       }
       if (o.asset && el.kind->optionImage.empty()) {
-        Error(o.loc, "only visual choices and wardrobes take an image per option");
+        Error(o.loc, code::kOptionImages,
+              "only visual choices and wardrobes take an image per option");
       }
     }
     TrimTrailing(e.prices, 0);
@@ -1348,10 +1368,10 @@ class Compiler {
         for (const OptionAst& o : el.options) {
           if (!o.asset) {
             const bool own = !el.kind->optionImage.empty();
-            Error(o.loc, "every option of a " + std::string(el.kind->name) + " needs " +
-                             std::string(own ? el.kind->optionImageNoun : "an image") +
-                             " (write [" + std::string(own ? el.kind->optionImage : "image") +
-                             " N])");
+            Error(o.loc, code::kOptionImages,
+                  "every option of a " + std::string(el.kind->name) + " needs " +
+                      std::string(own ? el.kind->optionImageNoun : "an image") + " (write [" +
+                      std::string(own ? el.kind->optionImage : "image") + " N])");
           }
         }
       }
@@ -1459,7 +1479,7 @@ class Compiler {
       } else if (node == std::numeric_limits<int>::max()) {
         // Counting on would overflow; the element keeps the last number.
         if (!nodeOverflow) {
-          Error(src.loc,
+          Error(src.loc, code::kEpisodeLimit,
                 "node numbers run past 2147483647 here; give an earlier element a "
                 "smaller @node");
         }

@@ -1,13 +1,12 @@
 #include "authoring/diagnostic_codes.h"
 
-#include <array>
 #include <cstdio>
 
 namespace ink::script {
 
 namespace {
 
-constexpr std::array<DiagnosticCode, 43> kCodes{{
+constexpr DiagnosticCode kCodes[] = {
     {code::kUnknownCharacter, "an unknown character"},
     {code::kUnknownLabel, "an unknown label"},
     {code::kUnknownFlag, "an unknown flag"},
@@ -19,6 +18,16 @@ constexpr std::array<DiagnosticCode, 43> kCodes{{
     {code::kLabelMarksNothing, "a label on the last line"},
     {code::kIfWithoutEnd, "an 'if' without 'end', or an 'end' without 'if'"},
     {code::kOptionWithoutLine, "an option with no line to answer"},
+    {code::kStatementForm, "a statement not in its form"},
+    {code::kNotANumber, "a word where a number belongs"},
+    {code::kUnknownWord, "an unknown layer or phone action"},
+    {code::kAttributeMisplaced, "an attribute with no element or no name"},
+    {code::kBadLabelName, "a label that is no label name"},
+    {code::kEpisodeNotAtTop, "'episode N' below the first element"},
+    {code::kEpisodeLimit, "an episode beyond the file's limits"},
+    {code::kOptionImages, "option images and green answers that do not fit"},
+    {code::kElementWithoutText, "an element without its text"},
+    {code::kCarriedFlagTooEarly, "a flag of an episode written in that episode"},
     {code::kAttributesInWrongBrackets, "option attributes in ( ) or { }"},
     {code::kUnclosedBracket, "an option's '[' without its ']'"},
     {code::kJumpWithoutTarget, "'->' without a label"},
@@ -46,12 +55,28 @@ constexpr std::array<DiagnosticCode, 43> kCodes{{
     {code::kTooManyOptions, "more options than the screen has buttons"},
     {code::kEndsOnReadPastElement, "an episode that ends where the reader reads on"},
     {code::kFlagNeverSet, "a flag tested but never granted"},
+    {code::kCharacterMissing, "a character missing or out of range"},
+    {code::kIdOutOfRange, "an emoji, meter, emotion or type out of range"},
+    {code::kSubtypeOutOfRange, "a subtype out of range"},
+    {code::kFieldsDoNotFit, "fields of an element that do not fit together"},
+    {code::kDoesNothing, "an element that does nothing"},
+    {code::kMeetNotALoveInterest, "a meeting with someone not a love interest"},
+    {code::kOneOption, "a line with one option"},
+    {code::kChoiceMissesItsPart, "a timed or premium choice without what it needs"},
+    {code::kPlaceholderShowsNothing, "a placeholder that shows as nothing"},
+    {code::kGenderTestDecidesAlone, "a gender test mixed with flags"},
     {code::kStaleJump, "an option jump a stale flag can take"},
     {code::kRoutingFlagNotShifted, "an option jump routed by a flag the shift keeps"},
     {code::kBookFlagInJumpFlags, "a named flag among the book's jump flags"},
     {code::kJumpFlagByHand, "a jump flag granted or tested by hand"},
     {code::kJumpFlagsNotNumbered, "an option jump the compiler cannot give a flag"},
-}};
+    {code::kBookLineForm, "a book line not in its form"},
+    {code::kUnknownSetting, "an unknown book setting or character field"},
+    {code::kDeclaredTwice, "a book entry declared twice"},
+    {code::kGameFlagNumber, "a book flag numbered 1-4"},
+    {code::kBookConstantMissing, "a book constant missing or out of range"},
+    {code::kPronounPair, "a pronoun pair not in its form"},
+};
 
 }  // namespace
 

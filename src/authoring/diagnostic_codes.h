@@ -22,6 +22,16 @@ inline constexpr int kLabelTwice = 8;
 inline constexpr int kLabelMarksNothing = 9;
 inline constexpr int kIfWithoutEnd = 10;
 inline constexpr int kOptionWithoutLine = 11;
+inline constexpr int kStatementForm = 12;
+inline constexpr int kNotANumber = 13;
+inline constexpr int kUnknownWord = 14;
+inline constexpr int kAttributeMisplaced = 15;
+inline constexpr int kBadLabelName = 16;
+inline constexpr int kEpisodeNotAtTop = 17;
+inline constexpr int kEpisodeLimit = 18;
+inline constexpr int kOptionImages = 19;
+inline constexpr int kElementWithoutText = 20;
+inline constexpr int kCarriedFlagTooEarly = 21;
 
 // 01xx: lines that look like syntax but would be story text.
 inline constexpr int kAttributesInWrongBrackets = 101;
@@ -55,6 +65,16 @@ inline constexpr int kImageNotInArt = 303;
 inline constexpr int kTooManyOptions = 304;
 inline constexpr int kEndsOnReadPastElement = 305;
 inline constexpr int kFlagNeverSet = 306;
+inline constexpr int kCharacterMissing = 307;
+inline constexpr int kIdOutOfRange = 308;
+inline constexpr int kSubtypeOutOfRange = 309;
+inline constexpr int kFieldsDoNotFit = 310;
+inline constexpr int kDoesNothing = 311;
+inline constexpr int kMeetNotALoveInterest = 312;
+inline constexpr int kOneOption = 313;
+inline constexpr int kChoiceMissesItsPart = 314;
+inline constexpr int kPlaceholderShowsNothing = 315;
+inline constexpr int kGenderTestDecidesAlone = 316;
 
 // 04xx: option jumps and their flags.
 inline constexpr int kStaleJump = 401;
@@ -62,6 +82,14 @@ inline constexpr int kRoutingFlagNotShifted = 402;
 inline constexpr int kBookFlagInJumpFlags = 403;
 inline constexpr int kJumpFlagByHand = 404;
 inline constexpr int kJumpFlagsNotNumbered = 405;
+
+// 05xx: the book file.
+inline constexpr int kBookLineForm = 501;
+inline constexpr int kUnknownSetting = 502;
+inline constexpr int kDeclaredTwice = 503;
+inline constexpr int kGameFlagNumber = 504;
+inline constexpr int kBookConstantMissing = 505;
+inline constexpr int kPronounPair = 506;
 
 }  // namespace ink::script::code
 

@@ -39,7 +39,9 @@ Packs content bundles in the storage layout the game downloads from:
             seven-day login rewards)
   inspect   checks a bundle the way the game reads it and lists what it holds
 
---images DIR takes every "<id>.png" in DIR, and every "<id>.svg" rasterised with rsvg-convert.
+--images DIR takes every "<id>.png" in DIR, and every "<id>.svg" rasterised with rsvg-convert;
+an episode bundle keeps those its episode, characters and constants use, and refuses to pack
+when one its elements or characters use is missing.
 Sources are checked strictly; problems are printed as "file: place: message" and nothing is
 written. The same sources always give the same bytes.
 Exit status: 0 done, 1 content errors, 2 usage errors.
@@ -92,9 +94,13 @@ int WriteOut(const Output& o, const Arguments& options, std::string_view default
   }
   // Read the bytes back as the game will before they replace anything on disk.
   std::string why;
-  if (!ContentBundle::OpenMemory(bundle, &why)) return ReportErrors(o, {why});
+  auto check = ContentBundle::OpenMemory(bundle, &why);
+  if (!check) return ReportErrors(o, {why});
   if (!WriteFileAtomically(path, bundle, &why)) return ReportErrors(o, {why});
-  o.out << fmt::format("{}: {} bytes, {} images\n", path.string(), bundle.size(), imageCount);
+  const size_t packed = check->Manifest().images.size();
+  o.out << fmt::format("{}: {} bytes, {} images", path.string(), bundle.size(), packed);
+  if (packed < imageCount) o.out << fmt::format(" ({} not used, left out)", imageCount - packed);
+  o.out << "\n";
   return 0;
 }
 

@@ -65,7 +65,8 @@ TEST(BundlePackerTest, EpisodeBundleCarriesFilesConstantsAndArt) {
   ASSERT_TRUE(bundle) << error;
   EXPECT_EQ(bundle->Manifest().kind, "episode");
   EXPECT_EQ(bundle->Manifest().name, "vlm3");
-  EXPECT_EQ(bundle->Manifest().images, (std::vector<int>{15033, 60001, 70001}));
+  // The background and the creator's hair; 70001 (a menu image in the same folder) is left out.
+  EXPECT_EQ(bundle->Manifest().images, (std::vector<int>{15033, 60001}));
   std::string asset;
   ASSERT_TRUE(bundle->LoadAsset("story", asset, &error)) << error;
 
@@ -82,6 +83,7 @@ TEST(BundlePackerTest, EpisodeBundleCarriesFilesConstantsAndArt) {
   EXPECT_EQ(info.episode.elements.size(), 2u);
 
   for (const auto& image : FixtureArt()) {
+    if (image.id == 70001) continue;
     std::string png;
     ASSERT_TRUE(bundle->LoadImage(image.id, png, &error)) << error;
     EXPECT_EQ(png, image.png);
@@ -90,6 +92,30 @@ TEST(BundlePackerTest, EpisodeBundleCarriesFilesConstantsAndArt) {
   std::string again;
   ASSERT_TRUE(PackEpisodeBundle(SampleEpisode(), again, errors));
   EXPECT_EQ(again, bundleBytes);
+}
+
+// An episode whose art is missing is refused, each missing image with the nodes and characters
+// that use it; a hair change needs its back-hair pair too.
+TEST(BundlePackerTest, EpisodeArtMustBeThere) {
+  test::TempDir dir;
+  EpisodePackInput input = SampleEpisode();
+  input.episodeFile = dir.path() / "episode.json";
+  input.characterFile = dir.path() / "characters.json";
+  WriteFile(input.episodeFile,
+            R"({"elements":[{"nodeID":4,"type":0,"assets":[69999]},)"
+            R"({"nodeID":5,"type":2,"assets":[69999]},)"
+            R"({"nodeID":6,"type":10,"character":0,"subtype":8,"assets":[15033]}]})");
+  WriteFile(input.characterFile, R"({"characters":[{"key":"VLMPlayer","outfit":55555}]})");
+  std::string bytes;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(PackEpisodeBundle(input, bytes, errors));
+  const std::string all = Joined(errors);
+  EXPECT_NE(all.find("image 25033 is used by node 6 but is not among the images"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("image 55555 is used by character VLMPlayer"), std::string::npos) << all;
+  EXPECT_NE(all.find("image 69999 is used by node 4, node 5 but"), std::string::npos) << all;
+  EXPECT_EQ(errors.size(), 3u) << all;
 }
 
 TEST(BundlePackerTest, MenuAndGameDataBundlesCarryTheirRecords) {

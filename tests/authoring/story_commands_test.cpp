@@ -201,7 +201,7 @@ TEST(StoryCommands, AnArtFolderAddsImagesAndTheBookIsCheckedAlone) {
   Write(book, "story: X\ncharacter P\n  name: P\nrange plot: 0..0\n");
   r = Tool({"check", "--book", book.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(book.string() + ":4:1: error: range plot: the maximum must be above 0"),
+  EXPECT_NE(r.err.find(book.string() + ":4:1: error[IVS0505]: range plot: the maximum must be above 0"),
             std::string::npos)
       << r.err;
 }
