@@ -53,6 +53,12 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
       RunCommand(kTool + " compile " + book + "episode1.story " + book + "episode2.story -o " + out)
           .status,
       0);
+  ASSERT_EQ(RunCommand(kTool + " pack episode --book vlm --chapter 1 --episode " + out +
+                       "/episode1.episode.json --characters " + out + "/characters.json" +
+                       " --constants " + out + "/constants.json --images " + kFixtures +
+                       "/bundles/art --out " + out + "/packed")
+                .status,
+            0);
   const std::regex summary(R"(played [1-9][0-9]* elements, [0-9]+ choices, [0-9]+ error lines)");
   struct Case {
     std::string name, args;
@@ -62,6 +68,7 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
                         "/characters.json --constants " + out + "/constants.json"},
       {"episode 2 without constants",
        "--episode " + out + "/episode2.episode.json --characters " + out + "/characters.json"},
+      {"packed bundle", "--bundle " + out + "/packed/TESTING/android/vlm1"},
       {"hand-written", "--chapter 2 --episode " + kFixtures +
                            "/reader/handmade.episode.json --characters " + kFixtures +
                            "/reader/handmade.characters.json --constants " + kFixtures +
