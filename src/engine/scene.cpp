@@ -463,20 +463,28 @@ void Scene::UpdateAnimators(float dt) {
         auto it = a->states.find(a->currentState);
         if (it != a->states.end()) {
           const AnimatorClip& clip = it->second;
+          // A finished one-shot clip has already applied its last pose; applying it again every
+          // frame would mark the tree changed and redraw an idle screen forever.
+          const bool settled = !clip.loop && a->stateTime >= clip.duration;
           a->stateTime += dt;
           float t = a->stateTime;
           if (clip.loop && clip.duration > 0)
             t = std::fmod(t, clip.duration);
           else
             t = std::min(t, clip.duration);
-          if (!clip.alpha.empty()) n->AddAlphaGroup().alpha = Sample(clip.alpha, t, LerpF);
-          if (!clip.scale.empty()) n->EditRect().scale = Sample(clip.scale, t, LerpV);
-          if (!clip.offset.empty()) {
-            if (!a->restCaptured) {
-              a->restOffset = n->rect().anchoredPosition;
-              a->restCaptured = true;
+          if (!settled) {
+            if (!clip.alpha.empty()) {
+              AlphaGroup* g = n->alphaGroup();
+              (g ? *g : n->AddAlphaGroup()).alpha = Sample(clip.alpha, t, LerpF);
             }
-            n->SetAnchoredPosition(a->restOffset + Sample(clip.offset, t, LerpV));
+            if (!clip.scale.empty()) n->EditRect().scale = Sample(clip.scale, t, LerpV);
+            if (!clip.offset.empty()) {
+              if (!a->restCaptured) {
+                a->restOffset = n->rect().anchoredPosition;
+                a->restCaptured = true;
+              }
+              n->SetAnchoredPosition(a->restOffset + Sample(clip.offset, t, LerpV));
+            }
           }
           if (!clip.loop && a->stateTime >= clip.duration && !clip.next.empty()) {
             a->Play(clip.next);
