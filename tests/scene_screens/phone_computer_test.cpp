@@ -293,6 +293,7 @@ TEST(Computer, AChoiceLineShowsRepliesAndLeavesTheBubbles) {
   pc.SetElement(8, "hi", {}, kMaya);
   pc.SetElement(8, "", {Choice(0, -1, 0, {}, {}, "<color=green>Tell the truth</color>")}, 0);
   EXPECT_TRUE(pc.choicesPhoneGroup->activeSelf());
+  EXPECT_FALSE(pc.smsPhoneOverall->activeSelf()) << "only the replies answer";
   EXPECT_EQ(pc.choicesPhoneText[0]->text()->text, "<color=green>Tell the truth</color>");
   EXPECT_EQ(VisibleSlots(pc.smsPhoneMessages), (std::vector<int>{0}));
   EXPECT_EQ(pc.lastmsg, 0);
