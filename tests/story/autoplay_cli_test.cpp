@@ -107,5 +107,16 @@ TEST(AutoplayCli, AnEpisodeThatCannotBeOpenedExitsWithOne) {
   }
 }
 
+TEST(AutoplayCli, OptionsThatDoNotGoTogetherAreRefusedWithUsage) {
+  for (const char* args : {"--autoplay", "--episode e.json", "--characters c.json",
+                           "--bundle b.zip --episode e.json --characters c.json",
+                           "--episode e.json --characters c.json --chapter 0",
+                           "--episode e.json --characters c.json --node seven",
+                           "--episode e.json --characters c.json --seed -1"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(RunCommand(kGame + " --headless " + args).status, 2);
+  }
+}
+
 }  // namespace
 }  // namespace ink::test
