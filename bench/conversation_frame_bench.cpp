@@ -22,6 +22,8 @@
 #include "story_screens/ui_story_background.h"
 #include "story_screens/ui_story_character.h"
 #include "story_screens/ui_story_conversation.h"
+#include "ui/face_rig.h"
+#include "ui/skeletal_face_player.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -129,6 +131,27 @@ void BM_ConversationFrameUpdateLayout(benchmark::State& state) {
       static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_ConversationFrameUpdateLayout)->Unit(benchmark::kMicrosecond);
+
+// The worst ordinary frame: the face moves every frame (its talking loop), so its parts are
+// posed and laid out again each time.
+void BM_ConversationFrameMovingFace(benchmark::State& state) {
+  ConversationScene s;
+  Scene& scene = s.session->scene();
+  FacesAnimationManager* faces = s.reader->uistorycharacter->activeFaces();
+  if (faces && faces->activeFace)
+    if (auto* rig = faces->activeFace->node().GetBehaviour<SkeletonAnimation>())
+      rig->SetAnimation(0, "speaking", true);
+  for (int i = 0; i < 60; ++i) scene.Frame();
+  uint64_t frames = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    scene.Frame();
+    ++frames;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ConversationFrameMovingFace)->Unit(benchmark::kMicrosecond);
 
 void BM_ConversationFrameHeadlessRender(benchmark::State& state) {
   ConversationScene s;

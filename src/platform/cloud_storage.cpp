@@ -424,7 +424,12 @@ std::filesystem::path DefaultContentFolder() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return {};
-  return exe.parent_path() / "content";
+  // The game sits at the top of its build folder; tests and benchmarks one folder below.
+  const std::filesystem::path beside = exe.parent_path() / "content";
+  const std::filesystem::path above = exe.parent_path().parent_path() / "content";
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(above, ec))
+    return above;
+  return beside;
 }
 
 struct BundleCacheGuard {

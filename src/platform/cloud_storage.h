@@ -178,8 +178,9 @@ class CloudStorage {
   bool published_ = false;
 };
 
-// The content folder the build packs next to the program ("<program's folder>/content"); empty
-// when the program's location cannot be told.
+// The content folder the build packs next to the program ("<program's folder>/content", or the
+// one a folder up for the build's tests and benchmarks); empty when the program's location
+// cannot be told.
 std::filesystem::path DefaultContentFolder();
 
 // Checks one image of a bundle: a PNG whose header gives a size within the bounds, and whose

@@ -87,6 +87,7 @@ EpisodeReader::EpisodeReader(const Services& services)
 
 EpisodeReader::~EpisodeReader() {
   if (Instance == this) Instance = nullptr;
+  UnwireManagers();
 }
 
 void EpisodeReader::Awake() {
@@ -95,7 +96,12 @@ void EpisodeReader::Awake() {
 }
 
 void EpisodeReader::OnEnable() {
-  if (UIManager* m = ui()) isDeviceTablet = m->isDeviceTablet;
+  if (gameManager && !gameManager->episodeReader) gameManager->episodeReader = this;
+  if (UIManager* m = ui()) {
+    isDeviceTablet = m->isDeviceTablet;
+    if (!m->readerChapterState) m->readerChapterState = progress_.get();
+  }
+  WireManagers();
 }
 
 UIManager* EpisodeReader::ui() const {

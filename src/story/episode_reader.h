@@ -340,6 +340,10 @@ class EpisodeReader : public Behaviour {
   void StartNewSeriesInPlayerRecord();
   void SaveSerieBackground(int id);
   void SaveAll();
+  // Hands the reader's views to the managers that read it (player record, statistics).
+  void WireManagers();
+  // Takes them back at teardown; only through the Instances, which are cleared as they go.
+  void UnwireManagers();
   void DestroyBundle();
   void ResumeStoryEpisode();
 

@@ -440,6 +440,24 @@ void EpisodeReader::UploadChoiceData(const std::string& line, int choice, const 
   m->UploadChoiceData(line, choice, a, b, third);
 }
 
+void EpisodeReader::WireManagers() {
+  if (PlayerManager* pm = Players(gameManager); pm && !pm->reader()) pm->SetReader(progress_.get());
+  if (PlayerChoiceManager* m = PlayerChoiceManager::Instance) m->SetReader(progress_.get());
+}
+
+void EpisodeReader::UnwireManagers() {
+  if (PlayerManager* pm = PlayerManager::Instance; pm && pm->reader() == progress_.get())
+    pm->SetReader(nullptr);
+  if (PlayerChoiceManager* m = PlayerChoiceManager::Instance) m->SetReader(nullptr);
+  // GameManager and UIManager come first on the managers node, so while GameManager::Instance
+  // is set both are still alive.
+  if (GameManager* gm = GameManager::Instance) {
+    if (gm->episodeReader == this) gm->episodeReader = nullptr;
+    UIManager* m = gm->userInterfaceManager;
+    if (m && m->readerChapterState == progress_.get()) m->readerChapterState = nullptr;
+  }
+}
+
 void EpisodeReader::UploadSaveGame() {
   if (PlayerManager* pm = Players(gameManager)) {
     if (!pm->reader()) pm->SetReader(progress_.get());

@@ -24,6 +24,7 @@ SaveManager::~SaveManager() {
 
 void SaveManager::Awake() {
   gameManager = GameManager::Instance;
+  if (gameManager && !gameManager->saveManager) gameManager->saveManager = this;
 }
 
 EpisodeReader* SaveManager::Reader() const {

@@ -75,6 +75,8 @@ void UIStoryComputer::SetElement(int, const std::string& content,
   }
   if (!choices.empty()) {
     SetActive(choicesGroup(), true);
+    // A stray tap beside the replies must not pick the first one.
+    SetActive(overall(), false);
     const auto& texts = choicesText();
     for (size_t i = 0; i < texts.size() && i < choices.size(); ++i) {
       SetText(texts[i], choices[i].content);

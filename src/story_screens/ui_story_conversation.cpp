@@ -244,18 +244,24 @@ void UIStoryConversation::Update() {
 }
 
 Routine UIStoryConversation::IdleCounter() {
-  double last = time().time;
+  // Sleeps until the counter would run out, then accounts for the time that passed; a reset to
+  // 30 in the meantime only means another sleep for what is left. No wake-ups in between, so a
+  // line on screen lets the window loop sleep.
   while (true) {
-    co_await WaitSeconds(kIdleTickSeconds);
-    const float dt = static_cast<float>(time().time - last);
-    last = time().time;
+    if (afkTimer <= 0) co_await WaitUntil([this] { return afkTimer > 0; });
+    const double start = time().time;
+    co_await WaitSeconds(std::max(0.05f, afkTimer));
+    const float dt = static_cast<float>(time().time - start);
     if (isTimerActive && !TimedChoiceTutorialShowing()) continue;
+    if (IdlePausedByScreens()) {
+      co_await WaitSeconds(kIdlePollSeconds);  // paused: look again later, count nothing
+      continue;
+    }
     CountIdle(dt);
   }
 }
 
 void UIStoryConversation::CountIdle(float dt) {
-  if (IdlePausedByScreens()) return;
   if (afkTimer <= 0) return;
   afkTimer -= dt;
   if (afkTimer > 0) return;

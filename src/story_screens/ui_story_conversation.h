@@ -68,7 +68,7 @@ class UIStoryConversation : public Behaviour {
   static constexpr float kAfkSeconds = 30;
   static constexpr float kHiddenChoiceAlpha = 0.3f;
   static constexpr double kHandOverSeconds = 0.2;
-  static constexpr double kIdleTickSeconds = 0.25;
+  static constexpr double kIdlePollSeconds = 1.0;
 
   explicit UIStoryConversation(const Services& services);
   ~UIStoryConversation() override;
@@ -123,8 +123,7 @@ class UIStoryConversation : public Behaviour {
   bool IdlePausedByScreens() const;
   UIManager* GameManagerUi() const;
   bool TimedChoiceTutorialShowing() const;
-  // The idle counter needs no frame of its own: it wakes a few times a second and counts the
-  // game time that passed, so an idle line lets the window loop sleep.
+  // The idle counter needs no frame of its own: it sleeps until it would run out.
   Routine IdleCounter();
   void CountIdle(float dt);
   Services services_;

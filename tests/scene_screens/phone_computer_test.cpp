@@ -293,6 +293,7 @@ TEST(Computer, AChoiceLineShowsRepliesAndLeavesTheBubbles) {
   pc.SetElement(8, "hi", {}, kMaya);
   pc.SetElement(8, "", {Choice(0, -1, 0, {}, {}, "<color=green>Tell the truth</color>")}, 0);
   EXPECT_TRUE(pc.choicesPhoneGroup->activeSelf());
+  EXPECT_FALSE(pc.smsPhoneOverall->activeSelf()) << "only the replies answer";
   EXPECT_EQ(pc.choicesPhoneText[0]->text()->text, "<color=green>Tell the truth</color>");
   EXPECT_EQ(VisibleSlots(pc.smsPhoneMessages), (std::vector<int>{0}));
   EXPECT_EQ(pc.lastmsg, 0);
@@ -318,6 +319,37 @@ TEST(Computer, AChatOpenedByAPhoneElementMovesOnAtOnce) {
   rig.game.RunFor(1.0);
   EXPECT_EQ(rig.played, (std::vector<int>{1}));
   EXPECT_TRUE(rig.Logged("SENDER 1 subtype 4"));
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The reader's phone element and the chat lines after it reach the phone screen.
+TEST(PhoneWithTheReader, ATextingSceneFromAnEpisode) {
+  SceneRig rig;
+  JSON_Episode_Element open = SceneRig::Element(6, 1);
+  open.subtype = 2;
+  open.character = kMaya;
+  JSON_Episode_Element line = SceneRig::Element(1, 2);
+  line.emotion = 7;
+  line.character = kMaya;
+  line.content = "Meet me at the pier.";
+  JSON_Episode_Element after = SceneRig::Element(1, 2);
+  after.content = "later";
+  rig.Load({open, line, after});
+  rig.game.RunFor(0.5);
+  UIStoryPhone& phone = *UIStoryPhone::Instance;
+  EXPECT_TRUE(rig.Visible(Screens::PhoneText));
+  // The empty chat waits for a tap, then the first line arrives.
+  ASSERT_TRUE(rig.game.Tap("Screens/PhoneText/Held/Overall"));
+  rig.game.RunFor(2.0);
+  EXPECT_TRUE(rig.Visible(Screens::PhoneText));
+  EXPECT_EQ(phone.smsPhoneName->text()->text, "Maya Quill");
+  EXPECT_EQ(SlotText(phone.smsPhoneMessages, 0), "Meet me at the pier.");
+  EXPECT_EQ(phone.lastmsg, 0);
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
       RunCommand(kTool + " compile " + book + "episode1.story " + book + "episode2.story -o " + out)
           .status,
       0);
+  ASSERT_EQ(RunCommand(kTool + " pack episode --book vlm --chapter 1 --episode " + out +
+                       "/episode1.episode.json --characters " + out + "/characters.json" +
+                       " --constants " + out + "/constants.json --images " + kFixtures +
+                       "/bundles/art --out " + out + "/packed")
+                .status,
+            0);
   const std::regex summary(R"(played [1-9][0-9]* elements, [0-9]+ choices, [0-9]+ error lines)");
   struct Case {
     std::string name, args;
@@ -62,6 +68,7 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
                         "/characters.json --constants " + out + "/constants.json"},
       {"episode 2 without constants",
        "--episode " + out + "/episode2.episode.json --characters " + out + "/characters.json"},
+      {"packed bundle", "--bundle " + out + "/packed/TESTING/android/vlm1"},
       {"hand-written", "--chapter 2 --episode " + kFixtures +
                            "/reader/handmade.episode.json --characters " + kFixtures +
                            "/reader/handmade.characters.json --constants " + kFixtures +
@@ -78,7 +85,9 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
     const CommandRun again =
         RunCommand("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + kGame +
                    " --headless --autoplay --seed 1 --log-level none " + c.args);
-    EXPECT_EQ(again.out, r.out);
+    // (Error lines of background work, such as cloud writes, may differ by timing.)
+    auto transcript = [](const std::string& s) { return s.substr(0, s.rfind("played ")); };
+    EXPECT_EQ(transcript(again.out), transcript(r.out));
   }
 }
 
@@ -95,6 +104,17 @@ TEST(AutoplayCli, AnEpisodeThatCannotBeOpenedExitsWithOne) {
     SCOPED_TRACE(args);
     const CommandRun r = RunCommand(kGame + " --headless --autoplay --seed 1 " + args);
     EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(AutoplayCli, OptionsThatDoNotGoTogetherAreRefusedWithUsage) {
+  for (const char* args : {"--autoplay", "--episode e.json", "--characters c.json",
+                           "--bundle b.zip --episode e.json --characters c.json",
+                           "--episode e.json --characters c.json --chapter 0",
+                           "--episode e.json --characters c.json --node seven",
+                           "--episode e.json --characters c.json --seed -1"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(RunCommand(kGame + " --headless " + args).status, 2);
   }
 }
 

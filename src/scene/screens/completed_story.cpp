@@ -14,8 +14,7 @@ void BuildCompletedStoryScreen(const ScreenContext& ctx) {
   kit::Veil(root, Color{8, 10, 26, 215});
   const bool tablet = ctx.layout.tablet;
 
-  kit::Circle(root, "Glow", {0.5f, 0.42f}, tablet ? 1300 : 1100, Color{232, 180, 84, 26});
-  kit::Circle(root, "GlowInner", {0.5f, 0.42f}, tablet ? 900 : 760, Color{232, 180, 84, 36});
+  kit::Circle(root, "Glow", {0.5f, 0.42f}, tablet ? 1000 : 900, Color{232, 180, 84, 22});
   Node& card = kit::Card(root, "Card", {0.5f, 0.47f}, {880, 1120});
   Node& rimNode = *card.parent();
   rimNode.AddAlphaGroup();

@@ -80,7 +80,7 @@ void BuildComputerTextScreen(const ScreenContext& ctx) {
   choices.SetActive(false);
   (tablet ? computer.choicesTabletGroup : computer.choicesPhoneGroup) = &choices;
   (tablet ? computer.smsTabletOverall : computer.smsPhoneOverall) = &overall;
-  kit::TapHint(root, {0.5f, 0.9f});
+  kit::ContinueHint(overall, ctx.layout, canvas.y * 0.9f);
 }
 
 }  // namespace ink

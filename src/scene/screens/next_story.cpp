@@ -13,7 +13,7 @@ void BuildNextStoryScreen(const ScreenContext& ctx) {
   const Vec2 canvas = ctx.layout.canvas;
   Node& bg = Fill(root, "Backdrop");
   Panel(bg, kNight);
-  kit::Circle(root, "Glow", {0.5f, 0.3f}, canvas.x * 1.1f, Color{70, 80, 160, 60});
+  kit::Circle(root, "Glow", {0.5f, 0.36f}, canvas.x * 0.86f, Color{70, 80, 160, 60});
 
   Node& kicker = kit::At(root, "Title", {0.5f, 0.08f}, {canvas.x - 120, 80});
   Label(kicker, "Up next", kBodySize, kGold, TextAlign::Center);

@@ -48,8 +48,8 @@ void BuildNotificationScreen(const ScreenContext& ctx) {
   Node& reward = Place(body, "Reward", {0, 0.5f}, {40, 0}, {190, 190});
   reward.EditRect().pivot = {0, 0.5f};
   n.rewardParent = &reward;
-  Node& disc = kit::Circle(reward, "Disc", {0.5f, 0.42f}, 150, Color{36, 40, 78, 255});
-  Node& icon = kit::At(disc, "Icon", {0.5f, 0.5f}, {104, 104});
+  Node& disc = kit::Circle(reward, "Disc", {0.5f, 0.36f}, 130, Color{36, 40, 78, 255});
+  Node& icon = kit::At(disc, "Icon", {0.5f, 0.5f}, {92, 92});
   icon.AddImage().preserveAspect = true;
   n.notificationRewardIcon = &icon;
   Node& value = kit::At(reward, "Value", {0.5f, 0.92f}, {190, 50});

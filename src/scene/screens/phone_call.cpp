@@ -82,7 +82,8 @@ void BuildPhoneCallScreen(const ScreenContext& ctx) {
   answer.AddButton().AddListener([&phone] { phone.ConfirmChoice(0); });
   answer.SetActive(false);
   phone.asnwerPhoneButton = &answer;
-  kit::TapHint(screen, {0.5f, 0.79f});
+  const float top = (ctx.layout.canvas.y - kit::PhoneBodySize(ctx.layout).y) * 0.5f + 22;
+  kit::ContinueHint(overall, ctx.layout, top + (kit::PhoneBodySize(ctx.layout).y - 44) * 0.79f);
 }
 
 }  // namespace ink

@@ -80,7 +80,8 @@ void BuildPhoneTextScreen(const ScreenContext& ctx) {
       kit::ReplyButtons(choices, 3, 120, 22, [&phone](int i) { phone.ConfirmChoice(i); });
   choices.SetActive(false);
   phone.choicesPhoneGroup = &choices;
-  kit::TapHint(screen, {0.5f, 0.965f});
+  const float bottom = (ctx.layout.canvas.y + kit::PhoneBodySize(ctx.layout).y) * 0.5f;
+  kit::ContinueHint(overall, ctx.layout, bottom - 70);
 }
 
 }  // namespace ink

@@ -74,8 +74,18 @@ Node& TapHint(Node& parent, Vec2 anchor, std::string_view text) {
   return n;
 }
 
+Node& ContinueHint(Node& overall, const LayoutMetrics& layout, float y) {
+  Node& hint = TapHint(overall, {0.5f, y / layout.canvas.y});
+  hint.AddDrawLayer().order = kDeviceLayer + 1;
+  return hint;
+}
+
+Vec2 PhoneBodySize(const LayoutMetrics& layout) {
+  return layout.tablet ? Vec2{900, 1700} : Vec2{880, 1660};
+}
+
 Node& PhoneBody(Node& root, const LayoutMetrics& layout, Node** bodyOut) {
-  const Vec2 size = layout.tablet ? Vec2{900, 1700} : Vec2{880, 1660};
+  const Vec2 size = PhoneBodySize(layout);
   Node& body = At(root, "Device", {0.5f, 0.5f}, size);
   Panel(body, Color{10, 11, 22, 255}, 110);
   Node& rim = Fill(body, "Rim", 6);

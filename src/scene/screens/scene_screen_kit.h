@@ -38,6 +38,12 @@ Node& Card(Node& parent, std::string name, Vec2 anchor, Vec2 size, Color fill = 
 // "Tap to continue" in the muted colour.
 Node& TapHint(Node& parent, Vec2 anchor, std::string_view text = "Tap to continue");
 
+// The continue hint of a whole-screen continue button: it shows and hides with the button, above
+// the device. `y` is in canvas units from the top.
+Node& ContinueHint(Node& overall, const LayoutMetrics& layout, float y);
+// The size of the phone body on this layout.
+Vec2 PhoneBodySize(const LayoutMetrics& layout);
+
 // A phone body centred on the root; returns its screen area.
 Node& PhoneBody(Node& root, const LayoutMetrics& layout, Node** bodyOut = nullptr);
 // A head-and-shoulders silhouette in a circle.
