@@ -35,7 +35,7 @@ foreach(prefix vlm zql)
       OUTPUT ${out}
       COMMAND $<TARGET_FILE:inkvale-story> pack episode --book ${prefix} --chapter ${chapter}
               --episode ${_compiled}/${stem}.episode.json --characters ${_compiled}/characters.json
-              --constants ${_compiled}/constants.json --images ${_fixtures}/art
+              --constants ${_compiled}/constants.json --images ${_sample}/art
               --out ${INKVALE_CONTENT_DIR}
       DEPENDS inkvale-story ${_compiled_outputs}
       COMMENT "Packing ${prefix}${chapter}"
