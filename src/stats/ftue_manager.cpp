@@ -13,22 +13,6 @@
 namespace ink {
 namespace {
 
-void SetOrder(Node* n, int order) {
-  if (!n) return;
-  DrawLayer& layer = n->drawLayer() ? *n->drawLayer() : n->AddDrawLayer();
-  layer.order = order;
-  layer.overrideSorting = true;
-  if (n->scene()) n->scene()->OnTreeChanged();
-}
-
-// Input off: the target and what is under it take no pointer input while highlighted.
-void SetInput(Node* n, bool on) {
-  if (!n) return;
-  AlphaGroup& g = n->alphaGroup() ? *n->alphaGroup() : n->AddAlphaGroup();
-  g.blocksRaycasts = on;
-  g.interactable = on;
-}
-
 void SetActive(Node* n, bool on) {
   if (n) n->SetActive(on);
 }
@@ -36,6 +20,50 @@ void SetActive(Node* n, bool on) {
 }  // namespace
 
 FTUEManager* FTUEManager::Instance = nullptr;
+
+// A lifted target keeps what it had before (its own drawing layer or none, its input), and
+// switching the highlight off puts exactly that back: the screens the targets live on have
+// layers of their own, so a fixed "off" order could sink a control under its screen.
+void FTUEManager::Lift(Node* n, int order, bool blockInput) {
+  if (!n) return;
+  if (!saved_.count(n)) {
+    Saved s;
+    if (const DrawLayer* l = n->drawLayer()) s.layer = *l;
+    if (const AlphaGroup* g = n->alphaGroup()) s.group = *g;
+    saved_[n] = s;
+  }
+  DrawLayer& layer = n->drawLayer() ? *n->drawLayer() : n->AddDrawLayer();
+  layer.order = order;
+  layer.overrideSorting = true;
+  if (blockInput) {
+    AlphaGroup& g = n->alphaGroup() ? *n->alphaGroup() : n->AddAlphaGroup();
+    g.blocksRaycasts = false;
+    g.interactable = false;
+  }
+  if (n->scene()) n->scene()->OnTreeChanged();
+}
+
+void FTUEManager::Restore(Node* n) {
+  if (!n) return;
+  auto it = saved_.find(n);
+  if (it == saved_.end()) return;
+  if (DrawLayer* l = n->drawLayer()) {
+    if (it->second.layer)
+      *l = *it->second.layer;
+    else
+      l->overrideSorting = false;
+  }
+  if (AlphaGroup* g = n->alphaGroup()) {
+    if (it->second.group) {
+      *g = *it->second.group;
+    } else {
+      g->blocksRaycasts = true;
+      g->interactable = true;
+    }
+  }
+  saved_.erase(it);
+  if (n->scene()) n->scene()->OnTreeChanged();
+}
 
 FTUEManager::FTUEManager(const Services& services) : services_(services) {
   Instance = this;
@@ -144,7 +172,6 @@ Routine FTUEManager::TryToShowTutorialPanel(FTUEType type) {
                                                    : ftueInformationEthos,
               true);
     ToggleInformationButtonState(true);
-    SetOrder(ftueInformationButton, 15);
   }
 }
 
@@ -188,13 +215,17 @@ void FTUEManager::ResetTutorialPanels() {
 
 void FTUEManager::ToggleConversationButtonsState(bool state) {
   Node* target = isDeviceTablet ? ftueConversationButtonsTablet : ftueConversationButtonsPhone;
-  SetOrder(target, state ? 15 : 1);
-  SetInput(target, !state);
+  if (state)
+    Lift(target, 15, true);
+  else
+    Restore(target);
 }
 
 void FTUEManager::ToggleInformationButtonState(bool state) {
-  SetOrder(ftueInformationButton, state ? 15 : 6);
-  SetInput(ftueInformationButton, !state);
+  if (state)
+    Lift(ftueInformationButton, 15, true);
+  else
+    Restore(ftueInformationButton);
   SetActive(ftueInformationButtonCircle, state);
 }
 
@@ -203,26 +234,37 @@ void FTUEManager::ToggleConversationPanelStae(bool state) {
   Node* timer = isDeviceTablet ? ftueConversationTimerTablet : ftueConversationTimerPhone;
   Node* top = isDeviceTablet ? ftueConversationTopTablet : ftueConversationTopPhone;
   Node* topRight = isDeviceTablet ? ftueConversationTopRightTablet : ftueConversationTopRightPhone;
-  SetOrder(bubble, state ? 15 : 2);
-  SetInput(bubble, !state);
-  SetOrder(timer, state ? 18 : 4);
-  SetOrder(top, state ? 15 : 3);
-  SetOrder(topRight, state ? 15 : 3);
+  if (state) {
+    Lift(bubble, 15, true);
+    Lift(timer, 18, false);
+    Lift(top, 15, false);
+    Lift(topRight, 15, false);
+  } else {
+    for (Node* n : {bubble, timer, top, topRight}) Restore(n);
+  }
 }
 
 void FTUEManager::ToggleChapterEndState(bool state) {
-  SetOrder(isDeviceTablet ? ftueChapterEndTablet : ftueChapterEnd, state ? 15 : 3);
+  Node* target = isDeviceTablet ? ftueChapterEndTablet : ftueChapterEnd;
+  if (state)
+    Lift(target, 15, false);
+  else
+    Restore(target);
 }
 
 void FTUEManager::ToggleWatchAdsPanel(bool state) {
-  SetOrder(ftueWatchAds, state ? popupOrderBase + 15 : popupOrderBase + 3);
-  SetInput(ftueWatchAds, !state);
+  if (state)
+    Lift(ftueWatchAds, popupOrderBase + 15, true);
+  else
+    Restore(ftueWatchAds);
   SetActive(ftueWatchAdsSecondary, state);
 }
 
 void FTUEManager::ToggleAchievementCategory(bool state) {
-  SetOrder(ftueAchievementCategory, state ? popupOrderBase + 15 : popupOrderBase + 3);
-  SetInput(ftueAchievementCategory, !state);
+  if (state)
+    Lift(ftueAchievementCategory, popupOrderBase + 15, true);
+  else
+    Restore(ftueAchievementCategory);
 }
 
 void FTUEManager::ToggleAchievementInProgress(bool state) {
@@ -246,12 +288,11 @@ void FTUEManager::ToggleAchievementElement(bool state, bool completed) {
   }
   if (!target) return;
   if (state) {
-    SetOrder(target, popupOrderBase + 15);
+    Lift(target, popupOrderBase + 15, false);
     // The list rebuilds its layers as it lays out; set the override again a moment later.
     if (isActiveAndEnabled()) StartRoutine(ReapplyOverride(target));
-  } else if (DrawLayer* layer = target->drawLayer()) {
-    layer->overrideSorting = false;
-    if (target->scene()) target->scene()->OnTreeChanged();
+  } else {
+    Restore(target);
   }
 }
 

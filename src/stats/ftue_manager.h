@@ -9,11 +9,14 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "core/screens.h"
 #include "core/services.h"
 #include "engine/behaviour.h"
+#include "engine/widgets.h"
 
 namespace ink {
 
@@ -114,6 +117,13 @@ class FTUEManager : public Behaviour {
   void OnEnable() override;
 
  private:
+  struct Saved {
+    std::optional<DrawLayer> layer;
+    std::optional<AlphaGroup> group;
+  };
+  void Lift(Node* n, int order, bool blockInput);
+  void Restore(Node* n);
+  std::map<Node*, Saved> saved_;
   Routine HideHOPAAsync();
   Routine ReapplyOverride(Node* layerNode);
   void ToggleAchievementElement(bool state, bool completed);

@@ -196,7 +196,7 @@ void EpisodeReader::PlayEpisode() {
   stoppedOnCycle_ = false;
   unansweredRun_ = 0;
   int& index = currentElement();
-  index -= 1;
+  index = SatAdd(index, -1);
   ShowScreen(Screens::Character);
   ShowScreen(Screens::Background);
   StageForceShowCharacter(false);
@@ -209,7 +209,7 @@ void EpisodeReader::PlayEpisode() {
     // A stored index past the end of this episode cannot be resumed: start it over.
     if (index >= elementCount()) {
       LogError(fmt::format("currentElement {} is outside the episode ({} elements); starting over",
-                           index + 1, elementCount()));
+                           SatAdd(index, 1), elementCount()));
       index = 0;
     } else {
       Log(fmt::format("Setting Saved Background [{}]", currentBCKG()));
@@ -283,7 +283,7 @@ void EpisodeReader::LoadNextElement(int targetElement) {
 }
 
 void EpisodeReader::LoadNextElementAsync() {
-  LoadNextElementAsync(currentElement() + 1);
+  LoadNextElementAsync(SatAdd(currentElement(), 1));
 }
 
 void EpisodeReader::LoadNextElementAsync(int target) {

@@ -11,6 +11,7 @@
 // naming the element's nodeID and continues with the documented fall-back ("" for a missing
 // text, the blank image for a missing image, 0 for a missing number).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -370,6 +371,12 @@ class EpisodeReader : public Behaviour {
 std::unique_ptr<ReaderProgress> MakeReaderProgress(EpisodeReader& r);
 std::unique_ptr<StatsReaderControl> MakeStatsControl(EpisodeReader& r);
 Sprite DecodeEpisodeImage(const EpisodeImage& image);
+
+// a + b held to the int range: numbers from content and stored state may sit at its ends.
+inline int SatAdd(int a, int b) {
+  const long long r = static_cast<long long>(a) + b;
+  return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int>(r);
+}
 
 // Characters of UTF-8 text (code points), for the talk length of a line.
 size_t Utf8Length(std::string_view s);

@@ -11,6 +11,7 @@
 #include "story/episode_reader.h"
 #include "story_screens/ui_story_computer.h"
 #include "story_screens/ui_story_conversation.h"
+#include "story_screens/ui_story_hopa.h"
 #include "story_screens/ui_story_minor_screens.h"
 #include "story_screens/ui_story_phone.h"
 #include "ui/screen_handler.h"
@@ -223,9 +224,26 @@ void ReaderBot::Act() {
         return s->ConfirmChoice();
       reader_.StartReturnValue(0, false);
       return;
+    case ReaderWait::Hopa:
+      if (auto* h = Up(UIStoryHOPA::Instance)) {
+        // One object per tap, as a player finds them; then the screen's own continuation gets
+        // time to run; the skip button only if it never does.
+        const int finds = h->hopaType == HOPABackendType::VLM ? UIStoryHOPA::kVlmFindsToSolve : 1;
+        if (attempts_ <= finds) {
+          taken_ = "found " + std::to_string(attempts_);
+          return h->ClearItem(attempts_ - 1);
+        }
+        if (attempts_ <= finds + 4) return;
+        if (attempts_ == finds + 5) {
+          taken_ = "skipped";
+          return h->SkipHOPA();
+        }
+      }
+      taken_ = "continue";
+      reader_.StartReturnValue(0, false);
+      return;
     case ReaderWait::Phone:
     case ReaderWait::Journal:
-    case ReaderWait::Hopa:
       taken_ = "continue";
       reader_.StartReturnValue(0, false);
       return;

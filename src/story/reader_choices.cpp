@@ -73,9 +73,9 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     co_await WaitRealSeconds(2.5);
     StageHideCharacterImmediately();
     if (WardrobeActive()) {
-      CheckPremiumOutfitAchievement(StoreInt(keys::kPremiumOutfits.name, 0) + 1);
+      CheckPremiumOutfitAchievement(SatAdd(StoreInt(keys::kPremiumOutfits.name, 0), 1));
     } else {
-      CheckPremiumChoiceAchievement(StoreInt(keys::kPremiumChoices.name, 0) + 1);
+      CheckPremiumChoiceAchievement(SatAdd(StoreInt(keys::kPremiumChoices.name, 0), 1));
     }
     if (hasOptionForGreen && i == 0) {
       Log("Unlocked Green Answer!");
@@ -104,7 +104,7 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     co_return;
   }
   const JSON_Episode_Element e = *ep;
-  const JSON_Episode_Element* next = ElementAt(currentElement() + 1);
+  const JSON_Episode_Element* next = ElementAt(SatAdd(currentElement(), 1));
   isPhoneActive =
       e.type == ToInt(ElementType::phone) || (next && e.emotion > 5 && next->emotion > 5);
 
@@ -132,7 +132,8 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
 
   const bool hasOptions = !e.choices.empty();
   if (hasOptions) {
-    StoreSetInt(keys::kTodaysChoicesMade.name, StoreInt(keys::kTodaysChoicesMade.name, 0) + 1);
+    StoreSetInt(keys::kTodaysChoicesMade.name,
+                SatAdd(StoreInt(keys::kTodaysChoicesMade.name, 0), 1));
     if (services_.settings) services_.settings->Save();
     CheckChoicesAchievement();
     if (onChoiceResolved) onChoiceResolved(currentElement(), i);
@@ -210,7 +211,7 @@ void EpisodeReader::PointsRoutine(const std::vector<std::pair<int, int>>& list) 
       else if (meter == Meter::plot)
         CheckBooleanAchievement(keys::kFirstPlotPoint.name, "First Plot Point");
     }
-    points[meter] += amount;
+    points[meter] = SatAdd(points[meter], amount);
   }
 }
 

@@ -86,7 +86,7 @@ void EpisodeReader::CharacterCreatorReturnValue(int /*returnedValue*/, const Cha
   if (characterCreatorStage == 1) PushPopMessage("Hairstyle Selected");
   if (characterCreatorStage == 0) PushPopMessage("Body Selected");
   defaultoutfit = cj.outfit;
-  characterCreatorStage += 1;
+  characterCreatorStage = SatAdd(characterCreatorStage, 1);
   CharacterCreator();
 }
 
@@ -136,7 +136,7 @@ void EpisodeReader::StartLoveInterestCharacterCreator() {
   if (g >= 0 && g <= 3) {
     for (const auto& [meter, amount] : TempPoints(g)) {
       if (meter == Meter::igc) AddIGC();
-      points[meter] += amount;
+      points[meter] = SatAdd(points[meter], amount);
     }
   }
   ClearTempPoints();

@@ -240,7 +240,7 @@ void EpisodeReader::InitiateComputerScreenType(const JSON_Episode_Element& e) {
 
 void EpisodeReader::InitiateNextStoryScreenType() {
   const int chapter = currentChapter();
-  if (chapter + 1 > 6) {
+  if (chapter > 5) {
     SetWait(ReaderWait::None);
     return;
   }

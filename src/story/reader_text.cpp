@@ -154,22 +154,22 @@ CharacterJSON EpisodeReader::GetChangedCharacterInfo(int character, int changety
       break;
     case Layer::fronthair:
       c.fronthair = value;
-      c.backhair = value + kImagePairOffset;
+      c.backhair = SatAdd(value, kImagePairOffset);
       break;
     case Layer::outfit:
       c.outfit = value;
       break;
     case Layer::face:
       c.face = value;
-      c.body = value + kImagePairOffset;
+      c.body = SatAdd(value, kImagePairOffset);
       break;
     case Layer::body:
       c.body = value;
-      c.face = value - kImagePairOffset;
+      c.face = SatAdd(value, -kImagePairOffset);
       break;
     case Layer::backhair:
       c.backhair = value;
-      c.fronthair = value - kImagePairOffset;
+      c.fronthair = SatAdd(value, -kImagePairOffset);
       break;
     case Layer::back1:
       c.back1 = value;

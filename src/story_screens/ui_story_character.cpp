@@ -66,15 +66,23 @@ void UIStoryCharacter::Awake() {
   Instance = this;
   if (!episodeReader) episodeReader = EpisodeReader::Instance;
   if (!gameManager) gameManager = GameManager::Instance;
+  if (!wardrobe && episodeReader) wardrobe = episodeReader->uistorywardrobe;
 }
 
 void UIStoryCharacter::OnEnable() {
   isDeviceTablet = IsDeviceTablet(gameManager ? gameManager->services().device : nullptr);
 }
 
+UIStoryWardrobe* UIStoryCharacter::Wardrobe() const {
+  if (wardrobe) return wardrobe;
+  EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
+  return reader ? reader->uistorywardrobe : nullptr;
+}
+
 bool UIStoryCharacter::WardrobeCreator() const {
 #ifdef INKVALE_HAS_WARDROBE
-  return wardrobe && wardrobe->isCharacterCreator;
+  UIStoryWardrobe* w = Wardrobe();
+  return w && w->isCharacterCreator;
 #else
   return false;
 #endif
@@ -82,7 +90,8 @@ bool UIStoryCharacter::WardrobeCreator() const {
 
 bool UIStoryCharacter::WardrobeResetting() const {
 #ifdef INKVALE_HAS_WARDROBE
-  return wardrobe && wardrobe->isResettingCreator;
+  UIStoryWardrobe* w = Wardrobe();
+  return w && w->isResettingCreator;
 #else
   return false;
 #endif

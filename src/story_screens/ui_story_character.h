@@ -130,6 +130,7 @@ class UIStoryCharacter : public Behaviour {
   void ShowLayer(Image* img) const;
   void NeutralFaces();
   Sprite SpriteFor(int id) const;
+  UIStoryWardrobe* Wardrobe() const;
   bool WardrobeCreator() const;
   bool WardrobeResetting() const;
 

@@ -10,6 +10,7 @@
 #include "platform/device.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/game_data_keys.h"
+#include "stats/ftue_manager.h"
 #include "story/episode_reader.h"
 #include "ui/animation_helpers.h"
 #include "ui/custom_animation.h"
@@ -76,8 +77,15 @@ UIManager* UIStoryConversation::GameManagerUi() const {
 }
 
 bool UIStoryConversation::TimedChoiceTutorialShowing() const {
-  return false;
+  return FTUEManager::Instance && FTUEManager::Instance->isCurrentlyShowingTimedChoiceTutorial;
 }
+
+namespace {
+// The tutorial's routine runs on the tutorial manager, as the shell's other callers do.
+void Tutorial(FTUEType type) {
+  if (FTUEManager::Instance) FTUEManager::Instance->RequestPanel(type);
+}
+}  // namespace
 
 void UIStoryConversation::SetAnimatorEnabled(bool enabled) {
   Animator* a = active().choicesButtonAnimator;
@@ -114,6 +122,7 @@ void UIStoryConversation::SetElement(int subtype, const std::string& content,
   SetActive(L.timerObjectReference, timer > 0);
   isTimerActive = timer > 0;
   if (timer > 0) {
+    Tutorial(FTUEType::TimedChoice);
     timerTime = static_cast<float>(timer);
     timerLeft = static_cast<float>(timer) + 1;
     if (L.timerFillImage) L.timerFillImage->fillAmount = 1;
@@ -155,6 +164,7 @@ void UIStoryConversation::SetElement(int subtype, const std::string& content,
       break;
     }
     const Choice& ch = choicesReference[i];
+    Tutorial(FTUEType::FirstChoice);
     SetActive(c.main_parent, true);
     SetActive(c.additional_parent, ch.price > 0);
     SetActive(c.emotion_parent, ch.emoji >= 0);
@@ -179,6 +189,7 @@ void UIStoryConversation::SetElement(int subtype, const std::string& content,
     SetChoiceLook(c, base, 1.0f, true);
     if (ch.isHidden) {
       SetAnimatorEnabled(false);
+      if (reader && !reader->timecaveChoices.empty()) Tutorial(FTUEType::TimeCave);
       SetChoiceLook(c, base, kHiddenChoiceAlpha, false);
     }
   }

@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "stats/ftue_manager.h"
 #include "story/episode_reader.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_loading_bar.h"
@@ -53,6 +54,10 @@ void UIStoryInfoScreen::SetIcon(bool open) {
 }
 
 void UIStoryInfoScreen::SpriteSwap() {
+  if (isDisplayed && FTUEManager::Instance) {
+    FTUEManager::Instance->HideTutorialPanel();
+    FTUEManager::Instance->RequestPanel(FTUEType::StatisticsFirst);
+  }
   SetIcon(isDisplayed);
 }
 

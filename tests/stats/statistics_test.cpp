@@ -194,7 +194,11 @@ struct TutorialRig {
       panels[i]->SetActive(false);
       rig.ftue->panels[static_cast<size_t>(i)] = panels[i];
     }
-    rig.ftue->ftueInformationButton = &n.AddChild("Info");
+    // The points button as its screen has it: on a layer of its own, taking taps.
+    Node& info = n.AddChild("Info");
+    info.AddDrawLayer().order = 6;
+    info.AddButton();
+    rig.ftue->ftueInformationButton = &info;
     rig.ftue->openPointsScreen = [this] { ++pointsOpened; };
     rig.Start();
   }
@@ -234,6 +238,7 @@ TEST(Tutorial, ClosingEmotionsLeadsThroughTheThreeStatisticsPanels) {
   ASSERT_TRUE(t.Up(FTUEType::EmotionsPopup));
   ASSERT_NE(t.rig.ftue->ftueInformationButton->drawLayer(), nullptr);
   EXPECT_EQ(t.rig.ftue->ftueInformationButton->drawLayer()->order, 15);
+  EXPECT_FALSE(t.rig.ftue->ftueInformationButton->alphaGroup()->blocksRaycasts);
   t.rig.ftue->HideTutorialPanel();
   EXPECT_EQ(t.pointsOpened, 1);
   EXPECT_TRUE(t.Up(FTUEType::StatisticsFirst));
@@ -245,7 +250,9 @@ TEST(Tutorial, ClosingEmotionsLeadsThroughTheThreeStatisticsPanels) {
   t.rig.ftue->HideTutorialPanel();
   t.rig.RunFor(0.5);
   for (int i = 0; i < kFtueTypeCount; ++i) EXPECT_FALSE(t.panels[i]->activeSelf()) << i;
+  // Off again: exactly what the button had before, input included.
   EXPECT_EQ(t.rig.ftue->ftueInformationButton->drawLayer()->order, 6);
+  EXPECT_TRUE(t.rig.ftue->ftueInformationButton->alphaGroup()->blocksRaycasts);
 }
 
 TEST(Tutorial, FirstOpenUntilTheTriggerWarningIsConfirmed) {

@@ -457,3 +457,34 @@ TEST(EpisodeReaderSetups, SameSpeakerComesUpQuicklyANewOneAfterTheStage) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderDispatch, NumbersAtTheEndsOfTheIntRangeDoNotOverflow) {
+  ReaderRig rig;
+  rig.Load({E(4, 1).chr(0).sub(8).assets({INT32_MAX, INT32_MIN}).target(1),
+            Line(2).vars({6, 6}, {0, 0}, {INT32_MAX, INT32_MAX}).target(2), E(kNext, 3)});
+  rig.reader->currentChapterVlm = INT32_MAX;
+  rig.PlayFrom(0);
+  ASSERT_EQ(rig.reader->offeredLooks().size(), 2u);
+  EXPECT_EQ(rig.reader->offeredLooks()[0].backhair, INT32_MAX);
+  EXPECT_EQ(rig.reader->offeredLooks()[1].fronthair, INT32_MIN);
+  rig.reader->ReturnCharacter(0, rig.reader->offeredLooks()[0]);
+  rig.h.RunFor(0.5);
+  rig.reader->StartReturnValue(0, false);
+  EXPECT_EQ(rig.reader->points[6], INT32_MAX);
+  rig.h.RunFor(0.5);
+  EXPECT_EQ(rig.Index(), 2);  // the next element at chapter INT32_MAX shows nothing
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+
+  rig.reader->currentElementVlm = INT32_MIN;
+  rig.reader->PlayEpisode();
+  rig.h.RunFrames(2);
+  rig.reader->currentElementVlm = INT32_MAX;
+  rig.reader->LoadNextElement();
+  EXPECT_EQ(rig.reader->currentElementVlm, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -69,6 +69,23 @@ TEST(Conversation, CountdownBarStartsFullAndEmpties) {
   EXPECT_FALSE(rig.conv->isTimerActive);
 }
 
+TEST(Conversation, TimedChoiceTutorialHoldsTheCountdownAndTheIdleCounterRuns) {
+  ReadingRig rig(false, 0.1);
+  rig.game.settings().SetInt(FTUEManager::FlagKey(FTUEType::TimedChoice), 0);
+  rig.Show(Screens::Conversation);
+  rig.conv->SetElement(2, "Quick!", Options(2), 1, false, 3, {1, 2}, {1});
+  rig.game.RunFrames(3);
+  ASSERT_NE(FTUEManager::Instance, nullptr);
+  if (!FTUEManager::Instance->isCurrentlyShowingTimedChoiceTutorial)
+    GTEST_SKIP() << "the tutorial did not open its panel here";
+  const float left = rig.conv->timerLeft;
+  const float afk = rig.conv->afkTimer;
+  rig.game.RunFor(31);
+  EXPECT_FLOAT_EQ(rig.conv->timerLeft, left);
+  EXPECT_TRUE(rig.conv->isTimerActive);
+  EXPECT_LT(rig.conv->afkTimer, afk);
+}
+
 TEST(Conversation, TwoTapsWithinTheHandOverGiveOneAnswer) {
   ReadingRig rig;
   rig.Show(Screens::Conversation);

@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "scene/screens/story_look.h"
+#include "stats/ftue_manager.h"
 #include "story/episode_reader.h"
 #include "story_screens/ui_story_background.h"
 #include "story_screens/ui_story_character.h"
@@ -74,6 +75,10 @@ struct ReadingRig {
           o.device = tablet ? TabletPreset() : PhonePreset();
           return o;
         }()) {
+    // Every tutorial panel counts as seen, so the panels stay out of the way; a test that wants
+    // one clears its flag.
+    for (int t = 0; t < 16; ++t)
+      game.settings().SetInt(FTUEManager::FlagKey(static_cast<FTUEType>(t)), 1);
     reader = &game.refs().managers->AddBehaviour<EpisodeReader>(game.session().services());
     WireReadingScreens(*reader, game.refs());
     reader->episode = FixtureEpisode();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "scene/screens/scene_screen_kit.h"
 #include "scene/screens/screen_builders.h"
 #include "story_screens/ui_episode_end.h"
@@ -13,7 +15,8 @@ void BuildNextStoryScreen(const ScreenContext& ctx) {
   const Vec2 canvas = ctx.layout.canvas;
   Node& bg = Fill(root, "Backdrop");
   Panel(bg, kNight);
-  kit::Circle(root, "Glow", {0.5f, 0.36f}, canvas.x * 0.86f, Color{70, 80, 160, 60});
+  kit::Circle(root, "Glow", {0.5f, 0.36f}, std::min(canvas.x * 0.86f, 1000.0f),
+              Color{70, 80, 160, 60});
 
   Node& kicker = kit::At(root, "Title", {0.5f, 0.08f}, {canvas.x - 120, 80});
   Label(kicker, "Up next", kBodySize, kGold, TextAlign::Center);
