@@ -158,7 +158,7 @@ TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
       {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive"},
       {"not a zip", std::string(4096, 'x'), "not a readable zip archive"},
       {"image that does not decode", badImage, "does not decode"},
-      {"image above the size bound", hugeImage, "larger than"},
+      {"image above the size bound", hugeImage, "declares 20000 x 20000 pixels"},
   };
   auto storage = Embedded();
   for (const Case& c : cases) {

@@ -300,11 +300,11 @@ TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
       {"wrong kind", MenuBundle(), "is a \"menuinfo\" bundle where a \"episode\" bundle"},
       {"wrong name", EpisodeBundle("vlm7"), "came for the storage path ending in \"vlm1\""},
       {"missing asset", MakeBundle("episode", "vlm1", "tale", FixtureEpisodeAsset()),
-       "holds the asset \"tale\", not \"story\""},
+       "not \"tale\""},
       {"asset that is no episode", MakeBundle("episode", "vlm1", "story", R"({"storyID": 5})"),
-       "the story asset does not parse"},
+       "is not episode content"},
       {"undecodable image", undecodable, "image 60001 does not decode"},
-      {"oversized image", oversized, "image 60001 is 9000x9000, larger than"},
+      {"oversized image", oversized, "image 60001 declares 9000 x 9000 pixels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
