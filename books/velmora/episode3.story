@@ -5,6 +5,9 @@ background 60003
 PLAYER (thinks): Two nights of lighting lamps and watching shadows. Tonight, the shadows come to a party.
 WICK (pet): Mrrow?
 PLAYER (happy): No, Wick, you are not invited.
+WICK (pet): Hsss.
+PLAYER (thinks): Everyone's a critic.
+if ep1.fed_wick: PLAYER (thinks): He's been sleeping on Marisol's coat every night since I fed him. I think he misses her too.
 A parcel waits on the doorstep, tied with wine-red ribbon. Inside: three masks, and a card.
 > "Choose the face you want Velmora to see. I.V."
 visual choice: Which mask will you wear to the masquerade?
@@ -76,6 +79,32 @@ end
 The waltz ends. Over your partner's shoulder you see the Guildmistress slip through a side door.
 PLAYER (thinks): Her study. If she keeps her secrets anywhere, she keeps them there.
 journal: The masquerade. Nobody remembers the Founders' Flame. Graves slipped away during the waltz. I am going after her.
+
+background 60007 at 3
+The way to the study runs through the portrait gallery: three hundred years of Vargas, all of them watching.
+PLAYER (thinks): Every portrait has a lamp in it. Every single one. Held, hung, hidden behind a shoulder.
+ROOK (neutral): Thought you might come this way. Ferrymen know every back corridor.
+ROOK: The servants say Graves has a study here. The Guild always has. Even the Vargas can't say no to it.
+PLAYER: Keep watch for me?
+ROOK (happy): I've kept watch on the lake for fifteen years. A corridor's nothing.
+if ep1.trusted_rook: ROOK (shy): You trusted me on the ferry, before you knew a thing about me. I haven't forgotten.
+if ep1.doubted_rook: ROOK (sad): You didn't trust me on the ferry. I hope I've earned a little since.
+  * "You have. More than a little." [love2 +2, emoji heart]
+  * "Keep watch, and we'll see." [ethos2 +1]
+The last portrait in the gallery is covered with a dust sheet.
+PLAYER (thinks): Every other picture is polished. Somebody wanted this one forgotten.
+  * Lift the dust sheet [plot +2, ethos1 +1]
+  * Leave it, there's no time [ethos2 +1]
+> Under the sheet: a woman in a lamplighter's coat, holding a lamp of black glass over dark water. The brass plate reads "Aldous and Oona Graves, the last to go below."
+PLAYER (surprised): Graves. Thirty years younger, and standing beside a man with the same eyes.
+ROOK (sad): Aldous Graves. The one my father rowed to the tower.
+PLAYER (thinks): So Oona went below once too. And came back. And has been putting out lamps ever since.
+PLAYER (thinks): What did she see down there, that she'd rather the whole city forget?
+LOVE (surprised): There you are. Both of you. Graves's study is the next door on the left, and she just went in.
+if danced_love: LOVE (flirty): You left me on the dance floor. I'll forgive you if you survive.
+if danced_isolde: LOVE (happy): The Countess is covering for you. She told half the room you've gone to powder your mask.
+if danced_rook: LOVE (happy): Dancing with the ferryman. Bold choice. The whole room's talking.
+LOVE: Go. I'll make a noise if anyone comes.
 
 background 60004
 The Guildmistress keeps a study in Varga House, as all the heads of the Guild have done for three hundred years.
@@ -155,6 +184,18 @@ LOVE (angry): Pip, no.
 ISOLDE (neutral): The boy stays here. That is not a debate.
 PIP (sad): ...Fine.
 PLAYER (thinks): He said "fine" exactly the way I say it when I have no intention of listening.
+ISOLDE (neutral): Tomorrow, then. Rook brings the boat. #VLMLove_name# brings the Guild keys.
+LOVE (surprised): I don't have the Guild keys.
+ISOLDE (flirty): You will by tomorrow. You have very clever fingers. I have watched you trim lamps.
+ROOK (happy): And you, #VLMPlayer_name#? What do you bring?
+  * "Marisol's key, and her letter." [plot +1, ethos2 +1]
+  * "Myself. That'll have to do." [ethos1 +2, emoji flame]
+  * "The glass shards. I think they fit together." [plot +2]
+ISOLDE: Then go home and sleep. The lake will still be there tomorrow. It always is.
+background 60002 at 2
+The promenade is quiet on the way home. The lamps burn low and steady, and the fog keeps its distance.
+if ep2.stood_guard: LOVE (shy): Walk you home? I'm getting good at not letting go of your hand.
+if ep2.chased_shadow: PLAYER (thinks): The black glass hums louder here, close to the water. It knows where it wants to go.
 change PLAYER front1 57000
 notify 10 coins: The Countess slips a purse into your hand. "For oil. And boats."
 (overheard): At the edge of the lake, somewhere in the dark, a lamp goes out.
