@@ -91,10 +91,12 @@ Cabin 9-Tea-4 is small, round and spotless, with a porthole that shows the earth
 KETTLE (pet): *bwee?*
 PLAYER (happy): Yes, you can stay. Don't scald anything.
 wardrobe PLAYER outfit: What do you wear to taste the rarest tea alive?
-  * Taster's whites [look 55050]
-  * Copper jacket [look 55051]
+  * Taster's whites [look 55050, set wore_whites]
+  * Copper jacket [look 55051, set wore_copper]
   * Silver orbit gown [look 55055, price 18, set silver_gown]
-// The game lets the wardrobe pick the look; the gown is put on here so the room can see it.
+// This book's wardrobe only reports the pick; the look is put on here.
+if wore_whites: change PLAYER outfit 55050
+if wore_copper: change PLAYER outfit 55051
 if silver_gown
   change PLAYER outfit 55055
   (shake): Kettle makes a sound like a kettle. You take it as a compliment.

@@ -10,6 +10,8 @@ if ep1.likes_women
   change VAEL backhair 25009
   change VAEL outfit 55045
 end
+if ep1.wore_whites: change PLAYER outfit 55050
+if ep1.wore_copper: change PLAYER outfit 55051
 if ep1.silver_gown: change PLAYER outfit 55055
 
 background 60004
