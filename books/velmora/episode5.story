@@ -94,6 +94,10 @@ if ep1.trusted_rook: ROOK (shy): You trusted me on the first night. Trust me now
 PIP (happy): I've got a lamp too! A big one! The cook lent it to me!
 MARISOL (happy): Stay close to Rook, Pip. And if you fall in, swim.
 PIP: I always swim!
+ISOLDE (happy): There you are. I brought the Varga lamps. All forty of them. The servants are furious.
+ROOK (happy): Forty lamps and a Countess. We'll make a lamplighter of you yet.
+ISOLDE (flirty): Don't be vulgar, Rook.
+LOVE (happy): It's nearly dusk. Places, everyone.
 
 background 60002 at 1
 Dusk. The promenade fills with people, and every one of them is holding a light.
