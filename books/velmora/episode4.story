@@ -188,6 +188,11 @@ PLAYER (call): Then we know where she's going.
 LOVE (call): The Founders' Flame. Tomorrow night. We have one day.
 phone hangup LOVE
 continue
+Caught in the iron door's hinge, dripping lake water: a piece of stained glass, gold as lamplight.
+collect 1 piece 4
+  * Work it free [set piece5]
+  * Leave it in the hinge
+if piece5: PLAYER (thinks): The fifth piece: the Founders' Flame itself, burning in a cage of black iron.
 wardrobe PLAYER outfit: Dry clothes from Rook's locker. Pick something that doesn't smell of fish.
   * Rook's spare ferryman's jacket [look 55007]
   * A Guild coat off a hook [look 55004]
