@@ -19,3 +19,13 @@ if(window_test_sources)
     COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_window>)
   set_tests_properties(window_click PROPERTIES TIMEOUT 180 ENVIRONMENT "${window_env}")
 endif()
+
+# The books must check clean: no errors and no warnings, all episodes together (flags of one
+# episode tested by a later one), with the art folder the bundles are packed from.
+add_test(NAME books_velmora_check
+  COMMAND inkvale-story check --art ${PROJECT_SOURCE_DIR}/books/art/velmora
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode1.story ${PROJECT_SOURCE_DIR}/books/velmora/episode2.story
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode3.story ${PROJECT_SOURCE_DIR}/books/velmora/episode4.story
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode5.story)
+set_tests_properties(books_velmora_check PROPERTIES
+  PASS_REGULAR_EXPRESSION "^No problems found" FAIL_REGULAR_EXPRESSION "warning|error")

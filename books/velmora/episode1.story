@@ -168,7 +168,7 @@ background 60006
 PLAYER (thinks): Whatever this city is hiding, I am not leaving until I find it.
 change PLAYER nickname: Lamplighter
 (overheard): Downstairs, someone pushes an envelope under the door, and hurries away on quiet feet.
-show 61003: An envelope sealed with black wax. Inside, one line: "The Countess Varga requests the company of Marisol Hollis's heir."
+show 61006: An envelope sealed with black wax. Inside, one line: "The Countess Varga requests the company of Marisol Hollis's heir."
 meet ISOLDE
 PLAYER (thinks): The Countess. Everyone on the ferry talked about her. The richest woman on the lake, and the last of the founders' families.
   * Accept the invitation at once [set met_isolde_early, love3 +1]

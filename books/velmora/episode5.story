@@ -73,7 +73,7 @@ ISOLDE (neutral): You will want to look the part tonight. Velmora follows people
 wardrobe PLAYER outfit: Isolde's dressing room. For the last night.
   * Marisol's lamplighter coat, patched at the elbows [look 55004]
   * The green travelling dress [look 55005]
-  * Lightfall gold, sewn with a hundred tiny mirrors [look 55010, price 30, set bought_finale]
+  * Lightfall gold, sewn with a hundred tiny mirrors [look 55011, price 30, set bought_finale]
 if bought_finale: ISOLDE (surprised): You'll catch every lamp in the city. You'll shine like the Founders' Flame itself.
 ISOLDE (shy): Whatever happens tonight, #VLMPlayer_name#... I'm glad the ferry brought you.
 if ep3.danced_isolde: ISOLDE (flirty): And I'm glad you let me lead. Once.
