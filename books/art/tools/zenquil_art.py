@@ -385,49 +385,55 @@ def body(name, skin, build=0):
     write(name, svg(720, 1580, b))
 
 
+def fringe(c, side, peak=40, inner=148):
+    """Front hair: a cap over the forehead with side locks down to y `side`, whose inner edge
+    stays above y 150 across the eyes (x 280-440) so the face is never covered."""
+    return P(f"M244 {side}Q226 {peak + 40} 360 {peak}Q494 {peak + 40} 476 {side}H446"
+             f"Q444 {inner} 360 {inner - 4}Q276 {inner} 274 {side}z", c, 6)
+
+
 def hair_pair(front_id, col, style):
     c, sh, hi = col, shade(col), light(col)
     back, front = "", ""
     if style == "bob":
         back = P("M230 200q0 -170 130 -170t130 170v180q-130 40 -260 0z", sh, 6)
-        front = P("M250 220q-10 -150 110 -160q130 0 120 160q-60 -90 -120 -80q-70 0 -110 80z", c, 6)
+        front = fringe(c, 300)
     elif style == "long":
         back = P("M220 200q0 -180 140 -180t140 180l40 560q-180 60 -360 0z", sh, 6)
-        front = P("M245 260q-20 -200 115 -210q140 10 120 210q-30 -110 -70 -130q-80 40 -165 130z", c, 6)
+        front = fringe(c, 330, 36)
     elif style == "bun":
         back = C(360, 50, 70, sh, 6) + P("M240 200q0 -160 120 -160t120 160z", sh, 6)
-        front = P("M252 200q0 -140 108 -140t108 140q-50 -60 -108 -64q-60 4 -108 64z", c, 6)
+        front = fringe(c, 200, 60, 140)
     elif style == "short":
         back = P("M245 190q0 -150 115 -150t115 150z", sh, 6)
-        front = P("M250 190q-10 -130 110 -136q120 6 110 136l-30 -40l-30 30l-30 -40l-30 40l-30 -36l-40 46z", c, 6)
+        front = fringe(c, 190, 50, 136) + P("M290 80l20 -46l20 40l24 -44l20 42l26 -40l16 48z", c, 6)
     elif style == "curls":
         back = "".join(C(360 + math.cos(math.radians(a)) * 130, 190 + math.sin(math.radians(a)) * 140, 56, sh, 6)
                        for a in range(150, 400, 30))
-        front = "".join(C(280 + i * 40, 80 + (i % 2) * 16, 40, c, 6) for i in range(5))
+        front = fringe(c, 230, 40, 140) + "".join(C(280 + i * 40, 80 + (i % 2) * 16, 40, c, 6) for i in range(5))
     elif style == "ponytail":
         back = P("M440 120q150 40 110 420q-40 60 -70 0q20 -300 -60 -360z", sh, 6) + P("M240 200q0 -160 120 -160t120 160z", sh, 6)
-        front = P("M250 210q-10 -150 110 -156q120 6 110 150q-90 -110 -220 6z", c, 6)
+        front = fringe(c, 220, 44, 140)
     elif style == "swept":
         back = P("M238 210q0 -170 122 -170t122 170v60h-244z", sh, 6)
-        front = P("M248 240q-20 -200 130 -190q120 20 100 170q-100 -100 -230 20z", c, 6)
+        front = fringe(c, 230, 40, 146) + P("M270 140q60 -90 200 -40q-80 -10 -200 40z", hi, 5)
     elif style == "braid":
         back = (P("M240 200q0 -160 120 -160t120 160z", sh, 6)
                 + "".join(E(470, 330 + i * 70, 34, 40, sh if i % 2 else c, 6) for i in range(6)))
-        front = P("M252 210q0 -150 108 -150t108 150q-40 -80 -108 -80t-108 80z", c, 6)
+        front = fringe(c, 250, 44, 142)
     elif style == "buzz":
         back = P("M250 170q0 -130 110 -130t110 130z", sh, 6)
-        front = P("M256 160q4 -110 104 -112q100 2 104 112q-104 -50 -208 0z", c, 6)
+        front = fringe(c, 160, 60, 130)
     elif style == "locs":
         back = "".join(R(236 + i * 36, 120, 30, 460 - abs(i - 3.5) * 30, sh, 5, 15) for i in range(8))
-        front = P("M250 200q0 -150 110 -150t110 150q-40 -60 -110 -66t-110 66z", c, 6) + "".join(
-            R(262 + i * 40, 120, 26, 90, c, 5, 13) for i in range(5))
+        front = fringe(c, 260, 44, 140) + "".join(R(282 + i * 34, 96, 24, 50, c, 5, 12) for i in range(5))
     elif style == "silver":
         back = P("M225 200q0 -175 135 -175t135 175l10 260q-145 50 -290 0z", sh, 6)
-        front = P("M248 230q-10 -180 112 -180q122 0 112 180q-20 -100 -112 -110q-92 10 -112 110z", c, 6)
+        front = fringe(c, 320, 36, 146)
     else:  # "wave"
         back = P("M230 200q0 -170 130 -170t130 170l20 320q-150 60 -300 0z", sh, 6)
-        front = P("M250 230q-10 -170 110 -176q130 6 110 176q-40 -70 -80 -60q-40 -60 -140 60z", c, 6)
-    shine = P("M300 90q40 -30 90 -20", "none", 10, f' stroke="{hi}"')
+        front = fringe(c, 310, 40, 144) + P("M280 120q40 -50 80 0t80 0", "none", 6)
+    shine = P("M300 80q40 -26 90 -18", "none", 10, f' stroke="{hi}"')
     write(front_id, svg(720, 1580, front + shine))
     write(front_id + 10000, svg(720, 1580, back))
 
