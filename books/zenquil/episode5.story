@@ -133,9 +133,9 @@ collect 1 piece 7
   * Take the last brass leaf: the collection is whole
   * Leave it for the next taster
 visual choice: How do you brew the Ninth Leaf?
-  * In Hesper's seed-pod cups [image 62001]
-  * In the black iron kettle [image 62002]
-  * In zero gravity, as it was grown [image 62003, plot +1]
+  * In Hesper's seed-pod cups [image 62004]
+  * In the black iron kettle [image 62005]
+  * In zero gravity, as it was grown [image 62006, plot +1]
 The Leaf unfurls in the water in spirals, the way it grew. The greenhouse fills with pine, and honey, and rain on a hot road.
 PLAYER (thinks): It tastes of every place it's been. Of Hesper's hands. Of frost. Of Oona's bucket and Juno's glovebox and Marlowe's lies. And under all of it, something that is only itself.
 PLAYER: One pot. Who do you pour the first cup for?
