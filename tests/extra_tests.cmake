@@ -28,4 +28,4 @@ add_test(NAME books_velmora_check
     ${PROJECT_SOURCE_DIR}/books/velmora/episode3.story ${PROJECT_SOURCE_DIR}/books/velmora/episode4.story
     ${PROJECT_SOURCE_DIR}/books/velmora/episode5.story)
 set_tests_properties(books_velmora_check PROPERTIES
-  PASS_REGULAR_EXPRESSION "^No problems found" FAIL_REGULAR_EXPRESSION "warning|error")
+  PASS_REGULAR_EXPRESSION "no problems found" FAIL_REGULAR_EXPRESSION "warning|error")
