@@ -53,7 +53,7 @@ def main():
     # Ad tiles, in the order of the catalogue's ads.
     ads = [tile(diamond(128, 140, .9), z.TEAL), tile(coin(128, 128, 1.1), z.VIOLET),
            tile(ticket(128, 128, 1.0), z.NIGHT), tile(diamond(100, 150, .6) + diamond(160, 120, .6), z.DUSK),
-           tile(coin(100, 140, .8) + coin(160, 110, .8), z.JADE), tile(diamond(128, 140, 1.0) + z.glow(128, 128, 110), z.ROSE)]
+           tile(coin(100, 140, .8) + coin(160, 110, .8), z.JADE), tile(diamond(128, 140, 1.0), z.ROSE)]
     for i, svg in enumerate(ads):
         write("books/catalogue/art", 70001 + i, svg)
     # The two books' tiles.
