@@ -28,7 +28,8 @@ PLAYER (happy): Well, hello. Are you the welcome committee?
 KETTLE (pet): *bwoop.* *bwoop.*
   * Pat its lid [love3 +1, emoji heart]
   * Shoo it off gently [ethos2 +1]
-The drone settles on your shoulder bag as if it has always lived there.
+The drone settles on your shoulder as if it has always lived there.
+change PLAYER front1 57001
 
 JUNO (happy): Don't mind the kettle. It adopts one passenger a month. Congratulations, you're this month's.
 JUNO: Juno Okafor. I flew your shuttle in. You slept through the best docking of my career.

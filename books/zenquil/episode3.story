@@ -14,6 +14,8 @@ if ep1.wore_whites: change PLAYER outfit 55050
 if ep1.wore_copper: change PLAYER outfit 55051
 if ep1.silver_gown: change PLAYER outfit 55055
 
+change PLAYER front1 57001
+
 background 60004
 Day three of the lockdown. The Ring has started rationing hot water. Nobody is rationing gossip.
 computer SAMOVAR chat

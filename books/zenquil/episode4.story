@@ -14,6 +14,8 @@ if ep1.wore_whites: change PLAYER outfit 55050
 if ep1.wore_copper: change PLAYER outfit 55051
 if ep1.silver_gown: change PLAYER outfit 55055
 
+change PLAYER front1 57001
+
 background 60004
 Gala night. The Ring's lights have been turned to the colour of champagne, and the lockdown has been "suspended for the festivities".
 PLAYER (thinks): Marlowe can't stop a lockdown for a murder, but he'll stop one for a party.

@@ -18,6 +18,8 @@ if ep4.wore_whites: change PLAYER outfit 55050
 if ep4.wore_tux: change PLAYER outfit 55052
 if ep4.starlight_gown: change PLAYER outfit 55056
 
+change PLAYER front1 57001
+
 background 60005
 The corridor on deck 4. The air tastes of metal. Every door is shut, and the lights have dimmed to a thin blue.
 VAEL (sad): Ninety seconds of good air. Maybe a hundred.

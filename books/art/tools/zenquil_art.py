@@ -543,6 +543,8 @@ def characters():
         hair_pair(hid, col, style)
     for oid, col, style in OUTFITS:
         outfit(oid, col, style)
+    # Front accessory 57001: Kettle, the teapot drone, riding on the left shoulder.
+    write(57001, svg(720, 1580, glow(560, 470, 90, "cold") + teapot(540, 470, .9)))
 
 
 # ---------------------------------------------------------------- puzzle rooms and covers
