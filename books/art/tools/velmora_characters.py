@@ -34,8 +34,8 @@ def body(tone, freckles=False):
                     f"L{x1 - 20},1580 Q{x1 + 10},1100 {x1 - 30},900 L{x1 + 6},500 Q{x1},400 398,396 Z",
                     s, LW))
     # a plain undershirt, so a look never shows more than the story means to
-    out.append(path(f"M300,470 L420,470 L{x1 - 10},520 L{x1 - 40},900 L{x1 - 24},1580 "
-                    f"L{x0 + 24},1580 L{x0 + 40},900 L{x0 + 10},520 Z", DUSK, LW))
+    out.append(path(f"M{x0 + 16},560 Q360,600 {x1 - 16},560 L{x1 - 40},900 L{x1 - 24},1580 "
+                    f"L{x0 + 24},1580 L{x0 + 40},900 Z", DUSK, LW))
     out.append(rect(326, 330, 68, 40, sd, 0))  # shadow under the jaw
     for side in (-1, 1):
         out.append(ellipse(360 + side * 110, 205, 16, 30, s, LW))
@@ -378,11 +378,16 @@ def outfit(kind, c, trim=LAMP, second=None):
     return out
 
 
+def skirt_half(y):
+    """Half the width of a gown's skirt at height y, less a margin."""
+    return (X1 - X0) / 2 - 40 + (y - 880) / 700 * 130
+
+
 def hem_lamps(c):
     out = ""
     for i in range(7):
-        x = X0 - 90 + i * 100
         y = 1470 - (i % 2) * 30
+        x = 360 + (i - 3) / 3 * (skirt_half(y) - 20)
         out += poly([(x - 12, y), (x + 12, y), (x + 16, y - 34), (x - 16, y - 34)], c, 3)
         out += circle(x, y - 17, 5, LAMP, 0)
     return out
@@ -391,8 +396,8 @@ def hem_lamps(c):
 def mirrors(c):
     out = ""
     for i in range(40):
-        x = X0 - 60 + (i * 73) % (X1 - X0 + 120)
         y = 960 + (i * 131) % 580
+        x = 360 + ((i * 73) % 200 - 100) / 100 * skirt_half(y)
         out += poly([(x, y - 12), (x + 9, y), (x, y + 12), (x - 9, y)], c, 2)
     return out
 
