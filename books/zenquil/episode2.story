@@ -140,6 +140,7 @@ PLAYER (thinks): Oona's full name. She's from the Varga plantations. Marlowe's o
 
 background 60002 at 6
 A figure in a white thermal mask slips between two noodle stalls. Frost trails from its gloves.
+OONA (unknown): Stay out of it, Taster. This isn't your cup.
 KETTLE (pet): *BWEE! BWEE!*
 PLAYER (surprised): Kettle, wait!
 (shake): Kettle launches off your bag like a copper bullet, and you run after it.

@@ -108,6 +108,7 @@ background 60012
 The pump house hums like a throat. Pipes as thick as trees run up into the dark, and every surface is furred with pale frost.
 PLAYER (thinks): The frost again. This is where it comes from.
 A door of riveted steel. A speaker grille beside it, and a handwritten sign: STATE YOUR NAME. BE HONEST. I'LL KNOW.
+HESPER (shadow): (a thin shape moves behind the frosted porthole of the door, and stops, listening)
 input: State your name
 background 60012 at 6
 (overheard): "...you're the taster. Come in. Wipe your feet."

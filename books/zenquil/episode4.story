@@ -120,6 +120,7 @@ background 60010 at 6
 At the far end of the ballroom, behind the dessert table, a woman in a white fur stole is holding a champagne bucket that isn't sweating. Its ice isn't melting. It's growing.
 PLAYER (thinks): Frost. Hesper's frost.
 OONA (surprised): Oh. Oh, no. Not the teapot.
+PLAYER (thinks): That voice. "This isn't your cup." The masked figure in the Concourse.
 if ep1.oona_ally: PLAYER (sad): Oona. You said second row. You said blink twice.
 if ep1.oona_rival: PLAYER (angry): Oona. Of course it was you.
 OONA (sad): I didn't steal it from Hesper. I stole it from the man who was going to steal it from Hesper. Marlowe's buyer is here tonight. I was going to get there first.
