@@ -91,13 +91,18 @@ def stars(rng, w, h, n):
 
 
 def earth(x, y, r):
+    """The earth: ocean, one continent, a cloud band, and its night side as a flat crescent."""
+    cid = f"earth{x:.0f}_{y:.0f}_{r:.0f}"
     land = (f'<path d="M{x - r * .6:.0f} {y - r * .3:.0f}q{r * .3:.0f} {-r * .4:.0f} {r * .6:.0f} {-r * .1:.0f}'
             f't{r * .4:.0f} {r * .3:.0f}t{-r * .2:.0f} {r * .4:.0f}t{-r * .5:.0f} {-r * .1:.0f}z" fill="{JADE}" '
             f'stroke="{INK}" stroke-width="4"/>')
-    return (glow(x, y, r * 1.25, "cold") + C(x, y, r, "#3d7fb0") +
-            f'<path d="M{x - r:.0f} {y:.0f}a{r} {r} 0 0 0 {2 * r} 0" fill="{shade("#3d7fb0")}" opacity=".5"/>'
-            + land + f'<path d="M{x - r * .7:.0f} {y + r * .35:.0f}q{r * .7:.0f} {-r * .2:.0f} {r * 1.4:.0f} 0" '
-            f'fill="none" stroke="{PAPER}" stroke-width="10" opacity=".7"/>')
+    night = f'<circle cx="{x + r * .45:.0f}" cy="{y + r * .35:.0f}" r="{r:.0f}" fill="{INK}" opacity=".35"/>'
+    return (glow(x, y, r * 1.25, "cold") + f'<clipPath id="{cid}"><circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}"/></clipPath>'
+            + f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#3d7fb0"/>'
+            + f'<g clip-path="url(#{cid})">{land}'
+            + f'<path d="M{x - r * .9:.0f} {y + r * .35:.0f}q{r * .9:.0f} {-r * .25:.0f} {r * 1.8:.0f} 0" '
+            f'fill="none" stroke="{PAPER}" stroke-width="{max(8, r / 18):.0f}" opacity=".7"/>{night}</g>'
+            + C(x, y, r, "none", 5))
 
 
 def arch_window(x, y, w, h, inner):
@@ -273,15 +278,29 @@ def backgrounds():
     b += R(0, 0, W, 1500, "none", 30, 0, f' stroke="{STEEL}"')
     write(60009, svg(W, H, b, GLOW))
 
-    # 60010 the gala ballroom: glass roof, earth overhead, champagne lights.
+    # 60010 the gala ballroom: glass roof, earth overhead, champagne lights, couples dancing.
     b = sky() + earth(1080, 200, 420)
     for x in range(0, W + 1, 270):
         b += P(f"M{x} 900L1080 -200", "none", 8, f' stroke="{STEEL}"')
-    b += floor(1150, W, 770, VIOLET)
-    for x in range(120, 2100, 240):
-        b += lantern(x, 980, .7) + E(x, 1500, 60, 160, ROSE if (x // 240) % 2 else TEAL, 5)
-        b += C(x, 1320, 40, SKIN["peach" if (x // 240) % 3 else "umber"], 5)
-    b += R(1700, 1250, 380, 200, PAPER, 5, 12)
+    b += floor(1000, W, 920, VIOLET)
+    for x in range(-400, W + 500, 240):
+        b += P(f"M1080 1000L{x} 1920", "none", 3, f' stroke="{shade(VIOLET)}"')
+    for x in (360, 1080, 1800):
+        b += glow(x, 760, 200) + P(f"M{x} 560V700", "none", 4) + E(x, 720, 90, 30, LAMP, 5) + "".join(
+            C(x + dx, 760, 14, light(LAMP), 3) for dx in (-60, -20, 20, 60))
+    b += R(1640, 1010, 460, 120, PAPER, 5, 12) + "".join(
+        P(f"M{x} 1000l-16 -50h32z", light(MIST), 4) for x in range(1690, 2080, 60))
+    gowns = [ROSE, TEAL, LAMP, JADE, PAPER, COPPER]
+    tones = list(SKIN.values())
+    for row, (y, sc) in enumerate(((1180, .7), (1450, .9), (1760, 1.15))):
+        for i, x in enumerate(range(180 + row * 90, W - 120, 520 - row * 40)):
+            for k, dx in enumerate((-38, 38)):
+                g = gowns[(i * 2 + k + row) % len(gowns)]
+                t = tones[(i + k * 2 + row) % len(tones)]
+                px = x + dx * sc
+                b += P(f"M{px - 50 * sc:.0f} {y + 170 * sc:.0f}q{10 * sc:.0f} {-150 * sc:.0f} {50 * sc:.0f} {-200 * sc:.0f}"
+                       f"q{40 * sc:.0f} {50 * sc:.0f} {50 * sc:.0f} {200 * sc:.0f}z", g, 5)
+                b += C(px, y - 50 * sc, 26 * sc, t, 5)
     write(60010, svg(W, H, b, GLOW))
 
     # 60011 observation deck: one long window onto earth and the ring's shadow.
