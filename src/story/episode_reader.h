@@ -69,7 +69,8 @@ class EpisodeReader : public Behaviour {
   explicit EpisodeReader(const Services& services);
   ~EpisodeReader() override;
 
-  // Screen references, wired by the scene. A null screen is logged once per call and skipped.
+  // Screen references, wired by the scene; when null, the screen is found through its Instance
+  // or under its root in the screen manager, and skipped when there is none.
   class UIStoryBackground* uistorybackground = nullptr;
   class UIStoryCharacter* uistorycharacter = nullptr;
   class UIStoryHOPA* uistoryhopa = nullptr;
