@@ -131,3 +131,17 @@ inkvale_pack_home(sample ${_fixtures}/catalogue.json ${_fixtures}/art ${_fixture
 add_custom_target(content_bundles ALL
   DEPENDS ${_velmora_bundles} ${_zenquil_bundles} ${_home_bundles} ${_sample_bundles}
           ${_sample_home_bundles})
+
+# The books' looping sounds (made by books/sound/make_sounds.sh) go beside the game.
+file(GLOB _book_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/books/sound/*.ogg)
+set(_sound_outputs)
+foreach(sound IN LISTS _book_sounds)
+  get_filename_component(name ${sound} NAME)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/sounds/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${sound} ${CMAKE_BINARY_DIR}/sounds/${name}
+    DEPENDS ${sound}
+    VERBATIM)
+  list(APPEND _sound_outputs ${CMAKE_BINARY_DIR}/sounds/${name})
+endforeach()
+add_custom_target(book_sounds ALL DEPENDS ${_sound_outputs})
