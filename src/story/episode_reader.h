@@ -284,6 +284,8 @@ class EpisodeReader : public Behaviour {
   void StageForceShowCharacter(bool show);
   void StageSetCharacter(const CharacterJSON& c, bool flip, bool animationDone);
   void FacesOff();
+  // The active layout's face set only, without blanking the stage.
+  void FacesDeactivate();
   void FacesPlay(bool tabletOnly, bool both, float talkLength, int emotion, float delay);
   void BackgroundSetElement(int id, float position);
   void BackgroundMovePosition(float position);

@@ -34,6 +34,8 @@ TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
   rig.PlayFrom(0);
   ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Visible(Screens::Conversation); }, 3.0));
   rig.h.RunFor(1.5);  // past the spam stop and the entrance
+  // A fresh install: the first-choice tutorial holds the options until the player closes it.
+  ASSERT_TRUE(rig.h.Tap("Tutorial/FirstChoice/Card/Close"));
   const std::string path = ActivePathOf(rig.h.scene().root(), "Choice2", "");
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(rig.h.Tap(path));
