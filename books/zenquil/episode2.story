@@ -147,7 +147,7 @@ PLAYER (surprised): Kettle, wait!
 PLAYER (timer 7): The masked figure is getting away!
   * Vault over the noodle counter [plot +1, ethos1 +1]
   * Shout for security [love1 +1]
-  * Throw your tea at them [ethos2 +1, emoji steam]
+  * Throw your tea at them [ethos2 +1, emoji flame]
 (overheard): Crash. Steam. A great deal of shouting in four languages.
 The figure is gone. On the floor, where it stood, a thin glove of frost is melting into a green puddle.
 PLAYER (thinks): Green. Leaf-green. Whoever that was has been handling the Ninth Leaf with bare ice for hands.
@@ -162,7 +162,7 @@ JUNO (happy): Sure it was.
 VAEL (angry): Okafor. You're supposed to be in your cabin.
 JUNO (flirty): And you're supposed to have found the tea by now, Chief.
 PLAYER (thinks): They've met before. They don't like each other. Or they liked each other once.
-  * "Both of you, sit. We're having tea." [set shared_tea, ethos1 +1, emoji steam]
+  * "Both of you, sit. We're having tea." [set shared_tea, ethos1 +1, emoji flame]
   * Side with Vael [love1 +2]
   * Side with Juno [love2 +2]
 if shared_tea

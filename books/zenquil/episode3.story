@@ -124,7 +124,7 @@ PLAYER (surprised): You stole your own tea.
 HESPER (angry): I saved my own tea. Marlowe was going to sell nine grams to nine vaults. Nobody was ever going to drink it.
 HESPER: So I froze the seal, took the leaves, and left him a tin full of air. He's been selling air ever since.
   * "You set off a lockdown. People are frightened." [ethos1 +2]
-  * "That's the most beautiful crime I've ever heard of." [ethos2 +2, emoji star]
+  * "That's the most beautiful crime I've ever heard of." [ethos2 +2, emoji wow]
   * "Where is the tea now?" [plot +2]
 HESPER (sad): That's the trouble. I don't have it any more.
 PLAYER (surprised): Then who does?
@@ -142,7 +142,7 @@ flashback end
 HESPER (neutral): Sit. You're a taster, so taste. I want to know what you're made of.
 Hesper pours from a dented flask into a cup made from a seed pod. The tea is the colour of a bruise and smells of smoke and violets.
 PLAYER (thinks): Roasted barley. Violet leaf. And underneath, something that doesn't belong on Earth at all.
-  * "There's Ninth Leaf in this. A trace." [plot +2, set won_tasting, emoji star]
+  * "There's Ninth Leaf in this. A trace." [plot +2, set won_tasting, emoji wow]
   * "It's barley tea. Very good barley tea." [ethos2 +1]
   * "I'd rather not drink strange things in strange labs." [ethos1 +1]
 if won_tasting: HESPER (happy): A trace. One leaf in a litre. Marlowe's tasters couldn't find it in a cup of pure Leaf. You'll do.

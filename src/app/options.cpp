@@ -28,6 +28,9 @@ const char* AppUsage() {
          "  --node ID                start at the element with this node id\n"
          "  --autoplay               a bot plays: one line per element on stdout\n"
          "  --seed N                 the bot's seed (default 1)\n"
+         "  --diamonds N             diamonds granted for this run (the bot's premium policy)\n"
+         "  --next-episode           the bot ends the episode as a player would: the stored\n"
+         "                           state starts the next episode\n"
          "  --debug                  debug episode controls on the console\n"
          "  --help                   this text\n";
 }
@@ -104,7 +107,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       if (!value(o.constants)) return std::nullopt;
     } else if (a == "--images") {
       if (!value(o.images)) return std::nullopt;
-    } else if (a == "--chapter" || a == "--node" || a == "--seed") {
+    } else if (a == "--chapter" || a == "--node" || a == "--seed" || a == "--diamonds") {
       if (!value(v)) return std::nullopt;
       long long n = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -121,6 +124,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
           return std::nullopt;
         }
         o.node = static_cast<int>(n);
+      } else if (a == "--diamonds") {
+        if (!okNumber || n < 0 || n > 1000000) {
+          error = "--diamonds needs a whole number from 0 to 1000000, not '" + v + "'";
+          return std::nullopt;
+        }
+        o.diamonds = static_cast<int>(n);
       } else {
         if (!okNumber || n < 0) {
           error = "--seed needs a whole number 0 or more, not '" + v + "'";
@@ -130,6 +139,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       }
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--next-episode") {
+      o.nextEpisode = true;
     } else if (a == "--debug") {
       o.debug = true;
     } else {
@@ -149,7 +160,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
     error = "--characters, --constants and --images go with --episode";
     return std::nullopt;
   }
-  if (!o.PlaysEpisode() && (o.autoplay || o.chapter || o.node)) {
+  if (!o.PlaysEpisode() && (o.autoplay || o.nextEpisode || o.chapter || o.node)) {
     error = "--autoplay, --chapter and --node need --bundle or --episode";
     return std::nullopt;
   }

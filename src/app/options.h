@@ -31,6 +31,10 @@ struct AppOptions {
   int chapter = 0;          // 0: as stored (1 on a fresh run)
   std::optional<int> node;  // start at the element with this nodeID
   bool autoplay = false;
+  // At the end of the episode the bot goes on as a player would (next chapter, flags shifted,
+  // saved), so the next episode's run in the same data folder starts where this one left.
+  bool nextEpisode = false;
+  int diamonds = 0;  // granted at the start of the run, logged as a transaction
   uint64_t seed = 1;
   bool debug = false;  // the debug episode panel on the console
   bool PlaysEpisode() const { return !bundle.empty() || !episode.empty(); }

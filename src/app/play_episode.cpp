@@ -8,7 +8,9 @@
 
 #include <fmt/core.h>
 
+#include "core/books.h"
 #include "core/game_manager.h"
+#include "economy/currency_management.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/headless.h"
@@ -150,7 +152,9 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
     stop.SetActive(false);
     reader.spamstop = &stop;
   }
-  if (!reader.CurrentStoryId) reader.CurrentStoryId = "Velmora";
+  if (!reader.CurrentStoryId)
+    reader.CurrentStoryId =
+        std::string(info->storyID == "ZQL" ? kSecondBookTitle : kFirstBookTitle);
   if (o.debug && !DebugEpisodeInput::Instance) {
     auto& debug = managers.AddBehaviour<DebugEpisodeInput>();
     if (refs.customConsole && refs.customConsole->consoleObject)
@@ -189,6 +193,7 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   ReaderBot* bot = nullptr;
   if (o.autoplay) {
     bot = &managers.AddBehaviour<ReaderBot>(reader, o.seed);
+    bot->goOnToNextEpisode = o.nextEpisode;
     bot->output = [](const std::string& line) {
       std::fputs(line.c_str(), stdout);
       std::fputc('\n', stdout);
@@ -197,6 +202,13 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   }
 
   game.Start();
+  if (o.diamonds > 0) {
+    CurrencyManagement* cm = gm.currencyManager ? gm.currencyManager : CurrencyManagement::Instance;
+    if (!cm || !cm->CompleteTransaction(Currency::diamond, o.diamonds, "Granted for this run"))
+      std::fputs("inkvale: the diamonds could not be granted\n", stderr);
+    else
+      std::printf("(granted %d diamonds)\n", o.diamonds);
+  }
   // No menu comes up in this mode to take the start-up loading screen away.
   if (refs.uiManager) refs.uiManager->HideScreen(Screens::Loading, 0);
   const int frameLimit = o.frames > 0 ? o.frames : (o.autoplay ? 5'000'000 : 600);

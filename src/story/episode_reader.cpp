@@ -134,7 +134,10 @@ void EpisodeReader::ContentError(const JSON_Episode_Element& e, std::string_view
 void EpisodeReader::SetWait(ReaderWait w, int count) {
   wait_ = w;
   offeredCount_ = count;
-  if (w != ReaderWait::None) unansweredRun_ = 0;
+  // Only a wait for the player breaks a run; a background pan or a call screen that goes on
+  // by itself does not.
+  if (w != ReaderWait::None && w != ReaderWait::Background && w != ReaderWait::Phone)
+    unansweredRun_ = 0;
 }
 
 int EpisodeReader::elementCount() const {

@@ -69,7 +69,8 @@ class EpisodeReader : public Behaviour {
   explicit EpisodeReader(const Services& services);
   ~EpisodeReader() override;
 
-  // Screen references, wired by the scene. A null screen is logged once per call and skipped.
+  // Screen references, wired by the scene; when null, the screen is found through its Instance
+  // or under its root in the screen manager, and skipped when there is none.
   class UIStoryBackground* uistorybackground = nullptr;
   class UIStoryCharacter* uistorycharacter = nullptr;
   class UIStoryHOPA* uistoryhopa = nullptr;
@@ -283,6 +284,8 @@ class EpisodeReader : public Behaviour {
   void StageForceShowCharacter(bool show);
   void StageSetCharacter(const CharacterJSON& c, bool flip, bool animationDone);
   void FacesOff();
+  // The active layout's face set only, without blanking the stage.
+  void FacesDeactivate();
   void FacesPlay(bool tabletOnly, bool both, float talkLength, int emotion, float delay);
   void BackgroundSetElement(int id, float position);
   void BackgroundMovePosition(float position);

@@ -144,7 +144,15 @@ void ReaderBot::Update() {
   const double now = time().time;
   if (reader_.stoppedOnCycle()) return Finish("target cycle");
   const ReaderWait w = reader_.wait();
-  if (w == ReaderWait::NextStory || w == ReaderWait::Rewards) return Finish("end of episode");
+  if (w == ReaderWait::NextStory || w == ReaderWait::Rewards) {
+    if (goOnToNextEpisode) {
+      // As the chapter stats' Next Episode and the next-story screen do it; the next bundle is
+      // not fetched: the run ends while the new episode waits to load.
+      reader_.currentChapter() = reader_.currentChapter() + 1;
+      reader_.StartNewEpisode();
+    }
+    return Finish("end of episode");
+  }
   if (reader_.dispatchedCount() != lastDispatched_) {
     lastDispatched_ = reader_.dispatchedCount();
     lastProgress_ = now;

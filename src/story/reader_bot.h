@@ -32,6 +32,9 @@ class ReaderBot : public Behaviour {
   std::function<void(const std::string&)> output;
   // Stop after this many elements (0: no limit).
   int maxElements = 0;
+  // At the end of the episode, do what the player's "Next Episode" does (next chapter, the
+  // episode's flags shifted, element 0, saved) instead of only stopping.
+  bool goOnToNextEpisode = false;
   // Seconds of game time without any progress after which the run counts as stuck.
   double stuckSeconds = 60.0;
 

@@ -105,7 +105,8 @@ class StatsControlView final : public StatsReaderControl {
     if (DownloadStory::Instance) DownloadStory::Instance->DestroyBundle();
   }
   void PlayFeatured() override {
-    LogError("EpisodeReader: the home screen's play is not here yet");
+    if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
+      gm->userInterfaceManager->Home_PlayFeatured();
   }
 
  private:
@@ -162,6 +163,12 @@ void EpisodeReader::StageZoom(int which) {
   if (which == 0) st->StartZoomInBodySelection();
   if (which == 1) st->StartZoomInHairSelection();
   if (which == 2) st->StartZoomOutToOutfit();
+}
+void EpisodeReader::FacesDeactivate() {
+  auto* st = Stage(uistorycharacter);
+  if (!st) return;
+  if (FacesAnimationManager* f = isDeviceTablet ? st->facesManagerTablet : st->facesManagerPhone)
+    f->DeactivateFaces();
 }
 void EpisodeReader::FacesOff() {
   auto* st = Stage(uistorycharacter);
@@ -308,8 +315,11 @@ void EpisodeReader::SetTopBarNotificationInAction(bool v) {
 bool EpisodeReader::TopBarNotificationInAction() const {
   return topBarNotificationInAction_;
 }
-void EpisodeReader::ChangeFeaturedInfo(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, int) {}
+void EpisodeReader::ChangeFeaturedInfo(const std::string& title, const std::string& episodeText,
+                                       const std::string& bio, const std::string& button,
+                                       int chapter) {
+  if (UIManager* m = ui()) m->ChangeFeaturedInfo(title, episodeText, bio, button, chapter);
+}
 
 bool EpisodeReader::WardrobeActive() const {
   UIManager* m = ui();
@@ -485,6 +495,8 @@ void EpisodeReader::SaveAll() {
     LogError("EpisodeReader: no SaveManager; the reader state is not saved");
 }
 
-void EpisodeReader::ResumeStoryEpisode() {}
+void EpisodeReader::ResumeStoryEpisode() {
+  if (UIManager* m = ui()) m->ResumeStoryEpisode();
+}
 
 }  // namespace ink

@@ -26,7 +26,7 @@ void EpisodeReader::CharacterCreator() {
       for (int id : episode->characterCreatorBody)
         options.push_back(GetChangedCharacterInfo(0, Layer::body, id));
       if (!options.empty()) {
-        FacesOff();
+        FacesDeactivate();
         CharacterJSON& first = options.front();
         if (IsFirstBook()) {
           first.fronthair = 15033;

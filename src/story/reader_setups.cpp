@@ -99,8 +99,9 @@ void EpisodeReader::InitiateConversationScreenType(const JSON_Episode_Element& e
       Log("<color=green>Painting it green!!</color>");
       c.content = "<color=green>" + c.content + "</color>";
     }
-    if (std::find(timecaveChoices.begin(), timecaveChoices.end(), static_cast<int>(k)) !=
-        timecaveChoices.end())
+    // Only the time cave remembers its taken ways; a later element's options are its own.
+    if (IsSubtype(e, Conv::timecave) && std::find(timecaveChoices.begin(), timecaveChoices.end(),
+                                                  static_cast<int>(k)) != timecaveChoices.end())
       c.isHidden = true;
     if (k < 4) {
       auto& tp = TempPoints(static_cast<int>(k));

@@ -56,7 +56,7 @@ TEST(AutoplayCli, PlaysBothSampleEpisodesAndAHandWrittenOneToTheEnd) {
   ASSERT_EQ(RunCommand(kTool + " pack episode --book vlm --chapter 1 --episode " + out +
                        "/episode1.episode.json --characters " + out + "/characters.json" +
                        " --constants " + out + "/constants.json --images " + kFixtures +
-                       "/bundles/art --out " + out + "/packed")
+                       "/sample_book/art --out " + out + "/packed")
                 .status,
             0);
   const std::regex summary(R"(played [1-9][0-9]* elements, [0-9]+ choices, [0-9]+ error lines)");

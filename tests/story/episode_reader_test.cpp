@@ -87,12 +87,21 @@ TEST(EpisodeReaderDispatch, PricesShowTheTopBarOnlyWhenOneIsAboveZero) {
 }
 
 TEST(EpisodeReaderDispatch, TargetCycleWithoutAnswersStopsWithOneLine) {
-  ReaderRig rig;
-  rig.Load({E(kCont, 7).target(1), E(kCont, 8).target(0)});
-  rig.PlayFrom(0);
-  rig.h.RunFor(2.0);
-  EXPECT_TRUE(rig.reader->stoppedOnCycle());
-  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+  // Pass-through elements, and pans that the background screen continues by itself.
+  const std::vector<JSON_Episode_Element> cycles[] = {
+      {E(kCont, 7).target(1), E(kCont, 8).target(0)},
+      {E(0, 7).valueint({1}).target(1), E(0, 8).valueint({3}).target(0)},
+  };
+  for (const auto& elements : cycles) {
+    ReaderRig rig;
+    rig.Load(elements);
+    rig.PlayFrom(0);
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.reader->stoppedOnCycle(); }, 2000.0));
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+    const int played = rig.reader->dispatchedCount();
+    rig.h.RunFor(5.0);
+    EXPECT_EQ(rig.reader->dispatchedCount(), played);
+  }
 }
 
 TEST(EpisodeReaderDispatch, ArraysOutOfRangeLogTheNodeAndContinue) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
+#include "ui/custom_console.h"
 
 namespace ink::test {
 namespace {
@@ -32,6 +34,8 @@ TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
   rig.PlayFrom(0);
   ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Visible(Screens::Conversation); }, 3.0));
   rig.h.RunFor(1.5);  // past the spam stop and the entrance
+  // A fresh install: the first-choice tutorial holds the options until the player closes it.
+  ASSERT_TRUE(rig.h.Tap("Tutorial/FirstChoice/Card/Close"));
   const std::string path = ActivePathOf(rig.h.scene().root(), "Choice2", "");
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(rig.h.Tap(path));
@@ -41,6 +45,29 @@ TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
   rig.h.RunFor(0.5);
   EXPECT_FALSE(rig.Visible(Screens::Conversation));
   EXPECT_TRUE(rig.Visible(Screens::Narration));
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(ReaderWithScreens, DebugPanelOnTheConsoleMovesTheReader) {
+  ReaderRig rig;
+  rig.Load({E(1, 1).sub(0).text("x")});
+  rig.reader->currentChapterVlm = 2;
+  auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
+  debug.BuildPanel(*rig.h.refs().customConsole->consoleObject);
+  // Closed console: the panel is not there to tap.
+  EXPECT_TRUE(ActivePathOf(rig.h.scene().root(), "AlmostSkipEpisode", "").empty());
+  rig.h.refs().customConsole->SwitchCustomConsole(true);
+  rig.h.RunFrames(1);
+  const std::string path = ActivePathOf(rig.h.scene().root(), "AlmostSkipEpisode", "");
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(rig.h.Tap(path));
+  EXPECT_EQ(rig.reader->currentElementVlm, 1285);
+  EXPECT_EQ(debug.debugText->text, "element 1285");
 }
 
 }  // namespace
