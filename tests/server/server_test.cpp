@@ -499,3 +499,36 @@ TEST(Tree, JsonDepthIgnoresBracketsInStrings) {
 
 }  // namespace
 }  // namespace ink::server::test
+
+namespace ink::server::test {
+namespace {
+
+TEST(Tls, TheServerSpeaksHttpsWithTheGivenCertificate) {
+  const auto dir = TempFolder("tls");
+  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " +
+                          (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string() +
+                          " -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate";
+  ServerConfig config;
+  config.tlsCert = (dir / "cert.pem").string();
+  config.tlsKey = (dir / "key.pem").string();
+  auto run = StartServer("sqlite", config);
+  httplib::SSLClient tls("127.0.0.1", run->server->port());
+  tls.set_ca_cert_path(config.tlsCert.c_str());
+  tls.enable_server_certificate_verification(true);
+  auto r = tls.Get("/healthz");
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // Plain HTTP to it gets nowhere.
+  EXPECT_FALSE(run->client->Get("/healthz"));
+  ServerConfig broken;
+  broken.tlsCert = (dir / "missing.pem").string();
+  broken.tlsKey = config.tlsKey;
+  Server bad(broken, OpenSqliteStore((dir / "x.db").string()));
+  std::string error;
+  EXPECT_FALSE(bad.Start(error));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ink::server::test

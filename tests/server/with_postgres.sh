@@ -3,7 +3,7 @@
 # runs the server tests that need it, and removes the cluster. PostgreSQL refuses to run as
 # root, so under root the cluster belongs to "nobody".
 set -euo pipefail
-test_exe=$1
+# The command to run comes after the script name.
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1 || true)
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
   echo "with_postgres: initdb not found (Debian package postgresql); skipping" >&2
@@ -29,4 +29,4 @@ trap stop EXIT
   { cat "$dir/pg.log"; exit 1; }
 export INKVALE_TEST_POSTGRES="host=$dir dbname=postgres user=$user"
 export INKVALE_TEST_PG_CTL="${as[*]:+${as[*]} }$bindir/pg_ctl -D $dir/data"
-"$test_exe" --gtest_filter='*postgresql*:*Postgres*'
+"$@"
