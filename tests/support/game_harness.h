@@ -28,7 +28,7 @@ struct HarnessOptions {
   // Reuse a data folder (to test what survives a restart); empty means a fresh temporary one.
   std::filesystem::path dataDir;
   // Play against the game server at this address (empty: the embedded services).
-  std::string backendUrl;
+  std::string backendUrl = {};
 };
 
 class GameHarness {
