@@ -153,21 +153,32 @@ void BM_PostgresUpsertDirect(benchmark::State& state) {
   const std::string key = "bench/direct" + std::to_string(state.thread_index());
   const std::string body = PlayerRecord(key);
   PQclear(PQexec(c, "SET client_min_messages = warning"));
-  PQclear(PQprepare(
-      c, "claim",
-      "INSERT INTO records (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT DO NOTHING", 0,
-      nullptr));
-  PQclear(PQprepare(c, "lock", "SELECT json, version FROM records WHERE key = $1 FOR UPDATE", 0,
-                    nullptr));
-  PQclear(PQprepare(c, "put", "UPDATE records SET json = $2, version = version + 1 WHERE key = $1",
+  // The store's own two statements, as the server's schema has them.
+  PQclear(PQprepare(c, "lock",
+                    "INSERT INTO records AS r (key, json, version) VALUES ($1, NULL, 0) ON "
+                    "CONFLICT (key) DO UPDATE SET version = r.version RETURNING json, version",
                     0, nullptr));
+  PQclear(PQprepare(
+      c, "put",
+      "WITH kept AS (INSERT INTO record_history (key, version, json, replaced_at) SELECT $1, "
+      "$2::bigint, $3, $4::bigint WHERE $3::text IS NOT NULL ON CONFLICT (key, version) DO UPDATE "
+      "SET json = excluded.json), trimmed AS (DELETE FROM record_history WHERE key = $1 AND "
+      "version <= $2::bigint - $5::bigint) UPDATE records SET json = $6, version = $2::bigint + 1 "
+      "WHERE key = $1",
+      0, nullptr));
   for (auto _ : state) {
     const char* p1[] = {key.c_str()};
-    const char* p2[] = {key.c_str(), body.c_str()};
     PQclear(PQexec(c, "BEGIN"));
-    PQclear(PQexecPrepared(c, "claim", 1, p1, nullptr, nullptr, 0));
-    PQclear(PQexecPrepared(c, "lock", 1, p1, nullptr, nullptr, 0));
-    PQclear(PQexecPrepared(c, "put", 2, p2, nullptr, nullptr, 0));
+    PGresult* r = PQexecPrepared(c, "lock", 1, p1, nullptr, nullptr, 0);
+    const bool row = PQntuples(r) > 0;
+    const std::string version = row ? PQgetvalue(r, 0, 1) : "0";
+    const std::string current = row ? PQgetvalue(r, 0, 0) : "";
+    const bool had = row && !PQgetisnull(r, 0, 0);
+    PQclear(r);
+    const std::string now = "86400", keep = "5";
+    const char* p2[] = {key.c_str(), version.c_str(), had ? current.c_str() : nullptr,
+                        now.c_str(), keep.c_str(),    body.c_str()};
+    PQclear(PQexecPrepared(c, "put", 6, p2, nullptr, nullptr, 0));
     PQclear(PQexec(c, "COMMIT"));
   }
   PQfinish(c);

@@ -45,16 +45,18 @@ struct Statement {
 };
 const Statement kStatements[] = {
     {"get", "SELECT json, version FROM records WHERE key = $1"},
-    {"claim",
-     "INSERT INTO records (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT DO NOTHING"},
-    {"lock", "SELECT json, version FROM records WHERE key = $1 FOR UPDATE"},
-    {"keep",
-     "INSERT INTO record_history (key, version, json, replaced_at) VALUES ($1, $2, $3, $4) ON "
-     "CONFLICT (key, version) DO UPDATE SET json = excluded.json"},
-    {"trim",
-     "DELETE FROM record_history WHERE key = $1 AND version NOT IN (SELECT version FROM "
-     "record_history WHERE key = $1 ORDER BY version DESC LIMIT $2)"},
-    {"put", "UPDATE records SET json = $2, version = $3 WHERE key = $1"},
+    // Makes the row when there is none and locks it either way, in one round trip.
+    {"lock",
+     "INSERT INTO records AS r (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT (key) DO "
+     "UPDATE SET version = r.version RETURNING json, version"},
+    // Keeps the replaced value (when there was one), forgets kept ones past the last few (each
+    // write adds one to the version), and stores the new value.
+    {"put",
+     "WITH kept AS (INSERT INTO record_history (key, version, json, replaced_at) SELECT $1, "
+     "$2::bigint, $3, $4::bigint WHERE $3::text IS NOT NULL ON CONFLICT (key, version) DO UPDATE "
+     "SET json = excluded.json), trimmed AS (DELETE FROM record_history WHERE key = $1 AND "
+     "version <= $2::bigint - $5::bigint) UPDATE records SET json = $6, version = $2::bigint + 1 "
+     "WHERE key = $1"},
     {"history", "SELECT json, version FROM record_history WHERE key = $1 ORDER BY version DESC"},
     {"user", "INSERT INTO users (id, device_id, created_at) VALUES ($1, $2, $3)"},
     {"identity", "SELECT user_id FROM identities WHERE provider = $1 AND subject = $2"},
@@ -174,7 +176,6 @@ class PostgresStore final : public Store {
     return With([&](Conn& c) -> UpdateResult {
       c.Exec("BEGIN");
       try {
-        c.Run("claim", {&key});
         Result r = c.Run("lock", {&key});
         std::optional<std::string> current;
         int64_t version = r.Rows() ? r.Int(0, 1) : 0;
@@ -186,14 +187,10 @@ class PostgresStore final : public Store {
         }
         const std::optional<std::string> next = change(current);
         const int64_t nextVersion = version + 1;
-        if (current) {
-          const std::string v = std::to_string(version), now = std::to_string(NowSeconds()),
-                            keep = std::to_string(kKeptVersions);
-          c.Run("keep", {&key, &v, &*current, &now});
-          c.Run("trim", {&key, &keep});
-        }
-        const std::string nv = std::to_string(nextVersion);
-        c.Run("put", {&key, next ? &*next : nullptr, &nv});
+        const std::string v = std::to_string(version), now = std::to_string(NowSeconds()),
+                          keep = std::to_string(kKeptVersions);
+        c.Run("put",
+              {&key, &v, current ? &*current : nullptr, &now, &keep, next ? &*next : nullptr});
         c.Exec("COMMIT");
         return {UpdateStatus::Ok, next ? nextVersion : 0};
       } catch (const Broken&) {

@@ -207,6 +207,26 @@ struct Server::Impl {
     };
   }
 
+  // Access sessions never change once made (they only expire), so a server may remember the ones
+  // it has seen for a minute without another server needing to know.
+  std::mutex sessionMutex;
+  std::unordered_map<std::string, std::pair<Session, int64_t>> sessionCache;
+  std::optional<Session> CachedSession(const std::string& hash) {
+    const int64_t now = Now();
+    {
+      std::lock_guard lock(sessionMutex);
+      auto it = sessionCache.find(hash);
+      if (it != sessionCache.end() && it->second.second > now) return it->second.first;
+    }
+    auto s = store->FindSession(hash);
+    if (s && !s->refresh) {
+      std::lock_guard lock(sessionMutex);
+      if (sessionCache.size() > 100000) sessionCache.clear();
+      sessionCache[hash] = {*s, std::min(s->expiresAt, now + 60)};
+    }
+    return s;
+  }
+
   // The signed-in user of the request, or an answer (401, 429) already set.
   std::optional<std::string> SignedIn(const httplib::Request& req, httplib::Response& res) {
     const std::string token = BearerToken(req);
@@ -214,7 +234,7 @@ struct Server::Impl {
       Error(res, 401, "sign in first");
       return std::nullopt;
     }
-    auto session = store->FindSession(Sha256Hex(token));
+    auto session = CachedSession(Sha256Hex(token));
     if (!session || session->refresh || session->expiresAt <= Now()) {
       Error(res, 401, "the session is not valid");
       return std::nullopt;

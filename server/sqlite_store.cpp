@@ -128,10 +128,9 @@ class SqliteStore final : public Store {
                "INSERT OR REPLACE INTO record_history (key, version, json, replaced_at) VALUES "
                "(?1, ?2, ?3, ?4)");
         h.Bind(1, key).Bind(2, version).Bind(3, *current).Bind(4, NowSeconds()).Run();
-        Stmt trim(db_,
-                  "DELETE FROM record_history WHERE key = ?1 AND version NOT IN (SELECT version "
-                  "FROM record_history WHERE key = ?1 ORDER BY version DESC LIMIT ?2)");
-        trim.Bind(1, key).Bind(2, int64_t{kKeptVersions}).Run();
+        // Each write adds one to the version: the last few replaced ones are the newest.
+        Stmt trim(db_, "DELETE FROM record_history WHERE key = ?1 AND version <= ?2");
+        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
       }
       Stmt up(db_,
               "INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO "
