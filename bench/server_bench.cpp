@@ -131,6 +131,21 @@ void Writes(benchmark::State& state, bool postgres) {
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["failed"] = static_cast<double>(failed);
+  // Time spent inside the server per request, from its own metrics.
+  if (state.thread_index() == 0) {
+    auto m = c.Get("/metrics");
+    double sum = 0, count = 0;
+    if (m) {
+      const std::string& t = m->body;
+      auto num = [&](const std::string& name) {
+        const size_t at = t.find(name);
+        return at == std::string::npos ? 0.0 : std::atof(t.c_str() + at + name.size());
+      };
+      sum = num("inkvale_request_seconds_sum{route=\"db\"} ");
+      count = num("inkvale_request_seconds_count{route=\"db\"} ");
+    }
+    state.counters["server_ms_total_avg"] = count > 0 ? sum / count * 1000 : 0;
+  }
 }
 
 void BM_ServerWrites_Sqlite(benchmark::State& state) {
@@ -243,3 +258,20 @@ BENCHMARK(BM_Latency500_Postgres)->Iterations(1)->UseRealTime()->Unit(benchmark:
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+// The store alone, without HTTP: tells the store's cost from the server's.
+void BM_PostgresStoreUpdate(benchmark::State& state) {
+  if (Postgres().empty()) {
+    state.SkipWithError("no PostgreSQL (run under tests/server/with_postgres.sh)");
+    return;
+  }
+  static auto store = ink::server::OpenPostgresStore(Postgres(), 32);
+  const std::string key = "bench/store" + std::to_string(state.thread_index());
+  const std::string body = PlayerRecord(key);
+  for (auto _ : state)
+    store->Update(key, std::nullopt, [&](const std::optional<std::string>&) { return body; });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostgresStoreUpdate)->ThreadRange(1, 32)->UseRealTime();
+}  // namespace
