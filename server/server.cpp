@@ -1,6 +1,9 @@
 #include "server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -157,6 +160,24 @@ std::string BearerToken(const httplib::Request& req) {
   const std::string h = req.get_header_value("Authorization");
   if (h.size() <= 7 || h.compare(0, 7, "Bearer ") != 0) return {};
   return h.substr(7);
+}
+
+// The HTTP library listens with a backlog of 5, so a burst of new clients finds its connection
+// attempts dropped and waits for the retransmission (1 s, then 3 s). Our own listening socket
+// is found among the process's and given the system's full backlog.
+void RaiseListenBacklog(int port) {
+  for (int fd = 0; fd < 4096; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int p = 0;
+    if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    if (p == port) listen(fd, SOMAXCONN);
+  }
 }
 
 }  // namespace
@@ -620,6 +641,7 @@ bool Server::Start(std::string& error) {
              false;
     m.port = m.config.port;
   }
+  RaiseListenBacklog(m.port);
   m.thread = std::thread([&s] { s.listen_after_bind(); });
   return true;
 }
