@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/remote_http.h"
+
 namespace ink {
 
 const char* AppUsage() {
@@ -17,6 +19,10 @@ const char* AppUsage() {
          "                           folder the build packs next to the program)\n"
          "  --storage-url URL        download content bundles from a static HTTP(S) host\n"
          "                           that serves the storage layout\n"
+         "  --backend URL            use the game server at URL for player records,\n"
+         "                           sign-in and content (https://, or http:// to this\n"
+         "                           machine)\n"
+         "  --allow-insecure-backend allow plain http:// to another machine\n"
          "  --log-level log|warning|error|none\n"
          "                           what goes to stderr (default log)\n"
          "  --bundle EPISODE.zip     play a packed episode bundle\n"
@@ -83,6 +89,11 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         error = "--storage-url must be an http:// or https:// address, not '" + o.storageUrl + "'";
         return std::nullopt;
       }
+    } else if (a == "--backend") {
+      if (!value(o.backendUrl)) return std::nullopt;
+      while (!o.backendUrl.empty() && o.backendUrl.back() == '/') o.backendUrl.pop_back();
+    } else if (a == "--allow-insecure-backend") {
+      o.allowInsecureBackend = true;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (v == "log")
@@ -166,6 +177,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
   }
   // An autoplay run ends with its episode, not after a fixed number of frames.
   if (o.headless && o.frames < 0 && !o.autoplay) o.frames = 600;
+  if (!o.backendUrl.empty() && !CheckBackendUrl(o.backendUrl, o.allowInsecureBackend, error))
+    return std::nullopt;
   return o;
 }
 

@@ -20,7 +20,10 @@ struct AppOptions {
   // Cloud storage: a content folder (default: the content the build packed) or a static host.
   std::string contentDir;
   std::string storageUrl;
-  int logLevel = 0;  // 0 log, 1 warning, 2 error, 3 none
+  // The game server for the cloud database, storage and sign-in (empty: the embedded ones).
+  std::string backendUrl;
+  bool allowInsecureBackend = false;  // plain HTTP to a host other than this machine
+  int logLevel = 0;                   // 0 log, 1 warning, 2 error, 3 none
   bool help = false;
   // Playing one episode directly (authors, content made elsewhere).
   std::string bundle;       // a packed episode bundle

@@ -535,6 +535,11 @@ void CloudStorage::GetDownloadUrlAsync(std::string path,
     impl_->workers.PostToMain([result, done = std::move(done)] { done(*result); });
     return;
   }
+  if (config_.resolveUrl) {
+    impl_->workers.Run([result, path, resolve = config_.resolveUrl] { *result = resolve(path); },
+                       [result, done = std::move(done)] { done(*result); });
+    return;
+  }
   if (!IsRemote()) {
     impl_->workers.Run(
         [result, path, root = config_.contentDir] {

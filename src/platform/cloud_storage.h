@@ -65,6 +65,9 @@ struct CloudStorageConfig {
   // remoteBaseUrl ("https://user:password@host") are moved here, so no URL the storage hands
   // out, and so no log line, ever carries them. Sent only to the storage host itself.
   std::string remoteCredentials;
+  // A storage that hands out a download URL per path (the game server's signed URLs), asked on
+  // a worker thread; used instead of the two kinds above when set.
+  std::function<StorageUrlResult(const std::string& path)> resolveUrl;
   // Downloaded remote bundles are kept here until the cache is cleared. Required for remote
   // transfers; created when missing.
   std::filesystem::path cacheDir;

@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "player/player_manager.h"
+#include "scene/server_backend.h"
 #include "stats/chapter_stats_manager.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
@@ -32,8 +33,16 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   scene_->SetTextMeasurer(text_.get());
   cloudDatabase_ = EmbeddedCloudDatabase::Open(options.dataDir / EmbeddedCloudDatabase::kFileName,
                                                scene_->mainThread());
+  CloudDatabase* records = cloudDatabase_.get();
+  if (!options.backendUrl.empty()) {
+    remoteSignIn_ = std::make_unique<RemoteSignIn>(options.backendUrl,
+                                                   options.dataDir / RemoteSignIn::kFileName,
+                                                   DeviceId(), scene_->mainThread());
+    remoteDatabase_ = std::make_unique<RemoteCloudDatabase>(*remoteSignIn_, scene_->mainThread());
+    records = remoteDatabase_.get();
+  }
   retryTimer_ = std::make_unique<ThreadRetryTimer>(scene_->mainThread());
-  outbox_ = CloudOutbox::Open(*cloudDatabase_, options.dataDir / CloudOutbox::kFileName,
+  outbox_ = CloudOutbox::Open(*records, options.dataDir / CloudOutbox::kFileName,
                               scene_->mainThread(), *retryTimer_);
   social_ = std::make_unique<EmbeddedSocial>(options.dataDir / EmbeddedSocial::kFileName,
                                              scene_->mainThread(), *wallClock_);
@@ -43,17 +52,22 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   storage.contentDir =
       options.contentDir.empty() ? DefaultContentFolder() : std::move(options.contentDir);
   storage.remoteBaseUrl = std::move(options.storageUrl);
+  if (remoteSignIn_ && storage.remoteBaseUrl.empty())
+    storage.resolveUrl = ServerStorageUrls(options.backendUrl);
   storage.cacheDir = options.dataDir / "bundle-cache";
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
   ApplyBuildSettings();
+  if (remoteSignIn_) ConnectServerSignIn(*remoteSignIn_, refs_);
 }
 
 GameSession::~GameSession() {
   // The database worker and the retry timer post into the scene's queue: stop them first. Writes
   // made while the scene goes stay in the outbox's journal for the next run.
   if (cloudDatabase_) cloudDatabase_->Close();
+  if (remoteDatabase_) remoteDatabase_->Close();
+  remoteSignIn_.reset();
   if (retryTimer_) retryTimer_->Cancel();
   // Transfers post into the scene's queue: they stop before it goes.
   storage_.reset();
@@ -61,6 +75,7 @@ GameSession::~GameSession() {
   // The scene goes first: its behaviours still hold the services.
   scene_.reset();
   outbox_.reset();
+  remoteDatabase_.reset();
   retryTimer_.reset();
   if (settings_) settings_->Save();
 }
@@ -85,6 +100,7 @@ void GameSession::ApplyBuildSettings() {
 void GameSession::Start() {
   scene_->Start();
   refs_.uiManager->ShowScreen(Screens::Loading, 0);
+  if (remoteSignIn_) StartServerSignIn(refs_);
 }
 
 }  // namespace ink

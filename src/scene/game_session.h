@@ -16,6 +16,8 @@
 #include "platform/cloud_storage.h"
 #include "platform/device.h"
 #include "platform/random.h"
+#include "platform/remote_cloud_database.h"
+#include "platform/remote_sign_in.h"
 #include "platform/settings_store.h"
 #include "platform/social.h"
 #include "scene/main_scene.h"
@@ -32,6 +34,9 @@ struct SessionOptions {
   // or a static HTTP(S) host when storageUrl is given.
   std::filesystem::path contentDir;
   std::string storageUrl;
+  // The game server ("https://host:port"): player records, sign-in and content (its signed URLs,
+  // unless storageUrl names a static host). Empty: the embedded services.
+  std::string backendUrl;
 };
 
 class GameSession {
@@ -52,6 +57,8 @@ class GameSession {
   EmbeddedCloudDatabase& cloudDatabase() { return *cloudDatabase_; }
   CloudOutbox& outbox() { return *outbox_; }
   EmbeddedSocial& social() { return *social_; }
+  // The server's sign-in, when the game plays against a server; else null.
+  RemoteSignIn* remoteSignIn() { return remoteSignIn_.get(); }
   const DeviceInfo& device() const { return device_; }
   bool isTablet() const { return tablet_; }
 
@@ -75,6 +82,9 @@ class GameSession {
   std::unique_ptr<CloudStorage> storage_;
   // The player records: the embedded database behind the durable outbox; shares.
   std::unique_ptr<EmbeddedCloudDatabase> cloudDatabase_;
+  // With a game server: its sign-in and database (the outbox then sits in front of the latter).
+  std::unique_ptr<RemoteSignIn> remoteSignIn_;
+  std::unique_ptr<RemoteCloudDatabase> remoteDatabase_;
   std::unique_ptr<ThreadRetryTimer> retryTimer_;
   std::unique_ptr<CloudOutbox> outbox_;
   std::unique_ptr<EmbeddedSocial> social_;

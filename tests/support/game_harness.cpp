@@ -17,6 +17,7 @@ GameHarness::GameHarness(HarnessOptions options) {
   }
   SessionOptions so;
   so.dataDir = dataDir_;
+  so.backendUrl = options.backendUrl;
   so.device = options.device;
   auto frameClock = std::make_unique<VirtualFrameClock>(options.frameStep);
   frameClock_ = frameClock.get();

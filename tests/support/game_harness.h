@@ -27,6 +27,8 @@ struct HarnessOptions {
   bool start = true;                       // wake the scene and show the loading screen
   // Reuse a data folder (to test what survives a restart); empty means a fresh temporary one.
   std::filesystem::path dataDir;
+  // Play against the game server at this address (empty: the embedded services).
+  std::string backendUrl = {};
 };
 
 class GameHarness {
