@@ -23,12 +23,13 @@
 
 #include "engine/log.h"
 #include "platform/content_bundle.h"
+#include "support/raw_zip.h"
 
 namespace {
 
-void Put(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
+using ink::test::ManyEmptyEntries;
+using ink::test::Put;
+
 void PutBig(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
@@ -81,53 +82,6 @@ std::string Repeated(const std::string& unit, size_t totalBytes) {
   out.reserve(totalBytes + unit.size());
   while (out.size() + unit.size() <= totalBytes) out += unit;
   return out;
-}
-
-// count empty entries with a zip64 end record.
-std::string ManyEmptyEntries(uint64_t count) {
-  std::string local, central;
-  for (uint64_t i = 0; i < count; ++i) {
-    const std::string name = std::to_string(i);
-    const uint64_t offset = local.size();
-    Put(local, 0x04034b50, 4);
-    Put(local, 10, 2);
-    Put(local, 0, 2 + 2 + 4 + 4 + 4 + 4);
-    Put(local, name.size(), 2);
-    Put(local, 0, 2);
-    local += name;
-    Put(central, 0x02014b50, 4);
-    Put(central, 0x031e, 2);
-    Put(central, 10, 2);
-    Put(central, 0, 2 + 2 + 4 + 4 + 4 + 4);
-    Put(central, name.size(), 2);
-    Put(central, 0, 2 + 2 + 2 + 2);
-    Put(central, 0100644u << 16, 4);
-    Put(central, offset, 4);
-    central += name;
-  }
-  std::string zip = local + central;
-  const uint64_t zip64End = zip.size();
-  Put(zip, 0x06064b50, 4);
-  Put(zip, 44, 8);
-  Put(zip, 45, 2);
-  Put(zip, 45, 2);
-  Put(zip, 0, 8);
-  Put(zip, count, 8);
-  Put(zip, count, 8);
-  Put(zip, central.size(), 8);
-  Put(zip, local.size(), 8);
-  Put(zip, 0x07064b50, 4);
-  Put(zip, 0, 4);
-  Put(zip, zip64End, 8);
-  Put(zip, 1, 4);
-  Put(zip, 0x06054b50, 4);
-  Put(zip, 0, 4);
-  Put(zip, 0xffff, 2);
-  Put(zip, 0xffff, 2);
-  Put(zip, 0xffffffff, 4);
-  Put(zip, 0xffffffff, 4);
-  Put(zip, 0, 2);
-  return zip;
 }
 
 std::string Chunk(const char* type, const std::string& data) {

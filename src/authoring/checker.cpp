@@ -287,6 +287,8 @@ class EpisodeChecker {
     const ElementKind& kind = KindOf(e.type);
     const bool perOption = kind.art == ArtUse::everyAsset || kind.art == ArtUse::everyAssetOnLayer;
     for (const ArtRef& r : ImagesOf(e)) {
+      // A layer set to 0 is taken off: the stage shows its blank image there.
+      if (r.layer && r.id == 0) continue;
       const SourceLoc loc = perOption ? OptionLoc(i, r.asset) : FieldLoc(i, "assets");
       const std::string what =
           r.layer ? std::string(LayerName(r.layer)) + " image" : std::string(kind.artName);

@@ -141,9 +141,15 @@ void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources =
       continue;
     }
     err << line << "\n";
-    if (!sources) continue;
-    auto it = sources->find(d.file);
-    if (it != sources->end()) err << Excerpt(SourceLine(it->second, d.loc.line), d.loc.col);
+    const std::string* text = nullptr;
+    if (sources) {
+      if (auto it = sources->find(d.file); it != sources->end()) text = &it->second;
+    }
+    if (text) err << Excerpt(SourceLine(*text, d.loc.line), d.loc.col);
+    if (const std::string note = FormatNote(d); !note.empty()) {
+      err << note << "\n";
+      if (text) err << Excerpt(SourceLine(*text, d.noteLoc.line), d.noteLoc.col);
+    }
   }
   for (const auto& [file, n] : hidden) {
     err << file << ": " << n << " more " << (n == 1 ? "error" : "errors") << "\n";

@@ -333,6 +333,7 @@ class Compiler {
       Error(loc, code::kLabelTwice,
             "label '" + std::string(name) + "' is defined twice (first at line " +
                 std::to_string(first->second.line) + ")");
+      diags_.Note(first->second, "'" + std::string(name) + "' is first defined here");
       return;
     }
     labelNames_[std::string(name)] = loc;

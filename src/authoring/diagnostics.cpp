@@ -19,6 +19,18 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   return out;
 }
 
+std::string FormatNote(const Diagnostic& d) {
+  if (d.note.empty() || d.noteLoc.line <= 0) return {};
+  return d.file + ':' + std::to_string(d.noteLoc.line) + ':' + std::to_string(d.noteLoc.col) +
+         ": note: " + d.note;
+}
+
+void Diagnostics::Note(SourceLoc loc, std::string note) {
+  if (items_.empty()) return;
+  items_.back().noteLoc = loc;
+  items_.back().note = std::move(note);
+}
+
 void Diagnostics::Error(std::string_view file, SourceLoc loc, std::string message) {
   Error(file, loc, 0, std::move(message));
 }

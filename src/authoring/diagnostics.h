@@ -22,9 +22,14 @@ struct Diagnostic {
   Severity severity = Severity::error;
   std::string message;
   int code = 0;  // IVS code number; 0 for none
+  // A second place that explains this one (a duplicate's first definition); line 0 for none.
+  SourceLoc noteLoc{};
+  std::string note = {};
 };
 
 std::string FormatDiagnostic(const Diagnostic& d);
+// "file:line:col: note: ..." for the diagnostic's note; empty when it has none.
+std::string FormatNote(const Diagnostic& d);
 
 class Diagnostics {
  public:
@@ -32,6 +37,8 @@ class Diagnostics {
   void Warning(std::string_view file, SourceLoc loc, std::string message);
   void Error(std::string_view file, SourceLoc loc, int code, std::string message);
   void Warning(std::string_view file, SourceLoc loc, int code, std::string message);
+  // Attaches a note to the diagnostic added last.
+  void Note(SourceLoc loc, std::string note);
   bool HasErrors() const { return errorCount_ > 0; }
   int ErrorCount() const { return errorCount_; }
   int WarningCount() const { return static_cast<int>(items_.size()) - errorCount_; }

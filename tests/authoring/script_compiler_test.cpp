@@ -257,6 +257,15 @@ TEST(ScriptCompiler, ATimeCaveOnALoopJumpsCleanly) {
   EXPECT_TRUE(diags.Items().empty()) << AllDiagnostics(diags);
 }
 
+// A layer changed to 0 is taken off (the stage shows its blank image), not a missing picture.
+TEST(ScriptCompiler, ALayerChangedToZeroIsTakenOff) {
+  const Book book = SampleBook();
+  Diagnostics diags;
+  const auto out = CompileAndCheck("change MAYA front1 0\nnext episode\n", book, diags);
+  EXPECT_TRUE(diags.Items().empty()) << AllDiagnostics(diags);
+  ASSERT_FALSE(out.episode.elements.empty());
+}
+
 // A table of broken scripts, each with the diagnostic it must give and where.
 struct Broken {
   const char* name;

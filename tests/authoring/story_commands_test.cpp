@@ -201,8 +201,9 @@ TEST(StoryCommands, AnArtFolderAddsImagesAndTheBookIsCheckedAlone) {
   Write(book, "story: X\ncharacter P\n  name: P\nrange plot: 0..0\n");
   r = Tool({"check", "--book", book.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(book.string() + ":4:1: error[IVS0505]: range plot: the maximum must be above 0"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(book.string() + ":4:1: error[IVS0505]: range plot: the maximum must be above 0"),
+      std::string::npos)
       << r.err;
 }
 
@@ -298,6 +299,21 @@ TEST(StoryCommands, DiagnosticsShowTheLineAndStopAfterAHundredErrors) {
   }
   EXPECT_EQ(shown, 100u);
   EXPECT_NE(r.err.find(bad.string() + ": 50 more errors"), std::string::npos) << r.err;
+}
+
+// A duplicate label points back at its first definition on a note line, with that line shown.
+TEST(StoryCommands, DuplicateLabelNotesTheFirstDefinition) {
+  ink::test::TempDir tmp;
+  const fs::path bad = tmp.path() / "twice.story";
+  Write(bad, "== start ==\nMAYA: hi\n== start ==\nMAYA: again\nnext episode\n");
+  ToolRun r = Tool({"check", "--book", kBook, bad.string()});
+  EXPECT_EQ(r.status, 1);
+  const size_t error = r.err.find(bad.string() + ":3:1: error[IVS0008]: label 'start'");
+  const size_t note =
+      r.err.find(bad.string() + ":1:1: note: 'start' is first defined here\n  == start ==\n  ^");
+  EXPECT_NE(error, std::string::npos) << r.err;
+  EXPECT_NE(note, std::string::npos) << r.err;
+  EXPECT_LT(error, note) << r.err;
 }
 
 // Content made elsewhere may carry huge emoji ids and thousands of characters of one name: the

@@ -1,4 +1,5 @@
 #include "platform/content_bundle.h"
+#include "support/raw_zip.h"
 
 #include <zip.h>
 
@@ -19,6 +20,10 @@
 
 namespace ink {
 namespace {
+
+using test::ManyEmptyEntries;
+using test::Patch;
+using test::Put;
 
 // A PNG header (signature and IHDR chunk) declaring width x height, then noise.
 std::string PngHeader(uint32_t width, uint32_t height) {
@@ -454,79 +459,9 @@ TEST(ContentBundleTest, RandomEntryNamesAreRefusedUnlessTheManifestListsThem) {
   EXPECT_GT(opened, 5);
 }
 
-// Little-endian fields of the zip records, written by hand where libzip would refuse to.
-void Put(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void Patch(std::string& out, size_t at, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
-}
 // Where the end-of-central-directory record of an archive without comment starts.
 size_t EndRecord(const std::string& zip) {
   return zip.size() - 22;
-}
-
-// An archive of count empty stored entries ("0", "1", ...), with a zip64 end record, as any
-// zip tool writes one with more than 65535 entries.
-std::string ManyEmptyEntries(uint64_t count) {
-  std::string local, central;
-  for (uint64_t i = 0; i < count; ++i) {
-    const std::string name = std::to_string(i);
-    const uint64_t offset = local.size();
-    Put(local, 0x04034b50, 4);
-    Put(local, 10, 2);  // version needed
-    Put(local, 0, 2);   // flags
-    Put(local, 0, 2);   // stored
-    Put(local, 0, 4);   // time and date
-    Put(local, 0, 4);   // crc
-    Put(local, 0, 4);
-    Put(local, 0, 4);
-    Put(local, name.size(), 2);
-    Put(local, 0, 2);
-    local += name;
-    Put(central, 0x02014b50, 4);
-    Put(central, 0x031e, 2);
-    Put(central, 10, 2);
-    Put(central, 0, 2);
-    Put(central, 0, 2);
-    Put(central, 0, 4);
-    Put(central, 0, 4);
-    Put(central, 0, 4);
-    Put(central, 0, 4);
-    Put(central, name.size(), 2);
-    Put(central, 0, 2);  // extra
-    Put(central, 0, 2);  // comment
-    Put(central, 0, 2);  // disk
-    Put(central, 0, 2);
-    Put(central, (S_IFREG | 0644u) << 16, 4);
-    Put(central, offset, 4);
-    central += name;
-  }
-  std::string zip = local + central;
-  const uint64_t zip64End = zip.size();
-  Put(zip, 0x06064b50, 4);
-  Put(zip, 44, 8);
-  Put(zip, 45, 2);
-  Put(zip, 45, 2);
-  Put(zip, 0, 4);
-  Put(zip, 0, 4);
-  Put(zip, count, 8);
-  Put(zip, count, 8);
-  Put(zip, central.size(), 8);
-  Put(zip, local.size(), 8);
-  Put(zip, 0x07064b50, 4);  // locator
-  Put(zip, 0, 4);
-  Put(zip, zip64End, 8);
-  Put(zip, 1, 4);
-  Put(zip, 0x06054b50, 4);
-  Put(zip, 0, 2);
-  Put(zip, 0, 2);
-  Put(zip, std::min<uint64_t>(count, 0xffff), 2);
-  Put(zip, std::min<uint64_t>(count, 0xffff), 2);
-  Put(zip, std::min<uint64_t>(central.size(), 0xffffffff), 4);
-  Put(zip, std::min<uint64_t>(local.size(), 0xffffffff), 4);
-  Put(zip, 0, 2);
-  return zip;
 }
 
 // The count and the directory size come from the end record before libzip reads the
