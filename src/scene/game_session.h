@@ -16,7 +16,9 @@
 #include "platform/cloud_storage.h"
 #include "platform/device.h"
 #include "platform/random.h"
+#include "platform/rewarded_ads.h"
 #include "platform/settings_store.h"
+#include "platform/sign_in.h"
 #include "platform/social.h"
 #include "scene/main_scene.h"
 
@@ -32,6 +34,9 @@ struct SessionOptions {
   // or a static HTTP(S) host when storageUrl is given.
   std::filesystem::path contentDir;
   std::string storageUrl;
+  // Google and Facebook sign-ins complete with this local identity (development and tests);
+  // empty: they fail, as no provider is configured in this build.
+  std::string devIdentity;
 };
 
 class GameSession {
@@ -52,6 +57,9 @@ class GameSession {
   EmbeddedCloudDatabase& cloudDatabase() { return *cloudDatabase_; }
   CloudOutbox& outbox() { return *outbox_; }
   EmbeddedSocial& social() { return *social_; }
+  EmbeddedSignIn& signIn() { return *signIn_; }
+  EmbeddedRewardedAds& ads() { return *ads_; }
+  FileAttribution& attribution() { return *attribution_; }
   const DeviceInfo& device() const { return device_; }
   bool isTablet() const { return tablet_; }
 
@@ -78,6 +86,13 @@ class GameSession {
   std::unique_ptr<ThreadRetryTimer> retryTimer_;
   std::unique_ptr<CloudOutbox> outbox_;
   std::unique_ptr<EmbeddedSocial> social_;
+  // Local accounts and the two identity providers.
+  std::unique_ptr<EmbeddedSignIn> signIn_;
+  std::unique_ptr<IdentityProvider> google_;
+  std::unique_ptr<IdentityProvider> facebook_;
+  // Rewarded videos on their own full-screen screen, and the attribution file.
+  std::unique_ptr<EmbeddedRewardedAds> ads_;
+  std::unique_ptr<FileAttribution> attribution_;
   MainSceneRefs refs_;
 };
 

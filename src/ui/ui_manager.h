@@ -7,6 +7,7 @@
 // made in one frame with the same delay act together, in the order made. Navigation relies on
 // that: HideAllScreens(0) followed by ShowScreen(A, 0) in one frame leaves A up and listed.
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,8 @@ class UIManager : public Behaviour {
   CurrencyDisplay* currencyDisplay = nullptr;
   ReaderChapterState* readerChapterState = nullptr;
   RewardAdTiles* rewardAdTiles = nullptr;
+  // Sends the coins of a watched ad tile to the top bar (the rewards screen binds it).
+  std::function<void(int tile)> adRewardSendSprite;
 
   void ShowScreen(Screens screenToShow, float delay);
   void HideScreen(Screens screenToHide, float delay);
@@ -95,6 +98,12 @@ class UIManager : public Behaviour {
   ScreenHandler* HandlerFor(Screens screen) const;
 
   float DeviceDiagonalSizeInInches() const;
+
+  // The ad ladder of the rewards screen (ui_manager_ads.cpp): a tile's play button starts a coin
+  // video; after its reward the tiles go grey and the next one becomes playable 3 s later.
+  void Rewards_WatchAd(int i);
+  void AdWatchedSuccessfuly();
+  Routine DelayActivateReadyAd();
 
   // Once the reader has the episode: starts reading and takes the episode loading screen down
   // with a short scripted finish of its bar (2.5 s in all).
