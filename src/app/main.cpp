@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   so.dataDir = *dataDir;
   so.contentDir = options->contentDir;
   so.storageUrl = options->storageUrl;
+  so.devIdentity = options->devIdentity;
   if (options->deviceGiven) {
     so.device = ink::DeviceFor(options->device);
   } else {

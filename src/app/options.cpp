@@ -17,6 +17,8 @@ const char* AppUsage() {
          "                           folder the build packs next to the program)\n"
          "  --storage-url URL        download content bundles from a static HTTP(S) host\n"
          "                           that serves the storage layout\n"
+         "  --dev-identity NAME      Google and Facebook sign-ins complete as the local\n"
+         "                           identity NAME (development; letters, digits, . _ -)\n"
          "  --log-level log|warning|error|none\n"
          "                           what goes to stderr (default log)\n"
          "  --bundle EPISODE.zip     play a packed episode bundle\n"
@@ -83,6 +85,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         error = "--storage-url must be an http:// or https:// address, not '" + o.storageUrl + "'";
         return std::nullopt;
       }
+    } else if (a == "--dev-identity") {
+      if (!value(o.devIdentity)) return std::nullopt;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (v == "log")

@@ -20,6 +20,7 @@ struct AppOptions {
   // Cloud storage: a content folder (default: the content the build packed) or a static host.
   std::string contentDir;
   std::string storageUrl;
+  std::string devIdentity;  // Google and Facebook sign-ins complete as this local identity
   int logLevel = 0;  // 0 log, 1 warning, 2 error, 3 none
   bool help = false;
   // Playing one episode directly (authors, content made elsewhere).
