@@ -372,3 +372,36 @@ TEST(TutorialInTheGame, StatisticsPanelsRaiseThePartsOfThePointsPanel) {
 
 }  // namespace
 }  // namespace ink::test
+
+#include "story_screens/ui_story_conversation.h"
+
+namespace ink::test {
+namespace {
+
+// Each economy handler is a player's tap: the idle screen starts counting from 30 again.
+TEST(EconomyScreens, EveryEconomyHandlerRestartsTheIdleCountdown) {
+  GameHarness game;
+  game.RunFrames(2);
+  UIExchange& ex = *game.refs().uiManager->exchangeDiamonsHandler;
+  UIStoryConversation* conv = UIStoryConversation::Instance;
+  ASSERT_NE(conv, nullptr);
+  const std::pair<const char*, std::function<void()>> handlers[] = {
+      {"Header_Coins", [&] { ex.Header_Coins(); }},
+      {"Exchange_Close", [&] { ex.Exchange_Close(); }},
+      {"Exchange_Confirm", [&] { ex.Exchange_Confirm(); }},
+      {"Debug_AddTickets", [&] { ex.Debug_AddTickets(2); }},
+      {"Debug_AddDiamonds", [&] { ex.Debug_AddDiamonds(3); }},
+  };
+  for (const auto& [name, call] : handlers) {
+    SCOPED_TRACE(name);
+    conv->afkTimer = 4;
+    call();
+    EXPECT_FLOAT_EQ(conv->afkTimer, UIStoryConversation::kAfkSeconds);
+  }
+  CurrencyManagement& cm = *game.refs().gameManager->currencyManager;
+  EXPECT_EQ(cm.currency_tickets, 2);
+  EXPECT_EQ(cm.currency_diamonds, 3);
+}
+
+}  // namespace
+}  // namespace ink::test
