@@ -39,6 +39,8 @@ BuildSettings LoadBuildSettings(const std::filesystem::path& file) {
       s.versionId = get("versionId");
       s.databaseUrl = get("databaseUrl");
       s.storePageLink = get("storePageLink");
+      s.privacyPolicyLink = get("privacyPolicyLink");
+      s.termsLink = get("termsLink");
       s.googleWebClientId = get("googleWebClientId");
       s.adAppKey = get("adAppKey");
       s.adRevenueEventToken = get("adRevenueEventToken");

@@ -2,6 +2,7 @@
 
 #include "content/download_story.h"
 #include "core/game_manager.h"
+#include "scene/home_shell.h"
 #include "scene/main_scene.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
@@ -16,6 +17,7 @@ void AddContentManagers(MainSceneRefs& refs, const Services& services, bool tabl
   gm.downloadStory = &download;
   download.loadingbar = tablet ? refs.uiManager->episodeLoadingBarTabletHandler
                                : refs.uiManager->episodeLoadingBarPhoneHandler;
+  AddHomeShell(refs, services);
 }
 
 }  // namespace ink
