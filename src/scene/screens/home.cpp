@@ -44,6 +44,7 @@ void BuildHomeScreen(const ScreenContext& ctx) {
   sub.EditRect().pivot = {0, 0};
   Label(sub, "A lake city of lanterns keeps its secrets.", kSmallSize, kMuted, TextAlign::TopLeft);
   feat.chapterSubTitle = sub.text();
+  feat.serie_desc = sub.text()->text;
   Node& details = Place(foot, "Details", {0, 1}, {40, -28}, {(w - 120) / 2, 100});
   details.EditRect().pivot = {0, 1};
   MakeButton(details, "Details", ButtonStyle::Secondary);
@@ -63,7 +64,7 @@ void BuildHomeScreen(const ScreenContext& ctx) {
   const float th = tablet ? 300 : 280;
   Node& tile = Place(root, "ZenquilTile", {0.5f, 0}, {0, y2 + 80}, {w, th});
   tile.EditRect().pivot = {0.5f, 0};
-  Panel(tile, kDusk, 28);
+  Panel(tile, kNight, 28);
   auto& zenquil = tile.AddBehaviour<StoryTemplateHandler>(ctx.services);
   auto& zTile = tile.AddBehaviour<UISerieTile>();
   library.secondBookTile = &zTile;
