@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/menu_downloader.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -41,6 +42,10 @@ void Authentication::Awake() {
       });
     }
   }
+  // The start-up sign-in runs with the home start-up; a run without it (an episode on its own)
+  // or without a sign-in service (a test rig) signs in by hand.
+  const MenuDownloader* md = gameManager ? gameManager->menuDownloader : nullptr;
+  if (auth && (!md || md->startUpOnActivation)) Authenticate();
 }
 
 GameManager* Authentication::Gm() {

@@ -28,13 +28,14 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-// A rig whose Authentication runs on embedded accounts in `file`.
+// A rig whose Authentication runs on embedded accounts in `file`; it signs in when the scene
+// starts unless `signInAtStart` is false (the service is then given after the start).
 struct SignInRig {
   EconomyRig rig;
   Random random{7};
   std::unique_ptr<EmbeddedSignIn> service;
   std::unique_ptr<IdentityProvider> google, facebook;
-  SignInRig(const fs::path& file, const std::string& devIdentity = {}) {
+  SignInRig(const fs::path& file, const std::string& devIdentity = {}, bool signInAtStart = true) {
     const bool dev = !devIdentity.empty();
     service = std::make_unique<EmbeddedSignIn>(file, rig.scene.mainThread(), random, dev);
     auto make = [&](const char* name) -> std::unique_ptr<IdentityProvider> {
@@ -44,10 +45,11 @@ struct SignInRig {
     };
     google = make("google.com");
     facebook = make("facebook.com");
+    if (!signInAtStart) rig.Start();
     rig.auth->auth = service.get();
     rig.auth->googleSignIn = google.get();
     rig.auth->facebookLogin = facebook.get();
-    rig.Start();
+    if (signInAtStart) rig.Start();
   }
 };
 
@@ -56,9 +58,9 @@ TEST(SignIn, FirstRunRegistersAGuestThenASecondRunRestoresTheSession) {
   const fs::path file = dir.path / EmbeddedSignIn::kFileName;
   std::string uid;
   {
-    SignInRig s(file);
     LogCapture log;
-    s.rig.auth->Authenticate();
+    SignInRig s(file);
+    EXPECT_EQ(log.Count("Starting Authentication!"), 1);
     EXPECT_EQ(log.Count("LOGING IN AS GUEST"), 1);
     s.rig.Settle();
     s.rig.RunFor(1.2);
@@ -74,17 +76,15 @@ TEST(SignIn, FirstRunRegistersAGuestThenASecondRunRestoresTheSession) {
     EXPECT_TRUE(s.rig.Cloud("inkvale_users/" + uid));
   }
   {
-    SignInRig s(file);
     LogCapture log;
-    const int reads = s.rig.net->reads;
-    s.rig.auth->Authenticate();
+    SignInRig s(file);
     s.rig.Settle();
     EXPECT_EQ(log.Count("USER IS NOT NULL"), 1);
     EXPECT_EQ(log.Count("LOGING IN AS GUEST"), 0);
     EXPECT_EQ(log.CountContaining("First Time Login!"), 0);
     EXPECT_EQ(s.rig.auth->playerkey, uid);
     EXPECT_EQ(s.service->AccountCount(), 1u);
-    EXPECT_EQ(s.rig.net->reads - reads, 1);  // one download
+    EXPECT_EQ(s.rig.net->reads, 1);  // one download
     EXPECT_EQ(log.Count("Authenticate is completed!"), 1);
   }
 }
@@ -125,7 +125,6 @@ TEST(SignIn, ADamagedAccountsFileMeansNoSession) {
 TEST(SignIn, SetPlayerKeyOutsideTheFirstLoginIsRefused) {
   Folder dir;
   SignInRig s(dir.path / EmbeddedSignIn::kFileName);
-  s.rig.auth->Authenticate();
   s.rig.Settle();
   const std::string uid = s.rig.auth->playerkey;
   s.rig.pm->isFirstTimeLogin = false;
@@ -152,7 +151,7 @@ TEST(SignIn, StartSignUpByPlatform) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder dir;
-    SignInRig s(dir.path / EmbeddedSignIn::kFileName);
+    SignInRig s(dir.path / EmbeddedSignIn::kFileName, {}, false);
     LogCapture log;
     s.rig.auth->StartSignUp(c.platform);
     s.rig.Settle();
@@ -169,7 +168,6 @@ TEST(SignIn, StartSignUpByPlatform) {
 TEST(SignIn, SocialLayersFailWithoutAProviderAndKeepTheGuest) {
   Folder dir;
   SignInRig s(dir.path / EmbeddedSignIn::kFileName);
-  s.rig.auth->Authenticate();
   s.rig.Settle();
   const std::string guest = s.rig.auth->playerkey;
   LogCapture log;
@@ -185,7 +183,6 @@ TEST(SignIn, SocialLayersFailWithoutAProviderAndKeepTheGuest) {
 TEST(SignIn, DevIdentityCompletesGoogleAndFacebookWithoutLoggingTheToken) {
   Folder dir;
   SignInRig s(dir.path / EmbeddedSignIn::kFileName, "mira");
-  s.rig.auth->Authenticate();
   s.rig.Settle();
   const std::string guest = s.rig.auth->playerkey;
 
