@@ -159,7 +159,7 @@ class UIAdTile : public Behaviour {
   std::string ad_title, ad_subtitle, ad_btn_label = "Watch";
   int reward_value = 0;
   Sprite inactiveSprite, activeSprite;
-  Color activeColor{0xE8, 0xB4, 0x54, 255};
+  Color activeColor{0x23, 0x20, 0x2B, 255};  // ink on the gold button
   Color inactiveButtonColor{0x4A, 0x4E, 0x78, 255};
   Color activeButtonColor{0xE8, 0xB4, 0x54, 255};
   bool isInteractable = false;

@@ -13,7 +13,9 @@ void BuildProfileScreen(const ScreenContext& ctx) {
   const bool tablet = ctx.layout.tablet;
   const float margin = tablet ? 80 : 50, w = ctx.layout.canvas.x - 2 * margin;
   UIManager* ui = ctx.refs.uiManager;
+  // Between the bars, which stay usable above and below.
   Node& bg = Fill(root, "Backdrop");
+  bg.Stretch(0, tablet ? 170.0f : 180.0f, 0, tablet ? 170.0f : 190.0f);
   Panel(bg, kNightDeep);
   bg.AddInputBlocker();
 
