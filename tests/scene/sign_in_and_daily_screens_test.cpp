@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "economy/currency_management.h"
 #include "engine/widgets.h"
 #include "player/authentication.h"
 #include "rewards/daily_rewards_manager.h"
 #include "rewards/week_login_manager.h"
 #include "support/game_harness.h"
+#include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_rewarded_video.h"
 
@@ -86,6 +90,57 @@ TEST(SignInAndDailyScreens, EachScreenLooksRightInBothLayouts) {
     game.RunFor(3);
     EXPECT_TRUE(done);
   }
+}
+
+// A returning player on a new day: the daily ticket, then the calendar, through the queue, taken
+// with taps; then a video from the ad ladder pays its coins when its countdown runs out.
+TEST(SignInAndDailyScreens, TheDailyTicketTheCalendarAndAnAdThroughTheRealScreens) {
+  GameHarness game;
+  game.settings().SetInt(keys::kHasSeenTerms.name, 1);
+  game.settings().SetInt(keys::kHasSeenAttention.name, 1);
+  game.settings().SetInt(keys::kFtueFirstOpen.name, 1);
+  game.RunFrames(2);
+  GameManager& gm = *game.refs().gameManager;
+  UIManager& ui = *game.refs().uiManager;
+  SevenDayLoginData data;
+  for (int a : {5, 50, 3, 20, 2, 100, 4}) data.WeekRowRewards.push_back({Currency::coin, a, 0});
+  WeekLoginManager::Instance->SetWeekRowRewards(data);
+  ui.HideAllScreens(0);
+  ui.ShowScreen(Screens::Home, 0);
+  gm.modalManager->AllowModal();
+  ui.tryToGiveDailyReward();
+  ui.tryToShowSevenDaysPopup();
+  game.RunFrames(3);
+  EXPECT_EQ(gm.modalManager->currentModal, Screens::DailyTicketPopup);
+
+  ASSERT_TRUE(game.Tap("Screens/DailyTicketPopup/Card/Body/Collect"));
+  game.RunFor(1.2);
+  EXPECT_TRUE(gm.freeTicket);
+  const int today = game.wallClock().UtcNow().day;
+  EXPECT_EQ(game.settings().GetInt(keys::kHasGotDailyTicket.name, 0), today);
+  game.RunFrames(3);
+  EXPECT_EQ(gm.modalManager->currentModal, Screens::SevenDaysLoginAwardPopup);
+
+  // Row 0 is today's: 5 pays diamonds.
+  ASSERT_TRUE(game.Tap("Screens/SevenDaysLoginAwardPopup/Card/Body/Row0"));
+  game.RunFrames(3);
+  ASSERT_TRUE(game.Tap("Screens/DailyTicketPopup/Card/Body/Collect"));
+  game.RunFor(3.5);
+  EXPECT_EQ(gm.currencyManager->Currency_Diamonds(), 5);
+  EXPECT_EQ(game.settings().GetInt(keys::kHasReceivedDailyRowReward.name, 0), today);
+  EXPECT_FALSE(game.Find("Screens/DailyTicketPopup")->activeSelf());
+
+  const int coins = gm.currencyManager->Currency_Coins();
+  ui.Rewards_WatchAd(0);
+  game.RunFrames(3);
+  EXPECT_TRUE(game.Find("RewardedVideo")->activeSelf());
+  game.RunFor(6);
+  EXPECT_FALSE(game.Find("RewardedVideo")->activeSelf());
+  EXPECT_EQ(gm.currencyManager->Currency_Coins(), coins + 2);
+  std::ifstream attribution(game.dataDir() / FileAttribution::kFileName);
+  std::string line;
+  ASSERT_TRUE(std::getline(attribution, line));
+  EXPECT_NE(line.find("\"revenue\":0.01"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ void BuildDailyTicketPopupScreen(const ScreenContext& ctx) {
   anim.defaultState = "Idle";
   kit::OnTrigger(anim, "Ticket", "Ticket");
   rewards.dailyTicketAnimator = &anim;
+  if (UIManager* ui = ctx.refs.uiManager) {
+    ui->dailyTicketAnimator = &anim;
+    ui->tryToGiveDailyReward = [&rewards] { rewards.TryToGiveDailyReward(); };
+    // The free ticket is taken only for the ticket offer itself.
+    ui->dailyRewardIsTicket = [&rewards] {
+      return rewards.currency != Currency::diamond && !rewards.isSevenDaysRewardPopup;
+    };
+    ui->getDailyReward = [&rewards] { rewards.GetReward(); };
+  }
 
   Node& amount = Place(body, "Amount", {0.5f, 0.45f}, {0, 230}, {w - 200, 90});
   amount.EditRect().pivot = {0.5f, 0.5f};

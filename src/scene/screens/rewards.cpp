@@ -1,6 +1,7 @@
 // The rewards screen: the ladder of rewarded videos with the countdown to the next day, and
 // the two daily missions of the day, each with its progress and collect button.
 
+#include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/ads_manager.h"
 #include "rewards/daily_mission_panel.h"
@@ -112,7 +113,8 @@ void BuildAdsGroup(Node& root, const ScreenContext& ctx, float top, float w) {
     tile.button = &button;
     tile.SetActiveLook(false);
     button.button()->AddListener([i] {
-      if (AdsManager* m = AdsManager::Instance) m->RunAdVideo(i);
+      if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
+        gm->userInterfaceManager->Rewards_WatchAd(i);
     });
     ads.ads.push_back(&tile);
   }

@@ -23,6 +23,8 @@ void BuildSevenDaysLoginAwardPopupScreen(const ScreenContext& ctx) {
 
   auto& week = ctx.refs.managers->AddBehaviour<WeekLoginManager>(ctx.services);
   week.weekRowCount = kRows;
+  if (ctx.refs.uiManager)
+    ctx.refs.uiManager->tryToShowSevenDaysPopup = [&week] { week.TryToShowSevenDaysPopup(); };
   for (int i = 0; i < kRows; ++i) {
     const float y = 170 + i * (rowH + gap);
     Node& row = Place(body, "Row" + std::to_string(i), {0.5f, 0}, {0, y}, {w - 120, rowH});
