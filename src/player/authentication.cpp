@@ -226,6 +226,28 @@ void Authentication::AcceptSignIn() {
   if (user) OnAuthenticateCompleted(user->userId);
 }
 
+void Authentication::HandleResult(const ProviderResult& accessTokenRefreshResult) {
+  if (accessTokenRefreshResult.status != SignInStatus::Succeeded ||
+      accessTokenRefreshResult.token.empty()) {
+    LogError("Facebook token refresh failed: " + accessTokenRefreshResult.error);
+    return;
+  }
+  atk = accessTokenRefreshResult.token;
+  if (isActiveAndEnabled()) StartRoutine(SignInWithFacebookToken(accessTokenRefreshResult.token));
+}
+
+void Authentication::DebugToken(std::function<void(const std::string&)> done) {
+  if (!auth) {
+    if (done) done({});
+    return;
+  }
+  auth->GetIdToken(false, [done = std::move(done)](const std::string& token) {
+    if (token.size() <= 2)
+      LogError("Token is invalid: " + std::to_string(token.size()) + " characters");
+    if (done) done(token);
+  });
+}
+
 void Authentication::OnAuthenticateCompleted(std::string_view uid) {
   playerkey = std::string(uid);
   Log("Authenticate is completed!");

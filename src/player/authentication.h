@@ -64,6 +64,11 @@ class Authentication : public Behaviour {
   void FBAuthCallback(const ProviderResult& result);
   void IsThatYou();
   void AcceptSignIn();
+  // A refreshed Facebook access token signs in again with it.
+  void HandleResult(const ProviderResult& accessTokenRefreshResult);
+  // The current user's id token (no forced refresh), to `done`; a token of 2 characters or
+  // fewer is logged as invalid (by its length: tokens never go to the log).
+  void DebugToken(std::function<void(const std::string&)> done);
 
   void OnAuthenticateCompleted(std::string_view uid);
   void FirstTimeLogin(std::string_view uid);

@@ -210,6 +210,33 @@ TEST(SignIn, DevIdentityCompletesGoogleAndFacebookWithoutLoggingTheToken) {
   EXPECT_EQ(s.service->AccountCount(), 3u);
 }
 
+TEST(SignIn, TokensAreCheckedWithoutGoingToTheLog) {
+  Folder dir;
+  SignInRig s(dir.path / EmbeddedSignIn::kFileName, "mira");
+  s.rig.Settle();
+  std::string token = "unset";
+  s.rig.auth->DebugToken([&](const std::string& t) { token = t; });
+  s.rig.Settle();
+  EXPECT_EQ(token, "local:" + s.rig.auth->playerkey);
+  s.rig.auth->SignOut();
+  EXPECT_FALSE(s.rig.auth->isLoggedIn);
+  LogCapture log;
+  s.rig.auth->DebugToken([&](const std::string& t) { token = t; });
+  s.rig.Settle();
+  EXPECT_EQ(token, "");
+  EXPECT_EQ(log.Count("Token is invalid: 0 characters"), 1);
+  // A refreshed Facebook token signs in with it; a failed refresh changes nothing.
+  ProviderResult refreshed;
+  refreshed.status = SignInStatus::Succeeded;
+  refreshed.token = DevIdentityProvider::TokenFor("facebook.com", "mira");
+  s.rig.auth->HandleResult(refreshed);
+  s.rig.Settle(6);
+  EXPECT_EQ(s.rig.auth->playerkey, "facebook-mira");
+  s.rig.auth->HandleResult(ProviderResult{});
+  EXPECT_EQ(log.CountContaining("Facebook token refresh failed"), 1);
+  EXPECT_EQ(log.CountContaining(refreshed.token), 0);
+}
+
 TEST(SignIn, TheEmbeddedServiceRefusesCredentialsItCannotVerify) {
   MainThreadQueue q;
   Random r(1);
