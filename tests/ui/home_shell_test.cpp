@@ -479,3 +479,42 @@ TEST(HomeCompilation, MainBarReadsFullSoonAfterTheCompilationStarts) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// A second run: no first-run popups, the home screen with the featured texts of the last run.
+TEST(HomeStartUp, SecondRunComesHomeWithTheFeaturedTextsRestored) {
+  TempDir dir;
+  {
+    HarnessOptions o = Device(false);
+    o.dataDir = dir.path();
+    ReaderRig first(o);
+    for (auto key : {keys::kHasSeenTerms, keys::kHasSeenAttention, keys::kFtueFirstOpen})
+      keys::Write(first.h.settings(), key, 1);
+    first.reader->currentChapterVlm = 3;
+    first.h.refs().uiManager->Home_OpenOverview();
+    first.h.settings().Save();
+  }
+  HarnessOptions o = Device(false);
+  o.dataDir = dir.path();
+  o.homeStartUp = true;
+  ReaderRig rig(o);
+  GameHarness& h = rig.h;
+  ASSERT_TRUE(Pump(
+      h, [&] { return h.refs().gameManager->menuDownloader->menuinfo; }, 30));
+  ASSERT_TRUE(Pump(
+      h, [&] { return !Visible(h, Screens::Loading); }, 30));
+  for (Screens s : {Screens::Home, Screens::TopBar, Screens::BottomBar})
+    EXPECT_TRUE(Visible(h, s)) << ScreenName(s);
+  for (Screens s : {Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning})
+    EXPECT_FALSE(Visible(h, s)) << ScreenName(s);
+  UISerieFeatured& f = *h.refs().uiManager->menuSeriesLibraryHandler->featuredSerie;
+  EXPECT_EQ(f.chapterTitle->text, "Episode 3/15");
+  EXPECT_EQ(f.chapterPlayButtonLabel->text, "Resume");
+  EXPECT_EQ(f.chapterSubTitle->text, PhoneOverview(h).velmoraDescriptions[2]);
+  Shot(h, "second_run_home_phone");
+}
+
+}  // namespace
+}  // namespace ink::test

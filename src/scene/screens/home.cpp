@@ -29,7 +29,7 @@ void BuildHomeScreen(const ScreenContext& ctx) {
   library.featuredSerie = &feat;
   Node& cover = Fill(featured, "Cover");
   feat.backgroundImage = &homelook::Cover(cover, "", homelook::kVelmoraTint);
-  Node& foot = Place(featured, "Foot", {0.5f, 1}, {0, 0}, {w, tablet ? 380.0f : 360.0f});
+  Node& foot = Place(featured, "Foot", {0.5f, 1}, {0, 0}, {w, tablet ? 420.0f : 410.0f});
   foot.EditRect().pivot = {0.5f, 1};
   Panel(foot, Color{10, 12, 30, 215}, 28);
   Node& book = Place(foot, "Book", {0, 0}, {40, 24}, {w - 80, 70});
