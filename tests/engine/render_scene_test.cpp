@@ -533,9 +533,9 @@ TEST_F(RenderTest, OnlyAnOpaqueFullCanvasFillHidesWhatIsUnderIt) {
     Node& holder = Place(group, "holder", {0, 0, 100, 100});
     if (c.masked) holder.AddMask();
     Box(holder, "cover", {-10, -10, 120, 120}, c.cover);
-    Draw();
+    Draw(300, 300);  // big enough for a translucent fill to go as tiles
     EXPECT_EQ(out_->renderer().stats().coveredItems > 0, c.hides);
-    const Color at = At(50, 50);
+    const Color at = At(150, 150);
     EXPECT_NEAR(at.r, c.seen.r, 2);
     EXPECT_NEAR(at.g, c.seen.g, 2);
     EXPECT_NEAR(at.b, c.seen.b, 2);

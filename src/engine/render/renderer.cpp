@@ -39,6 +39,11 @@ constexpr uint64_t kSweepEvery = 30;
 // drawn go first). A copy bigger than the canvas by this factor is cut to its visible window.
 constexpr size_t kScaledBudgetBytes = size_t{96} << 20;
 constexpr int64_t kMaxWindowFactor = 2;
+// Translucent fills at least this big are blended as tiles of their colour (a few kept).
+constexpr int64_t kTileFillMinPixels = 64 * 1024;
+constexpr int kTileW = 512;
+constexpr int kTileH = 256;
+constexpr size_t kMaxTileColours = 8;
 
 uint8_t ToByte(float v) {
   if (!(v > 0)) return 0;
@@ -193,6 +198,9 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, TextTexture> texts;
   std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled;
   size_t scaledBytes = 0;
+  bool software = false;
+  std::unordered_map<uint32_t, SDL_Texture*> tiles;  // translucent colour tiles by ARGB
+  std::vector<uint32_t> tilePixels;
   std::unordered_map<int, SDL_Texture*> circles;  // anti-aliased disc by radius, for corners
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
@@ -204,6 +212,8 @@ struct Renderer::Impl {
       ownText = std::make_unique<TextSystem>();
       text = ownText.get();
     }
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     vertices.reserve(256);
     indices.reserve(384);
   }
@@ -216,6 +226,8 @@ struct Renderer::Impl {
     for (auto& [key, t] : texts)
       if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [r, tex] : circles) SDL_DestroyTexture(tex);
+    for (auto& [k, t] : tiles) SDL_DestroyTexture(t);
+    tiles.clear();
     for (auto& [k, e] : scaled)
       if (e.texture) SDL_DestroyTexture(e.texture);
     scaled.clear();
@@ -595,9 +607,51 @@ struct Renderer::Impl {
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
     // Blending an opaque colour gives the colour; a plain fill is several times cheaper.
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(sdl, &r);
+    if (c.a == 255 || !BlendTiles(r, c)) {
+      SDL_RenderFillRect(sdl, &r);
+      ++stats.drawCalls;
+    }
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    ++stats.drawCalls;
+  }
+
+  // The software renderer blends a translucent fill a pixel at a time, about twice as slowly as
+  // it blends an image in the output's format; big translucent fills (dimmers) go as tiles of
+  // the colour. False when the fill is small or the tile cannot be made.
+  bool BlendTiles(const SDL_Rect& r, SDL_Color c) {
+    if (!software || int64_t{r.w} * r.h < kTileFillMinPixels) return false;
+    const uint32_t argb =
+        (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    SDL_Texture* tile = nullptr;
+    if (auto it = tiles.find(argb); it != tiles.end()) {
+      tile = it->second;
+    } else {
+      if (tiles.size() >= kMaxTileColours) {
+        for (auto& [k, t] : tiles) SDL_DestroyTexture(t);
+        tiles.clear();
+      }
+      tile = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kTileW,
+                               kTileH);
+      if (!tile) return false;
+      tilePixels.assign(static_cast<size_t>(kTileW) * kTileH, argb);
+      SDL_UpdateTexture(tile, nullptr, tilePixels.data(), kTileW * 4);
+      SDL_SetTextureBlendMode(tile, SDL_BLENDMODE_BLEND);
+      tiles.emplace(argb, tile);
+    }
+    SDL_Rect clip, area;
+    SDL_RenderGetClipRect(sdl, &clip);
+    if (SDL_RectEmpty(&clip)) clip = canvasClip;
+    if (!SDL_IntersectRect(&r, &clip, &area)) return true;  // nothing of it is visible
+    for (int y = area.y; y < area.y + area.h; y += kTileH) {
+      for (int x = area.x; x < area.x + area.w; x += kTileW) {
+        const int w = std::min(kTileW, area.x + area.w - x);
+        const int h = std::min(kTileH, area.y + area.h - y);
+        const SDL_Rect src{0, 0, w, h};
+        const SDL_Rect dst{x, y, w, h};
+        SDL_RenderCopy(sdl, tile, &src, &dst);
+        ++stats.drawCalls;
+      }
+    }
+    return true;
   }
 
   void DrawRoundedUpright(const SDL_Rect& r, int radius, SDL_Color c) {
