@@ -137,6 +137,15 @@ TEST(HomeScreens, RenderInBothLayouts) {
         h, [&] { return h.refs().gameManager->menuDownloader->menuinfo; }, 30));
     ASSERT_TRUE(Pump(
         h, [&] { return !Visible(h, Screens::Loading); }, 30));
+    // The daily offers of a second run are other tests' business: put them away.
+    ModalManager& modals = *h.refs().gameManager->modalManager;
+    h.RunFor(0.2);
+    while (modals.isModalActive || !modals.modalsToPop.empty()) {
+      const size_t keep = modals.isModalActive && !modals.modalsToPop.empty() ? 1 : 0;
+      modals.modalsToPop.resize(keep);
+      modals.ConfirmModal();
+      h.RunFor(0.2);
+    }
     h.RunFor(0.5);
     ExpectLooksRight(h, "home_" + v);
     ui.Home_OpenOverview();
