@@ -29,6 +29,8 @@ int DailyRewardsManager::Today() const {
 }
 
 void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
+  // Every offer starts from the popup's resting look.
+  if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
   if (rewardTitle) rewardTitle->text = std::string(title);
   if (rewardAmountText) rewardAmountText->text = "+" + std::to_string(amount);
 }
@@ -39,6 +41,7 @@ void DailyRewardsManager::TryToGiveDailyReward() {
   SettingsStore* store = services_.settings;
   hasGotDailyReward = store && Today() == keys::Read(*store, keys::kHasGotDailyTicket);
   if (rewardTitle) rewardTitle->text = "Daily Ticket";
+  if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
   GameManager* gm = GameManager::Instance;
   if (gm) {
     if (rewardIcon) rewardIcon->sprite = gm->ticketsSprite;

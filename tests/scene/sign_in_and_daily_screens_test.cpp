@@ -14,6 +14,7 @@
 #include "rewards/daily_rewards_manager.h"
 #include "rewards/week_login_manager.h"
 #include "support/game_harness.h"
+#include "ui/fly_to.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_rewarded_video.h"
@@ -125,7 +126,11 @@ TEST(SignInAndDailyScreens, TheDailyTicketTheCalendarAndAnAdThroughTheRealScreen
   ASSERT_TRUE(game.Tap("Screens/SevenDaysLoginAwardPopup/Card/Body/Row0"));
   game.RunFrames(3);
   ASSERT_TRUE(game.Tap("Screens/DailyTicketPopup/Card/Body/Collect"));
-  game.RunFor(3.5);
+  game.RunFor(1.2);
+  // The diamonds fly to the top bar.
+  EXPECT_GT(DailyRewardsManager::Instance->sendToSpriteComponent->moveSprite->inFlight(), 0);
+  EXPECT_TRUE(game.Screenshot(ShotDir() / "calendar_collect.png"));
+  game.RunFor(2.3);
   EXPECT_EQ(gm.currencyManager->Currency_Diamonds(), 5);
   EXPECT_EQ(game.settings().GetInt(keys::kHasReceivedDailyRowReward.name, 0), today);
   EXPECT_FALSE(game.Find("Screens/DailyTicketPopup")->activeSelf());

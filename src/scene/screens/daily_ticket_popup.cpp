@@ -5,6 +5,7 @@
 #include "rewards/daily_rewards_manager.h"
 #include "scene/screens/economy_look.h"
 #include "scene/screens/scene_screen_kit.h"
+#include "ui/fly_to.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -30,17 +31,23 @@ void BuildDailyTicketPopupScreen(const ScreenContext& ctx) {
   iconImage.sprite = kit::TicketSprite(256);
   iconImage.preserveAspect = true;
   rewards.rewardIcon = &iconImage;
+  glow.AddAlphaGroup();
   Animator& anim = glow.AddAnimator();
+  // Idle gives the icon back its look (a collect leaves it shrunk or grown, and faded).
   AnimatorClip idle;
   idle.duration = 0.01f;
+  idle.alpha = {{0, 1}};
+  idle.scale = {{0, {1, 1}}};
   anim.states["Idle"] = idle;
   AnimatorClip collect;
   collect.duration = 0.6f;
   collect.scale = {{0, {1, 1}}, {0.25f, {1.25f, 1.25f}}, {0.6f, {0.2f, 0.2f}}};
   collect.alpha = {{0, 1}, {0.45f, 1}, {0.6f, 0}};
   anim.states["Daily_Ticket_Coin_Collect"] = collect;
+  // No offset track: the animator takes a new rest position on every activation, so a clip
+  // that moved the icon would leave it moved the next time the popup opens.
   AnimatorClip ticket = collect;
-  ticket.offset = {{0, {0, 0}}, {0.6f, {0, -420}}};
+  ticket.scale = {{0, {1, 1}}, {0.3f, {1.35f, 1.35f}}, {0.6f, {1.6f, 1.6f}}};
   anim.states["Ticket"] = ticket;
   anim.defaultState = "Idle";
   kit::OnTrigger(anim, "Ticket", "Ticket");
@@ -54,6 +61,17 @@ void BuildDailyTicketPopupScreen(const ScreenContext& ctx) {
     };
     ui->getDailyReward = [&rewards] { rewards.GetReward(); };
   }
+
+  // Coins and diamonds fly from the icon to the top bar's counters.
+  kit::EnsurePool(ctx);
+  Node& target = Place(root, "CounterTarget", {1, 0}, {-150, 70}, {90, 90});
+  auto& mover = ctx.refs.managers->AddBehaviour<moveSprite>(ctx.services.random);
+  mover.timeAnimation = 0.9f;
+  auto& send = ctx.refs.managers->AddBehaviour<sendToSprite>();
+  send.from = &icon;
+  send.to = &target;
+  send.moveSprite = &mover;
+  rewards.sendToSpriteComponent = &send;
 
   Node& amount = Place(body, "Amount", {0.5f, 0.45f}, {0, 230}, {w - 200, 90});
   amount.EditRect().pivot = {0.5f, 0.5f};
