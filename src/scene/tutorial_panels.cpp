@@ -124,8 +124,14 @@ T* StoryBehaviour(const MainSceneRefs& refs, std::string_view name) {
 }
 
 // Points the tutorial's highlight targets at the real controls of the screens built before it.
-// The profile's category button and the rewards screen's ad tiles are wired by those screens.
 void WireTargets(FTUEManager& ftue, const MainSceneRefs& refs) {
+  if (Node* rewards = RootOf(refs, Screens::Rewards, false))
+    if (Node* ads = rewards->Find("AdsGroup")) {
+      ftue.ftueWatchAds = ads;
+      ftue.ftueWatchAdsSecondary = &Mark(*ads, "TutorialMark", 12);
+    }
+  if (Node* profile = RootOf(refs, Screens::Profile, false))
+    ftue.ftueAchievementCategory = profile->Find("Category0");
   if (auto* conv = StoryBehaviour<UIStoryConversation>(refs, "UIStoryConversation")) {
     for (bool tablet : {false, true}) {
       const ConversationLayout& L = tablet ? conv->tablet : conv->phone;

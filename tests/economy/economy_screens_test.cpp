@@ -405,3 +405,50 @@ TEST(EconomyScreens, EveryEconomyHandlerRestartsTheIdleCountdown) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The footer's tutorials lift the rewards screen's ad tiles and the profile's first category
+// above the dim, input off, and give them back when the panel closes.
+TEST(TutorialInTheGame, FooterPanelsLiftTheAdTilesAndTheFirstCategory) {
+  struct Case {
+    FTUEType type;
+    Screens screen;
+    const char* panel;
+    Node* FTUEManager::*target;
+  };
+  const Case cases[] = {
+      {FTUEType::WatchAds, Screens::Rewards, "WatchAds", &FTUEManager::ftueWatchAds},
+      {FTUEType::AchievementCategory, Screens::Profile, "AchievementCategory",
+       &FTUEManager::ftueAchievementCategory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    GameHarness game;
+    game.RunFrames(2);
+    UIManager& ui = *game.refs().uiManager;
+    ui.HideAllScreens(0);
+    ui.ShowScreen(c.screen, 0);
+    game.RunFrames(2);
+    FTUEManager& ftue = *FTUEManager::Instance;
+    Node* target = ftue.*c.target;
+    ASSERT_NE(target, nullptr);
+    ftue.RequestPanel(c.type);
+    game.RunFrames(2);
+    ASSERT_NE(target->drawLayer(), nullptr);
+    EXPECT_EQ(target->drawLayer()->order, ftue.orderBase + 15);
+    EXPECT_FALSE(target->alphaGroup()->blocksRaycasts);
+    if (c.type == FTUEType::WatchAds) {
+      EXPECT_TRUE(ftue.ftueWatchAdsSecondary->activeInHierarchy());
+    }
+    SaveShot(game, std::string("ftue_") + c.panel + "_phone.png");
+    ASSERT_TRUE(game.Tap(std::string("Tutorial/") + c.panel + "/Card/Close"));
+    EXPECT_TRUE(target->alphaGroup()->blocksRaycasts);
+    EXPECT_FALSE(target->drawLayer()->overrideSorting &&
+                 target->drawLayer()->order == ftue.orderBase + 15);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test
