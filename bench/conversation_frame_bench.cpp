@@ -162,7 +162,11 @@ void BM_ConversationFrameHeadlessRender(benchmark::State& state) {
     scene.Frame();
     out.Render(scene);
   }
-  state.counters["drawCalls"] = out.renderer().stats().drawCalls;
+  const RenderStats& stats = out.renderer().stats();
+  state.counters["drawCalls"] = stats.drawCalls;
+  // Items under an opaque full-canvas fill drawn later are not drawn at all.
+  state.counters["coveredItems"] = stats.coveredItems;
+  state.counters["scaledMB"] = static_cast<double>(stats.scaledBytes) / (1 << 20);
 }
 BENCHMARK(BM_ConversationFrameHeadlessRender)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,8 @@
 
 #include "app/options.h"
 #include "app/play_episode.h"
+#include "content/menu_downloader.h"
+#include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/render/headless.h"
 #include "engine/window.h"
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
   so.contentDir = options->contentDir;
   so.storageUrl = options->storageUrl;
   so.backendUrl = options->backendUrl;
+  so.devIdentity = options->devIdentity;
   if (options->deviceGiven) {
     so.device = ink::DeviceFor(options->device);
   } else {
@@ -118,6 +121,9 @@ int main(int argc, char** argv) {
   }
 
   ink::GameSession game(std::move(so));
+  // An episode on its own skips the home start-up.
+  if (episode && game.refs().gameManager->menuDownloader)
+    game.refs().gameManager->menuDownloader->startUpOnActivation = false;
   if (episode) return ink::PlayEpisodeFromOptions(game, *options, episode);
   game.Start();
   if (options->headless) return RunHeadless(game, *options);

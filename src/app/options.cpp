@@ -23,6 +23,8 @@ const char* AppUsage() {
          "                           sign-in and content (https://, or http:// to this\n"
          "                           machine)\n"
          "  --allow-insecure-backend allow plain http:// to another machine\n"
+         "  --dev-identity NAME      Google and Facebook sign-ins complete as the local\n"
+         "                           identity NAME (development; letters, digits, . _ -)\n"
          "  --log-level log|warning|error|none\n"
          "                           what goes to stderr (default log)\n"
          "  --bundle EPISODE.zip     play a packed episode bundle\n"
@@ -94,6 +96,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       while (!o.backendUrl.empty() && o.backendUrl.back() == '/') o.backendUrl.pop_back();
     } else if (a == "--allow-insecure-backend") {
       o.allowInsecureBackend = true;
+    } else if (a == "--dev-identity") {
+      if (!value(o.devIdentity)) return std::nullopt;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (v == "log")

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string backendUrl;
   bool allowInsecureBackend = false;  // plain HTTP to a host other than this machine
   int logLevel = 0;                   // 0 log, 1 warning, 2 error, 3 none
+  std::string devIdentity;  // Google and Facebook sign-ins complete as this local identity
   bool help = false;
   // Playing one episode directly (authors, content made elsewhere).
   std::string bundle;       // a packed episode bundle

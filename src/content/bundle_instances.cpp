@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "content/menu_downloader.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "platform/content_bundle.h"
 #include "story/episode_info_startup.h"
@@ -106,6 +108,20 @@ bool BuildEpisodeInfo(const ContentBundle& bundle, const std::string& json,
     info.spriteImport.push_back(std::move(image));
   }
   return true;
+}
+
+void MainMenuInfoComponent::OnEnable() {
+  if (started_) return;
+  started_ = true;
+  StartRoutine(StartMenuLoad());
+}
+
+Routine MainMenuInfoComponent::StartMenuLoad() {
+  co_await WaitSeconds(0.5);
+  if (MenuDownloader* md = MenuDownloader::Instance)
+    md->StartLoading(*this);
+  else
+    LogError("menuinfo: no menu downloader in the scene to compile the catalogue");
 }
 
 MainMenuInfoComponent* CreateMenuInstance(Node& parent, const ContentBundle& bundle,

@@ -12,6 +12,7 @@
 
 #include "content/menu_records.h"
 #include "engine/behaviour.h"
+#include "engine/routine.h"
 #include "engine/sprite.h"
 #include "platform/cloud_storage.h"
 #include "rewards/game_data_records.h"
@@ -22,7 +23,8 @@ class ContentBundle;
 class Node;
 struct EpisodeInfo;
 
-// The root of the "menuinfo" instance: the catalogue and its images by id.
+// The root of the "menuinfo" instance: the catalogue and its images by id. When first
+// activated it waits half a second of game time and hands itself to the menu compilation.
 class MainMenuInfoComponent : public Behaviour {
  public:
   MainMenuInfo info;
@@ -30,6 +32,13 @@ class MainMenuInfoComponent : public Behaviour {
   // The images named by story_graphics, in order (null where an id has no image).
   std::vector<Sprite> story_graphics;
   Sprite ImageById(int id) const;
+  Routine StartMenuLoad();
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  bool started_ = false;
 };
 
 // The root of the "gamedata" instance: the delivered achievements and the login calendar.

@@ -39,6 +39,13 @@ BuildSettings LoadBuildSettings(const std::filesystem::path& file) {
       s.versionId = get("versionId");
       s.databaseUrl = get("databaseUrl");
       s.storePageLink = get("storePageLink");
+      s.privacyPolicyLink = get("privacyPolicyLink");
+      s.termsLink = get("termsLink");
+      s.googleWebClientId = get("googleWebClientId");
+      s.adAppKey = get("adAppKey");
+      s.adRevenueEventToken = get("adRevenueEventToken");
+      if (auto it = j.find("rewardedVideoSeconds"); it != j.end() && it->is_number())
+        s.rewardedVideoSeconds = it->get<double>();
     }
   }
   auto override = [](const char* name, std::string& value) {

@@ -14,6 +14,12 @@ struct BuildSettings {
   std::string versionId;
   std::string databaseUrl;  // "embedded" (or empty): the database in the data folder
   std::string storePageLink;
+  std::string privacyPolicyLink;  // opened from the settings screen
+  std::string termsLink;
+  std::string googleWebClientId;    // the OAuth web client id of the Google sign-in
+  std::string adAppKey;             // the rewarded-video SDK's app key
+  std::string adRevenueEventToken;  // the attribution event of ad revenue
+  double rewardedVideoSeconds = 0;  // how long the embedded rewarded video runs
 };
 
 // Reads `file` (empty: the build's default file), then the environment.

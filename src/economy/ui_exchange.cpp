@@ -8,6 +8,7 @@
 #include "engine/widgets.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/game_data_keys.h"
+#include "story_screens/ui_story_conversation.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -21,6 +22,12 @@ CurrencyManagement* Currencies() {
 UIManager* Screens_() {
   GameManager* gm = GameManager::Instance;
   return gm ? gm->userInterfaceManager : nullptr;
+}
+
+// A tap on an economy control is the player being there: the idle screen waits again.
+void ResetIdleTimer() {
+  if (UIStoryConversation* c = UIStoryConversation::Instance)
+    c->afkTimer = UIStoryConversation::kAfkSeconds;
 }
 
 }  // namespace
@@ -43,15 +50,18 @@ void UIExchange::SetElement() {
 }
 
 void UIExchange::Header_Coins() {
+  ResetIdleTimer();
   SetElement();
   if (UIManager* ui = Screens_()) ui->ShowScreen(Screens::Exchange, 0);
 }
 
 void UIExchange::Exchange_Close() {
+  ResetIdleTimer();
   if (UIManager* ui = Screens_()) ui->HideScreen(Screens::Exchange, 0);
 }
 
 void UIExchange::Exchange_Confirm() {
+  ResetIdleTimer();
   CurrencyManagement* cm = Currencies();
   if (!cm) {
     LogError("Exchange: no currency manager");
@@ -70,11 +80,13 @@ void UIExchange::Exchange_Confirm() {
 }
 
 void UIExchange::Debug_AddTickets(int i) {
+  ResetIdleTimer();
   if (CurrencyManagement* cm = Currencies())
     cm->CompleteTransaction(Currency::ticket, i, "DEBUG_TICKET");
 }
 
 void UIExchange::Debug_AddDiamonds(int i) {
+  ResetIdleTimer();
   if (CurrencyManagement* cm = Currencies())
     cm->CompleteTransaction(Currency::diamond, i, "DEBUG_DIAMOND");
 }

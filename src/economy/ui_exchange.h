@@ -32,7 +32,9 @@ class UIExchange : public Behaviour {
 
   void SetElement();
 
-  // The screen handlers of the economy.
+  // The screen handlers of the economy; each first gives the conversation's idle timer its full
+  // 30 seconds again. Header_Coins is what the top bar's coin button calls; the debug grants
+  // are bound to debug controls.
   void Header_Coins();
   void Exchange_Close();
   void Exchange_Confirm();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "rewards/week_row_element.h"
+#include "ui/modal_manager.h"
 
 namespace ink {
 
@@ -60,12 +63,44 @@ void WeekLoginManager::InitiateSevenDaysData() {
     } else if (i == streak) {
       rowStates[static_cast<size_t>(i)] = WeekRowState::Active;
     }
+    if (static_cast<size_t>(i) < weekRowElements.size() &&
+        weekRowElements[static_cast<size_t>(i)]) {
+      const WeekRewardsPanel& reward = WeekRowRewards[static_cast<size_t>(i)];
+      weekRowElements[static_cast<size_t>(i)]->SetWeekRowRewardElement(
+          GetCurrencySprite(reward.WeekRewardType), reward.RewardAmount,
+          rowStates[static_cast<size_t>(i)]);
+    }
   }
   if (today != added && gap <= 1) {
     keys::Write(*store, keys::kLoginRowStreak, streak + 1);
     keys::Write(*store, keys::kHasAlreadyAddedToLoginStreak, today);
     keys::Write(*store, keys::kLastDayLogged, today);
   }
+}
+
+void WeekLoginManager::TryToShowSevenDaysPopup() {
+  SettingsStore* store = services_.settings;
+  if (!store || !services_.clock) return;
+  if (services_.clock->UtcNow().day == keys::Read(*store, keys::kHasReceivedDailyRowReward)) return;
+  GameManager* gm = GameManager::Instance;
+  if (gm && gm->modalManager)
+    gm->modalManager->AddModalsToPop(Screens::SevenDaysLoginAwardPopup);
+  else
+    LogError("WeekLoginManager: no modal queue for the calendar");
+}
+
+Sprite WeekLoginManager::GetCurrencySprite(Currency currency) const {
+  const GameManager* gm = GameManager::Instance;
+  if (!gm) return {};
+  switch (currency) {
+    case Currency::coin:
+      return gm->coinSprite;
+    case Currency::diamond:
+      return gm->diamondSprite;
+    case Currency::ticket:
+      return gm->ticketsSprite;
+  }
+  return {};
 }
 
 }  // namespace ink

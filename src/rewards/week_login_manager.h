@@ -3,17 +3,20 @@
 // calendar row from the rewards the game-data bundle delivers.
 //
 // Main thread only. The streak lives in the settings store under the keys of the calendar;
-// days are UTC days of the month. The popup's rows (`WeekRowElement`) and the offer through the
-// modal queue come with the calendar popup itself; until its rows are wired, the states are
-// kept in `rowStates` for them to draw.
+// days are UTC days of the month. The rows are drawn into the popup's `WeekRowElement`s (the
+// scene sets them) and their states are kept in `rowStates`; the popup is offered through the
+// modal queue once a day until a row is collected.
 
 #include <vector>
 
 #include "core/services.h"
 #include "engine/behaviour.h"
+#include "engine/sprite.h"
 #include "rewards/game_data_records.h"
 
 namespace ink {
+
+class WeekRowElement;
 
 enum class WeekRowState : int { Over = 0, Active = 1, Upcoming = 2 };
 
@@ -34,6 +37,12 @@ class WeekLoginManager : public Behaviour {
   // bundle has loaded.
   void SetWeekRowRewards(const SevenDayLoginData& sevenDaysData);
   void InitiateSevenDaysData();
+  // Queues the calendar popup unless a row was collected today.
+  void TryToShowSevenDaysPopup();
+  Sprite GetCurrencySprite(Currency currency) const;
+
+  // The popup's rows, in order; at most weekRowCount are drawn.
+  std::vector<WeekRowElement*> weekRowElements;
 
  protected:
   void Awake() override;

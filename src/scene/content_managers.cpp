@@ -2,7 +2,7 @@
 
 #include "content/download_story.h"
 #include "core/game_manager.h"
-#include "rewards/week_login_manager.h"
+#include "scene/home_shell.h"
 #include "scene/main_scene.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
@@ -13,11 +13,11 @@ void AddContentManagers(MainSceneRefs& refs, const Services& services, bool tabl
   Node& managers = *refs.managers;
   GameManager& gm = *refs.gameManager;
   gm.modalManager = &managers.AddBehaviour<ModalManager>(services);
-  managers.AddBehaviour<WeekLoginManager>(services);
   auto& download = managers.AddBehaviour<DownloadStory>(services);
   gm.downloadStory = &download;
   download.loadingbar = tablet ? refs.uiManager->episodeLoadingBarTabletHandler
                                : refs.uiManager->episodeLoadingBarPhoneHandler;
+  AddHomeShell(refs, services);
 }
 
 }  // namespace ink

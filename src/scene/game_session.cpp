@@ -2,12 +2,16 @@
 
 #include "core/build_settings.h"
 #include "core/game_manager.h"
+#include "economy/ads_manager.h"
 #include "engine/log.h"
+#include "player/authentication.h"
 #include "player/player_manager.h"
 #include "scene/server_backend.h"
+#include "scene/rewarded_video_overlay.h"
 #include "stats/chapter_stats_manager.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_rewarded_video.h"
 
 namespace ink {
 
@@ -58,6 +62,23 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
+  const bool dev = !options.devIdentity.empty();
+  signIn_ = std::make_unique<EmbeddedSignIn>(options.dataDir / EmbeddedSignIn::kFileName,
+                                             scene_->mainThread(), *random_, dev);
+  auto provider = [&](const char* name) -> std::unique_ptr<IdentityProvider> {
+    if (dev)
+      return std::make_unique<DevIdentityProvider>(name, options.devIdentity, scene_->mainThread());
+    return std::make_unique<UnconfiguredProvider>(name, scene_->mainThread());
+  };
+  google_ = provider("google.com");
+  facebook_ = provider("facebook.com");
+  if (Authentication* a = refs_.gameManager ? refs_.gameManager->authenticationHandler : nullptr) {
+    a->auth = signIn_.get();
+    a->googleSignIn = google_.get();
+    a->facebookLogin = facebook_.get();
+  }
+  attribution_ =
+      std::make_unique<FileAttribution>(options.dataDir / FileAttribution::kFileName, *wallClock_);
   ApplyBuildSettings();
   if (remoteSignIn_) ConnectServerSignIn(*remoteSignIn_, refs_);
 }
@@ -82,11 +103,26 @@ GameSession::~GameSession() {
 
 void GameSession::ApplyBuildSettings() {
   const BuildSettings build = LoadBuildSettings();
+  // The embedded video runs the configured time; a missing setting gives a short default.
+  ads_ = std::make_unique<EmbeddedRewardedAds>(
+      scene_->mainThread(), build.rewardedVideoSeconds > 0 ? build.rewardedVideoSeconds : 5.0);
+  UIRewardedVideo& video = BuildRewardedVideoOverlay(scene_->root(), *refs_.managers);
+  ads_->SetPresenter([&video](double seconds, std::function<void(bool)> finished) {
+    video.Play(seconds, std::move(finished));
+  });
+  if (AdsManager* am = refs_.gameManager ? refs_.gameManager->adsManager : nullptr) {
+    am->ads = ads_.get();
+    am->attribution = attribution_.get();
+    am->appKey = build.adAppKey;
+    am->adRevenueEventToken = build.adRevenueEventToken;
+  }
   if (!build.databaseUrl.empty() && build.databaseUrl != "embedded")
     LogWarning("Cloud database: no client for " + build.databaseUrl +
                " in this build; using the embedded database");
   if (refs_.gameManager && refs_.gameManager->playerManager)
     refs_.gameManager->playerManager->version_id = build.versionId;
+  if (refs_.gameManager && refs_.gameManager->authenticationHandler)
+    refs_.gameManager->authenticationHandler->webClientId = build.googleWebClientId;
   if (refs_.uiManager && refs_.uiManager->chapterStatsManager)
     refs_.uiManager->chapterStatsManager->shareLink = build.storePageLink;
   for (auto* roots : {&refs_.phoneRoots, &refs_.tabletRoots}) {

@@ -18,7 +18,9 @@
 #include "platform/random.h"
 #include "platform/remote_cloud_database.h"
 #include "platform/remote_sign_in.h"
+#include "platform/rewarded_ads.h"
 #include "platform/settings_store.h"
+#include "platform/sign_in.h"
 #include "platform/social.h"
 #include "scene/main_scene.h"
 
@@ -37,6 +39,9 @@ struct SessionOptions {
   // The game server ("https://host:port"): player records, sign-in and content (its signed URLs,
   // unless storageUrl names a static host). Empty: the embedded services.
   std::string backendUrl;
+  // Google and Facebook sign-ins complete with this local identity (development and tests);
+  // empty: they fail, as no provider is configured in this build.
+  std::string devIdentity;
 };
 
 class GameSession {
@@ -59,6 +64,9 @@ class GameSession {
   EmbeddedSocial& social() { return *social_; }
   // The server's sign-in, when the game plays against a server; else null.
   RemoteSignIn* remoteSignIn() { return remoteSignIn_.get(); }
+  EmbeddedSignIn& signIn() { return *signIn_; }
+  EmbeddedRewardedAds& ads() { return *ads_; }
+  FileAttribution& attribution() { return *attribution_; }
   const DeviceInfo& device() const { return device_; }
   bool isTablet() const { return tablet_; }
 
@@ -88,6 +96,13 @@ class GameSession {
   std::unique_ptr<ThreadRetryTimer> retryTimer_;
   std::unique_ptr<CloudOutbox> outbox_;
   std::unique_ptr<EmbeddedSocial> social_;
+  // Local accounts and the two identity providers.
+  std::unique_ptr<EmbeddedSignIn> signIn_;
+  std::unique_ptr<IdentityProvider> google_;
+  std::unique_ptr<IdentityProvider> facebook_;
+  // Rewarded videos on their own full-screen screen, and the attribution file.
+  std::unique_ptr<EmbeddedRewardedAds> ads_;
+  std::unique_ptr<FileAttribution> attribution_;
   MainSceneRefs refs_;
 };
 

@@ -1,6 +1,7 @@
 #include "scene/player_managers.h"
 
 #include "core/game_manager.h"
+#include "economy/ads_manager.h"
 #include "economy/currency_management.h"
 #include "engine/node.h"
 #include "player/authentication.h"
@@ -18,6 +19,7 @@ void AddPlayerAndEconomyManagers(Node& managers, GameManager& gm, const Services
   gm.currencyManager = &managers.AddBehaviour<CurrencyManagement>(services);
   gm.playerLogEvent = &managers.AddBehaviour<PlayerLogEvent>(services);
   gm.authenticationHandler = &managers.AddBehaviour<Authentication>(services);
+  gm.adsManager = &managers.AddBehaviour<AdsManager>(services);
   managers.AddBehaviour<AchievementsManager>(services);
   managers.AddBehaviour<DailyMissionsManager>(services);
   managers.AddBehaviour<PlayerChoiceManager>(services);

@@ -37,8 +37,8 @@ void FTUEManager::Lift(Node* n, int order, bool blockInput) {
   layer.overrideSorting = true;
   if (blockInput) {
     AlphaGroup& g = n->alphaGroup() ? *n->alphaGroup() : n->AddAlphaGroup();
+    // Taps go through to the dim; the control keeps its normal look (not the disabled tint).
     g.blocksRaycasts = false;
-    g.interactable = false;
   }
   if (n->scene()) n->scene()->OnTreeChanged();
 }
@@ -53,13 +53,10 @@ void FTUEManager::Restore(Node* n) {
     else
       l->overrideSorting = false;
   }
+  // Only the input goes back: the alpha may have moved on meanwhile (a fade-in of the options).
   if (AlphaGroup* g = n->alphaGroup()) {
-    if (it->second.group) {
-      *g = *it->second.group;
-    } else {
-      g->blocksRaycasts = true;
-      g->interactable = true;
-    }
+    g->blocksRaycasts = it->second.group ? it->second.group->blocksRaycasts : true;
+    g->interactable = it->second.group ? it->second.group->interactable : true;
   }
   saved_.erase(it);
   if (n->scene()) n->scene()->OnTreeChanged();
@@ -216,14 +213,14 @@ void FTUEManager::ResetTutorialPanels() {
 void FTUEManager::ToggleConversationButtonsState(bool state) {
   Node* target = isDeviceTablet ? ftueConversationButtonsTablet : ftueConversationButtonsPhone;
   if (state)
-    Lift(target, 15, true);
+    Lift(target, orderBase + 15, true);
   else
     Restore(target);
 }
 
 void FTUEManager::ToggleInformationButtonState(bool state) {
   if (state)
-    Lift(ftueInformationButton, 15, true);
+    Lift(ftueInformationButton, orderBase + 15, true);
   else
     Restore(ftueInformationButton);
   SetActive(ftueInformationButtonCircle, state);
@@ -235,10 +232,10 @@ void FTUEManager::ToggleConversationPanelStae(bool state) {
   Node* top = isDeviceTablet ? ftueConversationTopTablet : ftueConversationTopPhone;
   Node* topRight = isDeviceTablet ? ftueConversationTopRightTablet : ftueConversationTopRightPhone;
   if (state) {
-    Lift(bubble, 15, true);
-    Lift(timer, 18, false);
-    Lift(top, 15, false);
-    Lift(topRight, 15, false);
+    Lift(bubble, orderBase + 15, true);
+    Lift(timer, orderBase + 18, false);
+    Lift(top, orderBase + 15, false);
+    Lift(topRight, orderBase + 15, false);
   } else {
     for (Node* n : {bubble, timer, top, topRight}) Restore(n);
   }
@@ -247,14 +244,14 @@ void FTUEManager::ToggleConversationPanelStae(bool state) {
 void FTUEManager::ToggleChapterEndState(bool state) {
   Node* target = isDeviceTablet ? ftueChapterEndTablet : ftueChapterEnd;
   if (state)
-    Lift(target, 15, false);
+    Lift(target, orderBase + 15, false);
   else
     Restore(target);
 }
 
 void FTUEManager::ToggleWatchAdsPanel(bool state) {
   if (state)
-    Lift(ftueWatchAds, popupOrderBase + 15, true);
+    Lift(ftueWatchAds, orderBase + 15, true);
   else
     Restore(ftueWatchAds);
   SetActive(ftueWatchAdsSecondary, state);
@@ -262,7 +259,7 @@ void FTUEManager::ToggleWatchAdsPanel(bool state) {
 
 void FTUEManager::ToggleAchievementCategory(bool state) {
   if (state)
-    Lift(ftueAchievementCategory, popupOrderBase + 15, true);
+    Lift(ftueAchievementCategory, orderBase + 15, true);
   else
     Restore(ftueAchievementCategory);
 }
@@ -288,7 +285,7 @@ void FTUEManager::ToggleAchievementElement(bool state, bool completed) {
   }
   if (!target) return;
   if (state) {
-    Lift(target, popupOrderBase + 15, false);
+    Lift(target, orderBase + 15, false);
     // The list rebuilds its layers as it lays out; set the override again a moment later.
     if (isActiveAndEnabled()) StartRoutine(ReapplyOverride(target));
   } else {

@@ -82,9 +82,10 @@ class FTUEManager : public Behaviour {
   FTUEType lastOpenedPanel = FTUEType::FirstChoice;
   bool isCurrentlyShowingTutorial = false;
   bool isDeviceTablet = false;
-  // Targets that live on a popup screen are lifted above it: the Part's orders plus this base
-  // (the popups' drawing layer). Story-screen targets use the orders as they are.
-  int popupOrderBase = 30;
+  // The tutorial draws above the reading screens and the popups (the points panel is one), so
+  // its drawing orders are the design's (dim 14, lifted control 15, timer 18) plus this base:
+  // the popups' layer. The panels' cards draw at base + 16, over whatever is lifted.
+  int orderBase = 30;
 
   // Opens the points screen for the statistics panels (ShowElement + SpriteSwapForFTUE of the
   // points screen); the scene wires it.

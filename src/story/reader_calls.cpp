@@ -34,6 +34,7 @@
 #include "story_screens/ui_story_phone.h"
 #include "story_screens/ui_story_wardrobe.h"
 #include "ui/fly_to.h"
+#include "ui/menu_widgets.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -308,7 +309,9 @@ void EpisodeReader::SetChapterStatsInitial(int chapter) {
 void EpisodeReader::TryToShowTutorialPanel(int type) {
   if (FTUEManager* f = FTUEManager::Instance) f->RequestPanel(static_cast<FTUEType>(type));
 }
-void EpisodeReader::SetHomeButtonObject() {}
+void EpisodeReader::SetHomeButtonObject() {
+  if (TopBarHandler* bar = TopBarHandler::Instance) bar->SetHomeButtonObject();
+}
 void EpisodeReader::SetTopBarNotificationInAction(bool v) {
   topBarNotificationInAction_ = v;
 }

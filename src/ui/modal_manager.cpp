@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "content/menu_downloader.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
+#include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "stats/ftue_manager.h"
+#include "story/save_manager.h"
+#include "ui/menu_widgets.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -42,11 +47,27 @@ void ModalManager::AllowModal() {
     LogError("ModalManager: no settings store to read the accepted popups from");
     return;
   }
-  if (keys::Read(*services_.settings, keys::kHasSeenTerms) != 1)
-    AddModalsToPop(Screens::TermsPopup);
-  if (keys::Read(*services_.settings, keys::kHasSeenAttention) != 1)
-    AddModalsToPop(Screens::AttentionPopup);
+  const bool terms = keys::Read(*services_.settings, keys::kHasSeenTerms) == 1;
+  const bool attention = keys::Read(*services_.settings, keys::kHasSeenAttention) == 1;
+  if (!terms) AddModalsToPop(Screens::TermsPopup);
+  if (!attention) AddModalsToPop(Screens::AttentionPopup);
+  if (terms && attention) {
+    if (MenuDownloader* md = Downloader())
+      md->ModalsAreHere();
+    else
+      LogError("ModalManager: no menu downloader to take the loading screen away");
+  }
+  FTUEManager* ftue = FTUEManager::Instance;
+  if (ftue && ftue->IsThisFirstTimeOpen()) {
+    if (gameManager) gameManager->IsEnteringInkvale = false;
+    ftue->InitiateFirstTimeOpenGame();
+  }
   RefreshUpdate();
+}
+
+MenuDownloader* ModalManager::Downloader() const {
+  if (gameManager && gameManager->menuDownloader) return gameManager->menuDownloader;
+  return MenuDownloader::Instance;
 }
 
 void ModalManager::Update() {
@@ -63,6 +84,7 @@ void ModalManager::ShowNextModal() {
   } else {
     LogError("ModalManager: no UIManager to show the popup");
   }
+  if (MenuDownloader* md = Downloader()) md->ModalsAreHere();
   RefreshUpdate();
 }
 
@@ -78,6 +100,39 @@ void ModalManager::ConfirmModal() {
 
 void ModalManager::DenyModal() {
   ConfirmModal();
+}
+
+void ModalManager::ConfirmTerms(bool b) {
+  if (services_.settings) keys::Write(*services_.settings, keys::kHasSeenTerms, b ? 1 : 0);
+  b ? ConfirmModal() : DenyModal();
+}
+
+void ModalManager::ConfirmAttention(bool b) {
+  if (services_.settings) keys::Write(*services_.settings, keys::kHasSeenAttention, b ? 1 : 0);
+  b ? ConfirmModal() : DenyModal();
+}
+
+void ModalManager::ConfirmTriggerWarning(bool b) {
+  if (services_.settings) keys::Write(*services_.settings, keys::kHasSeenTriggerWarning, b ? 1 : 0);
+  b ? ConfirmModal() : DenyModal();
+}
+
+void ModalManager::PickUpTicket() {
+  if (services_.settings && services_.clock)
+    keys::Write(*services_.settings, keys::kHasGotDailyTicket, services_.clock->UtcNow().day);
+  else
+    LogError("ModalManager: no settings store or clock to record the daily ticket");
+  if (gameManager) gameManager->freeTicket = true;
+  ConfirmModal();
+  if (gameManager && gameManager->menuController) gameManager->menuController->UpdateCurrencyUI();
+  SaveManager* save =
+      gameManager && gameManager->saveManager ? gameManager->saveManager : SaveManager::Instance;
+  if (save)
+    save->SaveAllData();
+  else
+    LogError("ModalManager: no save manager; the daily ticket is not saved");
+  isModalActive = false;
+  RefreshUpdate();
 }
 
 }  // namespace ink

@@ -11,16 +11,17 @@
 #include "core/settings_keys.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "story/episode_reader.h"
+#include "story_screens/ui_story_info_screen.h"
 #include "ui/currency_display.h"
 #include "ui/device_size.h"
 #include "ui/episode_loading_interface.h"
-#include "story/episode_reader.h"
-#include "story_screens/ui_story_info_screen.h"
-#include "ui/ui_loading_bar.h"
 #include "ui/reward_ad_tiles.h"
 #include "ui/screen_handler.h"
+#include "ui/ui_loading_bar.h"
 
 namespace ink {
 namespace {
@@ -177,7 +178,8 @@ void UIManager::StartEpisode() {
 }
 
 Routine UIManager::HideLoadingAfter() {
-  UILoadingBar* bar = isDeviceTablet ? episodeLoadingBarTabletHandler : episodeLoadingBarPhoneHandler;
+  UILoadingBar* bar =
+      isDeviceTablet ? episodeLoadingBarTabletHandler : episodeLoadingBarPhoneHandler;
   auto infoScreen = [] {
     EpisodeReader* r = EpisodeReader::Instance;
     return r ? r->uistoryinfoscreen : nullptr;

@@ -244,9 +244,10 @@ TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSl
   EXPECT_GE(openedAt - *urlAt, 3.0 - 1e-6);
   EXPECT_LE(openedAt - *urlAt, 3.0 + 2.5 / 60);
   EXPECT_EQ(download->menuInstance, nullptr) << "the menu is still on its way";
-  // The queue holds the first-run popups of a fresh install.
-  EXPECT_EQ(modals->modalsToPop,
-            (std::vector<Screens>{Screens::TermsPopup, Screens::AttentionPopup}));
+  // The queue holds the first-run popups of a fresh install, the trigger warning last.
+  EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup,
+                                                       Screens::AttentionPopup,
+                                                       Screens::TriggerWarning}));
 
   release = true;
   ASSERT_TRUE(PumpUntil(scene(), [&] { return download->menuInstance != nullptr; }));

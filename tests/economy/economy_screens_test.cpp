@@ -254,3 +254,201 @@ TEST(EconomyInTheGame, AWriteMadeWhileTheDatabaseIsGoneArrivesAfterARestart) {
 
 }  // namespace
 }  // namespace ink::test
+
+#include "scene/screens/story_look.h"
+#include "story/reader_rig.h"
+#include "story_screens/ui_story_info_screen.h"
+
+namespace ink::test {
+namespace {
+
+// The colour the frame shows at the centre of a node (the frame rendered at half size).
+Color PixelAtCentre(GameHarness& game, Node& n) {
+  const Vec2 canvas = game.scene().canvasSize();
+  HeadlessRenderer r(static_cast<int>(canvas.x) / 2, static_cast<int>(canvas.y) / 2);
+  r.Render(game.scene());
+  const Rect b = n.WorldBounds();
+  return r.PixelAt(static_cast<int>((b.x + b.w / 2) / 2), static_cast<int>((b.y + b.h / 2) / 2));
+}
+
+void SaveShot(GameHarness& game, const std::string& name) {
+  if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
+    game.Screenshot(std::string(out) + "/" + name);
+}
+
+// On a fresh install the first options come up under the first-choice panel: lifted above its
+// dim, not dimmed, but not answerable until the player closes the panel; then they are.
+TEST(TutorialInTheGame, FirstChoicePanelLiftsTheRealOptionsAndHoldsThemUntilClosed) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions options;
+    options.device = tablet ? TabletPreset() : PhonePreset();
+    ReaderRig rig(options);
+    rig.Load({E(1, 1).sub(2).chr(1).text("Pick one").choices({"Left", "Right"}).target(1),
+              E(1, 2).sub(0).text("After.").target(2), E(9, 3)});
+    rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);  // the start-up screen is done
+    rig.PlayFrom(0);
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Visible(Screens::Conversation); }, 3.0));
+    rig.h.RunFor(1.5);
+    FTUEManager& ftue = *FTUEManager::Instance;
+    Node* panel = rig.h.Find("Tutorial/FirstChoice");
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    Node* choices = tablet ? ftue.ftueConversationButtonsTablet : ftue.ftueConversationButtonsPhone;
+    ASSERT_NE(choices, nullptr);
+    ASSERT_TRUE(choices->activeInHierarchy());
+    ASSERT_NE(choices->drawLayer(), nullptr);
+    EXPECT_EQ(choices->drawLayer()->order, ftue.orderBase + 15);
+    // Above the dim: the option keeps its paper colour; the dialogue line behind is dimmed.
+    Node* option = choices->Find("Choice2");
+    EXPECT_GT(PixelAtCentre(rig.h, *option).r, 200);
+    Node* dialog = tablet ? ftue.ftueConversationBubbleTablet : ftue.ftueConversationBubblePhone;
+    EXPECT_LT(PixelAtCentre(rig.h, *dialog).r, 160);
+    SaveShot(rig.h, tablet ? "ftue_first_choice_tablet.png" : "ftue_first_choice_phone.png");
+
+    ASSERT_TRUE(rig.h.Tap(option->Path()));  // lands on the dim
+    rig.h.RunFor(0.5);
+    EXPECT_EQ(rig.Index(), 0);
+    ASSERT_TRUE(rig.h.Tap("Tutorial/FirstChoice/Card/Close"));
+    EXPECT_FALSE(panel->activeInHierarchy());
+    EXPECT_FALSE(choices->drawLayer()->overrideSorting);  // back under its screen's layer
+    ASSERT_TRUE(rig.h.Tap(option->Path()));
+    EXPECT_TRUE(rig.h.RunUntil([&] { return rig.Index() == 1; }, 5.0));
+  }
+}
+
+// Closing the emotions panel opens the real points panel and walks its three parts, each
+// raised above the dim in turn, and leaves the panel's rows on their own layer afterwards.
+TEST(TutorialInTheGame, StatisticsPanelsRaiseThePartsOfThePointsPanel) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions options;
+    options.device = tablet ? TabletPreset() : PhonePreset();
+    ReaderRig rig(options);
+    WireReadingScreens(*rig.reader, rig.h.refs());
+    rig.Load({E(1, 1).sub(0).text("A quiet line.").target(1), E(9, 2)});
+    rig.PlayFrom(0);
+    UIManager& ui = *rig.h.refs().uiManager;
+    ui.HideScreen(Screens::Loading, 0);
+    ui.ShowScreen(Screens::Info, 0);
+    rig.h.RunFrames(2);
+    FTUEManager& ftue = *FTUEManager::Instance;
+    ftue.RequestPanel(FTUEType::EmotionsPopup);
+    rig.h.RunFrames(2);
+    ASSERT_TRUE(rig.h.Find("Tutorial/EmotionsPopup")->activeInHierarchy());
+    ASSERT_NE(ftue.ftueInformationButton, nullptr);
+    EXPECT_TRUE(ftue.ftueInformationButtonCircle->activeInHierarchy());
+    SaveShot(rig.h, tablet ? "ftue_emotions_tablet.png" : "ftue_emotions_phone.png");
+    ASSERT_TRUE(rig.h.Tap("Tutorial/EmotionsPopup/Card/Close"));
+    rig.h.RunFrames(2);
+    const char* steps[] = {"StatisticsFirst", "StatisticsSecond", "StatisticsThird"};
+    Node* parts[] = {ftue.ftueInformationPlot, ftue.ftueInformationLoveInterest,
+                     ftue.ftueInformationEthos};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(steps[i]);
+      ASSERT_TRUE(rig.h.RunUntil(
+          [&] { return rig.h.Find(std::string("Tutorial/") + steps[i])->activeInHierarchy(); },
+          1.0));
+      ASSERT_NE(parts[i], nullptr);
+      EXPECT_TRUE(parts[i]->activeInHierarchy());
+      Node* row = parts[i]->parent();
+      ASSERT_NE(row->drawLayer(), nullptr);
+      EXPECT_TRUE(row->drawLayer()->overrideSorting);
+      EXPECT_EQ(row->drawLayer()->order, ftue.orderBase + 15);
+      if (i == 0) {
+        ASSERT_NE(rig.reader->uistoryinfoscreen, nullptr);
+        EXPECT_TRUE(rig.reader->uistoryinfoscreen->isDisplayed);
+        EXPECT_TRUE(rig.Visible(Screens::Info));
+        SaveShot(rig.h, tablet ? "ftue_stats_tablet.png" : "ftue_stats_phone.png");
+      }
+      // The way on is not under the points panel's own backdrop.
+      ASSERT_TRUE(rig.h.Tap(std::string("Tutorial/") + steps[i] + "/Card/Close"));
+      rig.h.RunFrames(1);
+      EXPECT_FALSE(row->drawLayer()->overrideSorting);
+    }
+    rig.h.RunFor(0.5);
+    EXPECT_FALSE(ftue.isCurrentlyShowingTutorial);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test
+
+#include "story_screens/ui_story_conversation.h"
+
+namespace ink::test {
+namespace {
+
+// Each economy handler is a player's tap: the idle screen starts counting from 30 again.
+TEST(EconomyScreens, EveryEconomyHandlerRestartsTheIdleCountdown) {
+  GameHarness game;
+  game.RunFrames(2);
+  UIExchange& ex = *game.refs().uiManager->exchangeDiamonsHandler;
+  UIStoryConversation* conv = UIStoryConversation::Instance;
+  ASSERT_NE(conv, nullptr);
+  const std::pair<const char*, std::function<void()>> handlers[] = {
+      {"Header_Coins", [&] { ex.Header_Coins(); }},
+      {"Exchange_Close", [&] { ex.Exchange_Close(); }},
+      {"Exchange_Confirm", [&] { ex.Exchange_Confirm(); }},
+      {"Debug_AddTickets", [&] { ex.Debug_AddTickets(2); }},
+      {"Debug_AddDiamonds", [&] { ex.Debug_AddDiamonds(3); }},
+  };
+  for (const auto& [name, call] : handlers) {
+    SCOPED_TRACE(name);
+    conv->afkTimer = 4;
+    call();
+    EXPECT_FLOAT_EQ(conv->afkTimer, UIStoryConversation::kAfkSeconds);
+  }
+  CurrencyManagement& cm = *game.refs().gameManager->currencyManager;
+  EXPECT_EQ(cm.currency_tickets, 2);
+  EXPECT_EQ(cm.currency_diamonds, 3);
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The footer's tutorials lift the rewards screen's ad tiles and the profile's first category
+// above the dim, input off, and give them back when the panel closes.
+TEST(TutorialInTheGame, FooterPanelsLiftTheAdTilesAndTheFirstCategory) {
+  struct Case {
+    FTUEType type;
+    Screens screen;
+    const char* panel;
+    Node* FTUEManager::*target;
+  };
+  const Case cases[] = {
+      {FTUEType::WatchAds, Screens::Rewards, "WatchAds", &FTUEManager::ftueWatchAds},
+      {FTUEType::AchievementCategory, Screens::Profile, "AchievementCategory",
+       &FTUEManager::ftueAchievementCategory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    GameHarness game;
+    game.RunFrames(2);
+    UIManager& ui = *game.refs().uiManager;
+    ui.HideAllScreens(0);
+    ui.ShowScreen(c.screen, 0);
+    game.RunFrames(2);
+    FTUEManager& ftue = *FTUEManager::Instance;
+    Node* target = ftue.*c.target;
+    ASSERT_NE(target, nullptr);
+    ftue.RequestPanel(c.type);
+    game.RunFrames(2);
+    ASSERT_NE(target->drawLayer(), nullptr);
+    EXPECT_EQ(target->drawLayer()->order, ftue.orderBase + 15);
+    EXPECT_FALSE(target->alphaGroup()->blocksRaycasts);
+    if (c.type == FTUEType::WatchAds) {
+      EXPECT_TRUE(ftue.ftueWatchAdsSecondary->activeInHierarchy());
+    }
+    SaveShot(game, std::string("ftue_") + c.panel + "_phone.png");
+    ASSERT_TRUE(game.Tap(std::string("Tutorial/") + c.panel + "/Card/Close"));
+    EXPECT_TRUE(target->alphaGroup()->blocksRaycasts);
+    EXPECT_FALSE(target->drawLayer()->overrideSorting &&
+                 target->drawLayer()->order == ftue.orderBase + 15);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -237,7 +237,7 @@ TEST(Tutorial, ClosingEmotionsLeadsThroughTheThreeStatisticsPanels) {
   t.rig.ftue->RequestPanel(FTUEType::EmotionsPopup);
   ASSERT_TRUE(t.Up(FTUEType::EmotionsPopup));
   ASSERT_NE(t.rig.ftue->ftueInformationButton->drawLayer(), nullptr);
-  EXPECT_EQ(t.rig.ftue->ftueInformationButton->drawLayer()->order, 15);
+  EXPECT_EQ(t.rig.ftue->ftueInformationButton->drawLayer()->order, t.rig.ftue->orderBase + 15);
   EXPECT_FALSE(t.rig.ftue->ftueInformationButton->alphaGroup()->blocksRaycasts);
   t.rig.ftue->HideTutorialPanel();
   EXPECT_EQ(t.pointsOpened, 1);

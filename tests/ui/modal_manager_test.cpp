@@ -30,6 +30,7 @@ TEST(ModalManager, OpensOnceAndShowsTheUnacceptedPopupsOneAtATime) {
   EXPECT_FALSE(Visible(h, Screens::DailyTicketPopup)) << "the queue is still closed";
 
   keys::Write(h.settings(), keys::kHasSeenTerms, 1);
+  keys::Write(h.settings(), keys::kFtueFirstOpen, 1);  // not the first run: no trigger warning
   modals->AllowModal();
   EXPECT_EQ(modals->modalsToPop,
             (std::vector<Screens>{Screens::DailyTicketPopup, Screens::AttentionPopup}));
