@@ -6,8 +6,8 @@
 #include "engine/log.h"
 #include "player/authentication.h"
 #include "player/player_manager.h"
-#include "scene/server_backend.h"
 #include "scene/rewarded_video_overlay.h"
+#include "scene/server_backend.h"
 #include "stats/chapter_stats_manager.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
@@ -80,7 +80,10 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   attribution_ =
       std::make_unique<FileAttribution>(options.dataDir / FileAttribution::kFileName, *wallClock_);
   ApplyBuildSettings();
-  if (remoteSignIn_) ConnectServerSignIn(*remoteSignIn_, refs_);
+  if (remoteSignIn_) {
+    serverSignIn_ = MakeServerSignInService(*remoteSignIn_, scene_->mainThread());
+    ConnectServerSignIn(*serverSignIn_, refs_);
+  }
 }
 
 GameSession::~GameSession() {
@@ -88,6 +91,7 @@ GameSession::~GameSession() {
   // made while the scene goes stay in the outbox's journal for the next run.
   if (cloudDatabase_) cloudDatabase_->Close();
   if (remoteDatabase_) remoteDatabase_->Close();
+  serverSignIn_.reset();
   remoteSignIn_.reset();
   if (retryTimer_) retryTimer_->Cancel();
   // Transfers post into the scene's queue: they stop before it goes.

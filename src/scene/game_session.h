@@ -92,6 +92,7 @@ class GameSession {
   std::unique_ptr<EmbeddedCloudDatabase> cloudDatabase_;
   // With a game server: its sign-in and database (the outbox then sits in front of the latter).
   std::unique_ptr<RemoteSignIn> remoteSignIn_;
+  std::unique_ptr<SignInService> serverSignIn_;  // the game's view of remoteSignIn_
   std::unique_ptr<RemoteCloudDatabase> remoteDatabase_;
   std::unique_ptr<ThreadRetryTimer> retryTimer_;
   std::unique_ptr<CloudOutbox> outbox_;

@@ -6,6 +6,8 @@
 
 #include "core/game_manager.h"
 #include "engine/log.h"
+#include "engine/main_thread_queue.h"
+#include "engine/worker_executor.h"
 #include "platform/remote_http.h"
 #include "platform/remote_sign_in.h"
 #include "player/authentication.h"
@@ -21,27 +23,72 @@ std::string DeviceId() {
   return id;
 }
 
-void ConnectServerSignIn(RemoteSignIn& signIn, MainSceneRefs& refs) {
-  if (!refs.gameManager || !refs.gameManager->authenticationHandler) return;
-  Authentication* auth = refs.gameManager->authenticationHandler;
-  // One sign-in at a time: a second Authenticate while one runs has nothing to add.
-  auto running = std::make_shared<bool>(false);
-  auth->signIn = [&signIn, auth, running] {
-    if (*running) return;
-    *running = true;
-    signIn.Start([auth, running](RemoteSignInResult r) {
-      *running = false;
-      if (Authentication::Instance != auth) return;  // the scene went meanwhile
-      if (!r.ok) {
-        LogError("SignInAnonymouslyAsync encountered an error: " + r.error);
-        return;
+namespace {
+
+class ServerSignInService final : public SignInService {
+ public:
+  ServerSignInService(RemoteSignIn& signIn, MainThreadQueue& queue)
+      : signIn_(signIn), queue_(queue), tokens_(queue, 1) {}
+
+  const SignInUser* CurrentUser() const override {
+    const std::string id = signIn_.UserId();
+    if (id.empty()) return nullptr;
+    if (user_.userId != id) user_ = SignInUser{id, "", "", "", "server"};
+    return &user_;
+  }
+  void SignInAnonymously(Done done) override {
+    signIn_.SignInAsGuest(Completion("anonymous", std::move(done)));
+  }
+  void SignInWithCredential(const SignInCredential& credential, Done done) override {
+    if (credential.provider == "google.com") {
+      signIn_.SignInWithGoogle(credential.token, Completion(credential.provider, std::move(done)));
+    } else if (credential.provider == "facebook.com") {
+      signIn_.SignInWithFacebook(credential.token,
+                                 Completion(credential.provider, std::move(done)));
+    } else {
+      queue_.Post([done = std::move(done), what = credential.Describe()] {
+        done({SignInStatus::Failed, what + ": not a provider the server knows", std::nullopt});
+      });
+    }
+  }
+  void SignOut() override { signIn_.SignOut(); }
+  // Token() may block on a refresh: it runs on this service's own worker.
+  void GetIdToken(bool, TokenDone done) override {
+    auto token = std::make_shared<std::string>();
+    tokens_.Run([this, token] { *token = signIn_.Token(); },
+                [token, done = std::move(done)] { done(*token); });
+  }
+
+ private:
+  RemoteSignIn::Done Completion(std::string provider, Done done) {
+    return [provider = std::move(provider), done = std::move(done)](RemoteSignInResult r) {
+      SignInResult result;
+      if (r.ok) {
+        result.status = SignInStatus::Succeeded;
+        result.user = SignInUser{r.userId, "", "", "", provider};
+      } else {
+        result.error = r.error;
       }
-      if (r.firstLogin)
-        auth->FirstTimeLogin(r.userId);
-      else
-        auth->OnAuthenticateCompleted(r.userId);
-    });
-  };
+      done(result);
+    };
+  }
+
+  RemoteSignIn& signIn_;
+  MainThreadQueue& queue_;
+  WorkerExecutor tokens_;
+  mutable SignInUser user_;
+};
+
+}  // namespace
+
+std::unique_ptr<SignInService> MakeServerSignInService(RemoteSignIn& signIn,
+                                                       MainThreadQueue& queue) {
+  return std::make_unique<ServerSignInService>(signIn, queue);
+}
+
+void ConnectServerSignIn(SignInService& service, MainSceneRefs& refs) {
+  if (refs.gameManager && refs.gameManager->authenticationHandler)
+    refs.gameManager->authenticationHandler->auth = &service;
 }
 
 void StartServerSignIn(MainSceneRefs& refs) {
