@@ -17,7 +17,6 @@ constexpr Color kWoodDark{58, 36, 26, 255};
 constexpr Color kBrass{214, 160, 64, 255};
 constexpr Color kBrassDark{150, 104, 36, 255};
 constexpr Color kBone{226, 218, 196, 255};
-constexpr Color kGlass{52, 70, 128, 255};
 constexpr Color kFlame{255, 200, 90, 255};
 
 using Draw = void (*)(Node&, float);
