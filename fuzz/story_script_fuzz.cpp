@@ -2,9 +2,6 @@
 // the decompiled script again, which must give the same episode file. The script is compiled
 // against the sample book; an input holding a NUL byte is "book text NUL script text" instead,
 // so the book parser gets fuzzed too.
-//
-// The compiler is moving from src/story/script to src/authoring; the target builds against
-// either.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +12,6 @@
 #include <string_view>
 
 #include "engine/log.h"
-#if __has_include("authoring/compiler.h")
 #include "authoring/book.h"
 #include "authoring/checker.h"
 #include "authoring/compiler.h"
@@ -23,15 +19,6 @@
 #include "authoring/diagnostics.h"
 #include "authoring/graph.h"
 #include "authoring/stats.h"
-#else
-#include "story/script/book.h"
-#include "story/script/checker.h"
-#include "story/script/compiler.h"
-#include "story/script/decompiler.h"
-#include "story/script/diagnostics.h"
-#include "story/script/graph.h"
-#include "story/script/stats.h"
-#endif
 
 namespace {
 

@@ -25,3 +25,50 @@ if(window_test_sources)
   set_tests_properties(window_click PROPERTIES TIMEOUT 180 ENVIRONMENT "${window_env}"
     SKIP_RETURN_CODE 77)
 endif()
+
+# The books must check clean: no errors and no warnings, all episodes together (flags of one
+# episode tested by a later one), with the art folder the bundles are packed from.
+add_test(NAME books_velmora_check
+  COMMAND inkvale-story check --art ${PROJECT_SOURCE_DIR}/books/art/velmora
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode1.story ${PROJECT_SOURCE_DIR}/books/velmora/episode2.story
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode3.story ${PROJECT_SOURCE_DIR}/books/velmora/episode4.story
+    ${PROJECT_SOURCE_DIR}/books/velmora/episode5.story)
+set_tests_properties(books_velmora_check PROPERTIES
+  PASS_REGULAR_EXPRESSION "no problems found" FAIL_REGULAR_EXPRESSION "warning|error")
+
+# Zenquil checks clean the same way; then its episodes, the home catalogue and the game data
+# pack into bundles that the game's reader accepts.
+add_test(NAME books_zenquil_check
+  COMMAND inkvale-story check --art ${PROJECT_SOURCE_DIR}/books/art/zenquil
+    ${PROJECT_SOURCE_DIR}/books/zenquil/episode1.story ${PROJECT_SOURCE_DIR}/books/zenquil/episode2.story
+    ${PROJECT_SOURCE_DIR}/books/zenquil/episode3.story ${PROJECT_SOURCE_DIR}/books/zenquil/episode4.story
+    ${PROJECT_SOURCE_DIR}/books/zenquil/episode5.story)
+set_tests_properties(books_zenquil_check PROPERTIES
+  PASS_REGULAR_EXPRESSION "no problems found" FAIL_REGULAR_EXPRESSION "warning|error")
+add_test(NAME books_zenquil_catalogue_gamedata_pack
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:inkvale-story> -DSRC=${PROJECT_SOURCE_DIR}
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/zenquil_pack -P ${PROJECT_SOURCE_DIR}/books/zenquil/pack_check.cmake)
+set_tests_properties(books_zenquil_catalogue_gamedata_pack PROPERTIES TIMEOUT 300)
+
+# The bot plays each book's five packed episodes in order, one data folder per seed so that
+# later episodes see the earlier ones' choices; every run must reach the end of its episode with
+# no error from content, and over the seeds every episode must have 95 % of its elements played.
+# Even seeds get diamonds for each run so paid options are taken too. Sanitizer builds play
+# five seeds for the errors and endings only: the coverage needs more seeds than they have time for.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  if(INKVALE_SANITIZE)
+    set(_play_seeds 5)
+    set(_play_min 0)
+  else()
+    set(_play_seeds 16)
+    set(_play_min 0.95)
+  endif()
+  add_test(NAME books_bot_plays_both_books
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/books/play_books.py
+      --inkvale $<TARGET_FILE:inkvale> --content ${INKVALE_CONTENT_DIR}
+      --compiled ${CMAKE_BINARY_DIR}/content-work --book vlm=velmora --book zql=zenquil
+      --seeds ${_play_seeds} --min-coverage ${_play_min} --jobs 6)
+  set_tests_properties(books_bot_plays_both_books PROPERTIES TIMEOUT 900 PROCESSORS 6
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+endif()

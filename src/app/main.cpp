@@ -2,10 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/play_episode.h"
+#include "content/menu_downloader.h"
+#include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/render/headless.h"
 #include "engine/window.h"
@@ -14,6 +21,25 @@
 #include "scene/game_session.h"
 
 namespace {
+
+// A data folder for one run, removed at exit.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    std::error_code ec;
+    auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    for (int i = 0; i < 100 && path.empty(); ++i) {
+      auto candidate = base / ("inkvale-episode-" + std::to_string(std::random_device{}()) + "-" +
+                               std::to_string(i));
+      if (std::filesystem::create_directory(candidate, ec)) path = candidate;
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
 
 int RunHeadless(ink::GameSession& game, const ink::AppOptions& o) {
   for (int i = 0; i < o.frames; ++i) game.scene().Frame();
@@ -59,11 +85,31 @@ int main(int argc, char** argv) {
   }
   ink::SetStderrLogLevel(options->logLevel);
 
+  std::shared_ptr<ink::EpisodeInfo> episode;
+  std::optional<ScratchFolder> scratch;
+  if (options->PlaysEpisode()) {
+    std::string error;
+    episode = ink::LoadEpisodeForOptions(*options, error);
+    if (!episode) {
+      std::fprintf(stderr, "inkvale: %s\n", error.c_str());
+      return 1;
+    }
+    // An episode played on its own keeps its saves apart from the player's own books.
+    if (options->dataDir.empty()) {
+      scratch.emplace();
+      if (scratch->path.empty()) return 1;
+      options->dataDir = scratch->path.string();
+    }
+  }
   auto dataDir = ink::PrepareDataFolder(options->dataDir);
   if (!dataDir) return 1;
 
   ink::SessionOptions so;
   so.dataDir = *dataDir;
+  so.contentDir = options->contentDir;
+  so.storageUrl = options->storageUrl;
+  so.backendUrl = options->backendUrl;
+  so.devIdentity = options->devIdentity;
   if (options->deviceGiven) {
     so.device = ink::DeviceFor(options->device);
   } else {
@@ -75,6 +121,10 @@ int main(int argc, char** argv) {
   }
 
   ink::GameSession game(std::move(so));
+  // An episode on its own skips the home start-up.
+  if (episode && game.refs().gameManager->menuDownloader)
+    game.refs().gameManager->menuDownloader->startUpOnActivation = false;
+  if (episode) return ink::PlayEpisodeFromOptions(game, *options, episode);
   game.Start();
   if (options->headless) return RunHeadless(game, *options);
   return RunWindowed(game, *options);

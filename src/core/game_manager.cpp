@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "platform/audio.h"
 #include "platform/settings_store.h"
+#include "story/episode_reader.h"
 
 namespace ink {
 
@@ -40,6 +41,16 @@ void GameManager::ToggleAudioGameplay(bool state) {
   if (!state) {
     audioSourceComponent->StopBackground();
     return;
+  }
+  // Each book has its own sound; it is loaded when that book's reading starts.
+  if (episodeReader && episodeReader->CurrentStoryId &&
+      *episodeReader->CurrentStoryId != backgroundFor_) {
+    backgroundFor_ = *episodeReader->CurrentStoryId;
+    const std::filesystem::path file = BookSoundFile(backgroundFor_);
+    if (file.empty())
+      LogWarning("GM: no background sound for " + backgroundFor_);
+    else
+      audioSourceComponent->LoadBackground(file);
   }
   // Absent means on; anything stored other than 1 (0, or a stray string) means off.
   const SettingsStore* store = services_.settings;

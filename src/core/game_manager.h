@@ -4,6 +4,7 @@
 // images several screens share. The scene wires the references; most managers arrive with
 // later features and stay null until then.
 
+#include <string>
 #include <string_view>
 
 #include "core/services.h"
@@ -77,6 +78,7 @@ class GameManager : public Behaviour {
 
  private:
   Services services_;
+  std::string backgroundFor_;  // the book whose sound the audio player holds
 };
 
 }  // namespace ink

@@ -12,6 +12,8 @@ class AudioPlayer;
 class Vibrator;
 class Random;
 struct DeviceInfo;
+class CloudDatabase;
+class SocialService;
 
 struct Services {
   SettingsStore* settings = nullptr;
@@ -20,6 +22,8 @@ struct Services {
   Vibrator* vibrator = nullptr;
   Random* random = nullptr;
   const DeviceInfo* device = nullptr;  // platform id and screen metrics
+  CloudDatabase* cloudDatabase = nullptr;  // the player records (with the durable outbox)
+  SocialService* social = nullptr;         // link shares
 };
 
 }  // namespace ink

@@ -385,7 +385,13 @@ void NotifyValueChanged(const InputField& f) {
 }  // namespace
 
 void Scene::HandleText(const std::string& text) {
-  if (!focused_ || !focused_->inputField()) return;
+  if (!focused_ || !focused_->inputField()) {
+    if (onUnhandledText) {
+      const auto hook = onUnhandledText;  // it may replace itself
+      hook(text);
+    }
+    return;
+  }
   InputField& f = *focused_->inputField();
   std::string_view rest = text;
   bool changed = false;
@@ -412,7 +418,13 @@ void Scene::HandleText(const std::string& text) {
 }
 
 void Scene::HandleKey(Key key) {
-  if (!focused_ || !focused_->inputField()) return;
+  if (!focused_ || !focused_->inputField()) {
+    if (onUnhandledKey) {
+      const auto hook = onUnhandledKey;  // it may replace itself
+      hook(key);
+    }
+    return;
+  }
   InputField& f = *focused_->inputField();
   switch (key) {
     case Key::Backspace:
@@ -452,30 +464,35 @@ void Scene::UpdateAnimators(float dt) {
         auto it = a->states.find(a->currentState);
         if (it != a->states.end()) {
           const AnimatorClip& clip = it->second;
+          // A finished one-shot clip has already applied its last pose; applying it again every
+          // frame would mark the tree changed and redraw an idle screen forever.
+          const bool settled = !clip.loop && a->stateTime >= clip.duration;
           a->stateTime += dt;
           float t = a->stateTime;
           if (clip.loop && clip.duration > 0)
             t = std::fmod(t, clip.duration);
           else
             t = std::min(t, clip.duration);
-          // Written only when they differ: a clip at rest must not count as a change every
-          // frame, or a routine waiting on a condition would keep the loop awake.
-          if (!clip.alpha.empty()) {
-            const float alpha = Sample(clip.alpha, t, LerpF);
-            if (!n->alphaGroup() || n->alphaGroup()->alpha != alpha)
-              n->AddAlphaGroup().alpha = alpha;
-          }
-          if (!clip.scale.empty()) {
-            const Vec2 scale = Sample(clip.scale, t, LerpV);
-            if (!(n->rect().scale == scale)) n->EditRect().scale = scale;
-          }
-          if (!clip.offset.empty()) {
-            if (!a->restCaptured) {
-              a->restOffset = n->rect().anchoredPosition;
-              a->restCaptured = true;
+          if (!settled) {
+            // Written only when they differ: a clip at rest must not count as a change every
+            // frame, or a routine waiting on a condition would keep the loop awake.
+            if (!clip.alpha.empty()) {
+              const float alpha = Sample(clip.alpha, t, LerpF);
+              if (!n->alphaGroup() || n->alphaGroup()->alpha != alpha)
+                n->AddAlphaGroup().alpha = alpha;
             }
-            const Vec2 position = a->restOffset + Sample(clip.offset, t, LerpV);
-            if (!(n->rect().anchoredPosition == position)) n->SetAnchoredPosition(position);
+            if (!clip.scale.empty()) {
+              const Vec2 scale = Sample(clip.scale, t, LerpV);
+              if (!(n->rect().scale == scale)) n->EditRect().scale = scale;
+            }
+            if (!clip.offset.empty()) {
+              if (!a->restCaptured) {
+                a->restOffset = n->rect().anchoredPosition;
+                a->restCaptured = true;
+              }
+              const Vec2 position = a->restOffset + Sample(clip.offset, t, LerpV);
+              if (!(n->rect().anchoredPosition == position)) n->SetAnchoredPosition(position);
+            }
           }
           if (!clip.loop && a->stateTime >= clip.duration && !clip.next.empty()) {
             a->Play(clip.next);

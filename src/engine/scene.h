@@ -6,6 +6,7 @@
 // they change). Rendering is done by the caller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class Scene {
   // when none.
   Node* HitTest(Vec2 canvasPos);
   Node* focusedInput() const { return focused_; }
+  // Keys and typed text that no focused input field takes, for game shortcuts (Space and digits
+  // arrive as text). Called while input is delivered, at the start of a frame.
+  std::function<void(Key)> onUnhandledKey;
+  std::function<void(std::string_view)> onUnhandledText;
   void Focus(Node* inputNode);
 
   // Layout of every dirty subtree.

@@ -74,6 +74,7 @@ struct InputField {
   int characterLimit = 0;  // 0: unlimited (counted in UTF-8 code points)
   bool interactable = true;
   bool focused = false;
+  bool caretVisible = true;  // a blinking caret turns this on and off between frames
   std::function<void(const std::string&)> onValueChanged;
   std::function<void(const std::string&)> onEndEdit;
   Color textColor{20, 20, 20, 255};

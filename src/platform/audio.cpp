@@ -1,6 +1,9 @@
 #include "platform/audio.h"
 
+#include <cctype>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -78,6 +81,31 @@ bool AudioPlayer::LoadBackground(const std::filesystem::path& file) {
   s.loaded = true;
   if (s.playing) s.Start();
   return true;
+}
+
+std::filesystem::path BookSoundFile(std::string_view title, const std::filesystem::path& folder) {
+  // The title comes from content: letters and digits only, so it can only name a file here.
+  std::string name;
+  for (char c : title) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (name.empty()) return {};
+  name += ".ogg";
+  std::error_code ec;
+  std::vector<std::filesystem::path> places;
+  if (!folder.empty()) {
+    places.push_back(folder);
+  } else {
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    places = {exe.parent_path() / "sounds", exe.parent_path().parent_path() / "sounds"};
+  }
+  for (const auto& place : places) {
+    const std::filesystem::path file = place / name;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+  }
+  return {};
 }
 
 bool AudioPlayer::HasBackground() const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace ink {
 
@@ -40,6 +41,12 @@ class AudioPlayer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The looping sound of a book: "<title in lower case>.ogg" in the "sounds" folder the build
+// writes beside the game (one folder up for tests and benchmarks), or in `folder` when given.
+// Empty when there is no such file or the title is not a plain name.
+std::filesystem::path BookSoundFile(std::string_view title,
+                                    const std::filesystem::path& folder = {});
 
 // One short vibration. Desktops cannot vibrate, so this only logs and counts requests, which
 // tests read back.

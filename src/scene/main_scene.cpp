@@ -6,9 +6,12 @@
 
 #include "core/game_manager.h"
 #include "engine/log.h"
+#include "scene/content_managers.h"
 #include "scene/layout_metrics.h"
+#include "scene/player_managers.h"
 #include "scene/screens/screen_builders.h"
 #include "scene/style_kit.h"
+#include "scene/tutorial_panels.h"
 #include "ui/custom_console.h"
 #include "ui/ui_manager.h"
 
@@ -71,6 +74,7 @@ MainSceneRefs BuildMainScene(Scene& scene, const Services& services, bool tablet
   refs.gameManager = &managers.AddBehaviour<GameManager>(services);
   refs.uiManager = &managers.AddBehaviour<UIManager>(services);
   refs.gameManager->userInterfaceManager = refs.uiManager;
+  AddPlayerAndEconomyManagers(managers, *refs.gameManager, services);
 
   Node& screens = root.AddChild("Screens");
   screens.Stretch();
@@ -86,6 +90,9 @@ MainSceneRefs BuildMainScene(Scene& scene, const Services& services, bool tablet
       if (!roots.count(row.id)) LogError(fmt::format("Scene: {} made no root", row.name));
     }
   }
+  AddContentManagers(refs, services, tablet);
+
+  BuildTutorialPanels(root, refs, tablet);
 
   Node& console = root.AddChild("Console");
   console.Stretch();

@@ -11,13 +11,17 @@
 #include "core/settings_keys.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "story/episode_reader.h"
+#include "story_screens/ui_story_info_screen.h"
 #include "ui/currency_display.h"
 #include "ui/device_size.h"
 #include "ui/episode_loading_interface.h"
 #include "ui/reward_ad_tiles.h"
 #include "ui/screen_handler.h"
+#include "ui/ui_loading_bar.h"
 
 namespace ink {
 namespace {
@@ -162,6 +166,35 @@ void UIManager::ToggleScreenHandler(Screens screenToActivate, bool state) {
     loading->SetEpisodeLoadingElements(
         "Episode " + std::to_string(CurrentChapterOfCurrentBook(*readerChapterState)));
   }
+}
+
+void UIManager::StartEpisode() {
+  EpisodeReader* reader = EpisodeReader::Instance;
+  if (reader)
+    reader->PlayEpisode();
+  else
+    LogError("UIManager: StartEpisode without a reader");
+  if (isActiveAndEnabled()) StartRoutine(HideLoadingAfter());
+}
+
+Routine UIManager::HideLoadingAfter() {
+  UILoadingBar* bar =
+      isDeviceTablet ? episodeLoadingBarTabletHandler : episodeLoadingBarPhoneHandler;
+  auto infoScreen = [] {
+    EpisodeReader* r = EpisodeReader::Instance;
+    return r ? r->uistoryinfoscreen : nullptr;
+  };
+  // Toggled twice so the points panel is laid out behind the loading screen.
+  if (UIStoryInfoScreen* info = infoScreen()) info->ShowElement();
+  if (bar) bar->SetLoadingProgress(0.9f);
+  co_await WaitSeconds(1);
+  if (bar) bar->SetLoadingProgress(0.95f);
+  co_await WaitSeconds(1);
+  if (bar) bar->SetLoadingProgress(1);
+  if (UIStoryInfoScreen* info = infoScreen()) info->ShowElement();
+  co_await WaitSeconds(0.5);
+  HideScreen(Screens::EpisodeLoading, 0);
+  HideScreen(Screens::LoadingBackground, 0);
 }
 
 }  // namespace ink

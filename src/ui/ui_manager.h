@@ -7,7 +7,10 @@
 // made in one frame with the same delay act together, in the order made. Navigation relies on
 // that: HideAllScreens(0) followed by ShowScreen(A, 0) in one frame leaves A up and listed.
 
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +34,14 @@ class UISerieOverview;
 class UIExchange;
 class sendToSprite;
 class ChapterStatsManager;
+class Browser;
+class TopBarHandler;
+struct Animator;
 
 class UIManager : public Behaviour {
  public:
   explicit UIManager(const Services& services);
+  ~UIManager() override;
 
   // The registry: one screen root per id, one field per field column of core/screen_table.h
   // (exchangeHandler, characterPhoneHandler, characterTabletHandler, ...). The tablet fields
@@ -78,6 +85,8 @@ class UIManager : public Behaviour {
   CurrencyDisplay* currencyDisplay = nullptr;
   ReaderChapterState* readerChapterState = nullptr;
   RewardAdTiles* rewardAdTiles = nullptr;
+  // Sends the coins of a watched ad tile to the top bar (the rewards screen binds it).
+  std::function<void(int tile)> adRewardSendSprite;
 
   void ShowScreen(Screens screenToShow, float delay);
   void HideScreen(Screens screenToHide, float delay);
@@ -87,6 +96,9 @@ class UIManager : public Behaviour {
   Routine HideScreenAsync(Screens screenToHide, float delay);
   Routine HideAllScreensAsync(float delay);
 
+  // Whether the id is in currentlyVisibleScreens.
+  bool IsListed(Screens screen) const;
+
   // Activates or deactivates the id's screen at once, with its extras; the list is untouched.
   void ToggleScreenHandler(Screens screenToActivate, bool state);
 
@@ -95,6 +107,73 @@ class UIManager : public Behaviour {
   ScreenHandler* HandlerFor(Screens screen) const;
 
   float DeviceDiagonalSizeInInches() const;
+
+  // The ad ladder of the rewards screen (ui_manager_ads.cpp): a tile's play button starts a coin
+  // video; after its reward the tiles go grey and the next one becomes playable 3 s later.
+  void Rewards_WatchAd(int i);
+  void AdWatchedSuccessfuly();
+  Routine DelayActivateReadyAd();
+
+  // Home, navigation and settings: the handlers the shell's buttons call (ui_manager_home.cpp).
+  // Bottom bar.
+  void Footer_Home();
+  void Footer_Profile();
+  void Footer_Rewards();
+  void Footer_Settings();
+  // Home screen and overviews.
+  void Home_OpenOverview();
+  void Home_CloseOverview();
+  void ChangeFeaturedInfo(const std::string& storyTitle, const std::string& episode,
+                          const std::string& bios, const std::string& button, int nextChapter);
+  void TryShowTriggerWarning();
+  // Starting and leaving a story.
+  void ResumeStoryEpisode();
+  void Home_PlayFeatured();
+  void ReturnToMenuFromStory();
+  // Sign-in screens (the sign-in itself is Authentication's).
+  void Login1_Play();
+  void Login1_SignIn();
+  void Login2_Back();
+  void Login2_Google();
+  void Login2_Facebook();
+  void Login2_Apple();
+  void Login2_Complete();
+  void Login3_Back();
+  void Login3_Confirm();
+  void Profile_SignIn();
+  // Settings.
+  void Settings_EnableSound(bool state);
+  void Settings_EnableMature(bool b);
+  void Settings_ClearCache();
+  void Settings_Privacy();
+  void Settings_Terms();
+  void PlayMusic(bool b);
+  // The first-run popups' buttons.
+  void ModalTerms(bool b);
+  void ModalAttention(bool b);
+  void ModalTriggerWarning(bool b);
+  void DailyTicket();
+  Routine HideDailyTicketDelay();
+
+  // The links the settings screen opens (build settings) and the browser that opens them.
+  std::string privacyPolicyLink;
+  std::string termsLink;
+  std::unique_ptr<Browser> browser;  // made on first use unless set before
+  // The daily offers on each return home; the daily-ticket and seven-day managers wire them.
+  std::function<void()> tryToGiveDailyReward;
+  std::function<void()> tryToShowSevenDaysPopup;
+  // The daily-ticket popup's reward step (grant and close); wired by the daily-ticket manager.
+  std::function<bool()> dailyRewardIsTicket;
+  std::function<void()> getDailyReward;
+  Animator* dailyTicketAnimator = nullptr;
+  // Sent as "Play Music" / "Stop Music"; the music player of the scene listens.
+  std::function<void(std::string_view)> uiEvent;
+  TopBarHandler* topBar = nullptr;
+
+  // Once the reader has the episode: starts reading and takes the episode loading screen down
+  // with a short scripted finish of its bar (2.5 s in all).
+  void StartEpisode();
+  Routine HideLoadingAfter();
 
   struct RegistryRow {
     Screens id;
@@ -115,7 +194,8 @@ class UIManager : public Behaviour {
 
  private:
   void ResetRewardAdsForToday();
-  bool IsListed(Screens screen) const;
+  void OfferDailyRewards();
+  void StartEpisodeLoading(int chapter);
 
   Services services_;
 };

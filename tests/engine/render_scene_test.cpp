@@ -457,5 +457,91 @@ TEST_F(RenderTest, ParticlesAreDrawnWhereTheyAre) {
   EXPECT_EQ(At(70, 70), kBlack);
 }
 
+// A hand-made w x h sprite whose left half is opaque red and right half fully clear.
+Sprite HalfRedSprite(int w, int h) {
+  auto s = std::make_shared<SpriteData>();
+  s->width = w;
+  s->height = h;
+  s->name = "half red";
+  s->pixels.assign(static_cast<size_t>(w) * h, 0x00000000u);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w / 2; ++x) s->pixels[static_cast<size_t>(y) * w + x] = 0xff0000ffu;
+  return s;
+}
+
+TEST_F(RenderTest, ScaledAndMirroredSpritesKeepTheirClearPartsClear) {
+  Box(root(), "bg", {0, 0, 100, 100}, kBlue);
+  Node& figure = Place(root(), "figure", {20, 20, 40, 40});
+  Image& img = figure.AddImage();
+  img.color = kWhite;
+  img.sprite = HalfRedSprite(10, 10);
+  auto red = [](Color c) { return c.r > 200 && c.b < 55; };
+  Draw();
+  EXPECT_EQ(At(25, 40), kRed);
+  EXPECT_EQ(At(55, 40), kBlue);           // the clear half leaves what is under it exactly
+  EXPECT_NEAR(Count(red), 20 * 40, 100);  // less the smoothed edge between the halves
+  EXPECT_EQ(out_->renderer().stats().cachedScaled, 1);
+
+  RectTransform& rt = figure.EditRect();
+  rt.pivot = {0.5f, 0.5f};
+  rt.anchoredPosition = {40, 40};
+  rt.scale = {-1, 1};  // mirrored: the red half is now on the right
+  Draw();
+  EXPECT_EQ(At(25, 40), kBlue);
+  EXPECT_EQ(At(55, 40), kRed);
+  EXPECT_EQ(At(40, 19), kBlue);
+  EXPECT_EQ(At(55, 60), kBlue);
+  EXPECT_NEAR(Count(red, {40, 20, 20, 40}), 20 * 40, 100);
+
+  img.color = {255, 255, 255, 128};  // translucent: blended, the clear half still untouched
+  Draw();
+  EXPECT_NEAR(At(55, 40).r, 128, 3);
+  EXPECT_NEAR(At(55, 40).b, 127, 3);
+  EXPECT_EQ(At(25, 40), kBlue);
+
+  figure.EditRect().rotation = 90;  // turned: drawn as triangles, red on one half
+  figure.EditRect().scale = {1, 1};
+  img.color = kWhite;
+  Draw();
+  EXPECT_NEAR(Count(red, {20, 20, 20, 40}), 20 * 20, 80);  // half of it left of the middle
+  EXPECT_NEAR(Count(red, {20, 20, 40, 40}), 20 * 40, 100);
+  EXPECT_NEAR(Count([](Color c) { return c == kBlue; }, {20, 20, 40, 40}), 20 * 40, 100);
+
+  figure.EditRect().rotation = 0;
+  Draw();
+  Draw();
+  EXPECT_EQ(out_->renderer().stats().spriteUploads, 0);  // every size drawn once is kept
+}
+
+TEST_F(RenderTest, OnlyAnOpaqueFullCanvasFillHidesWhatIsUnderIt) {
+  struct Case {
+    const char* name;
+    Color cover;
+    bool masked;
+    bool hides;
+    Color seen;  // at the centre, where a red box lies under the cover
+  };
+  const Case cases[] = {
+      {"opaque", kWhite, false, true, kWhite},
+      {"translucent", {255, 255, 255, 128}, false, false, {255, 128, 128, 255}},
+      {"under a mask", kWhite, true, false, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node& group = Place(root(), "case", {0, 0, 100, 100});
+    Box(group, "red", {40, 40, 20, 20}, kRed);
+    Node& holder = Place(group, "holder", {0, 0, 100, 100});
+    if (c.masked) holder.AddMask();
+    Box(holder, "cover", {-10, -10, 120, 120}, c.cover);
+    Draw(300, 300);  // big enough for a translucent fill to go as tiles
+    EXPECT_EQ(out_->renderer().stats().coveredItems > 0, c.hides);
+    const Color at = At(150, 150);
+    EXPECT_NEAR(at.r, c.seen.r, 2);
+    EXPECT_NEAR(at.g, c.seen.g, 2);
+    EXPECT_NEAR(at.b, c.seen.b, 2);
+    root().DestroyChild(group);
+  }
+}
+
 }  // namespace
 }  // namespace ink

@@ -135,7 +135,9 @@ TEST(GameIdle, ARoutineWaitingOnATapLetsTheWholeGameSleep) {
   EXPECT_LT(frames, 120) << "the game settles";
   game.RunFrames(30);
   EXPECT_FALSE(game.scene().WantsNextFrame());
-  EXPECT_TRUE(std::isinf(game.scene().SecondsUntilNextWake()));
+  // Timers of the game's own (the idle counter, the start-up delays) may still wake the loop,
+  // but never at a frame's pace.
+  EXPECT_GT(game.scene().SecondsUntilNextWake(), 0.5) << "something polls";
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the condition
   EXPECT_EQ(resumedIn, 0u);
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the signal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/menu_downloader.h"
+#include "core/game_manager.h"
 #include "engine/render/headless.h"
 #include "support/render_check.h"
 
@@ -17,6 +19,7 @@ GameHarness::GameHarness(HarnessOptions options) {
   }
   SessionOptions so;
   so.dataDir = dataDir_;
+  so.backendUrl = options.backendUrl;
   so.device = options.device;
   auto frameClock = std::make_unique<VirtualFrameClock>(options.frameStep);
   frameClock_ = frameClock.get();
@@ -26,6 +29,8 @@ GameHarness::GameHarness(HarnessOptions options) {
   so.wallClock = std::move(wall);
   so.randomSeed = 12345;
   session_ = std::make_unique<GameSession>(std::move(so));
+  if (MenuDownloader* md = session_->refs().gameManager->menuDownloader)
+    md->startUpOnActivation = options.homeStartUp;
   if (options.start) {
     session_->Start();
     RunFrames(1);

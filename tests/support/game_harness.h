@@ -25,8 +25,13 @@ struct HarnessOptions {
   // Wall-clock start (UTC milliseconds); the fake clock moves with the frames.
   int64_t wallClockStart = 1797897600000;  // 2026-12-23T00:00:00Z
   bool start = true;                       // wake the scene and show the loading screen
+  // Run the game's start-up: the loading screen, the menu bundle, the home screen and the
+  // first-run popups. Off, the scene stays on the loading screen for a test to drive.
+  bool homeStartUp = false;
   // Reuse a data folder (to test what survives a restart); empty means a fresh temporary one.
   std::filesystem::path dataDir;
+  // Play against the game server at this address (empty: the embedded services).
+  std::string backendUrl = {};
 };
 
 class GameHarness {

@@ -8,9 +8,10 @@
 
 namespace ink::test {
 
-// Little-endian fields of the zip records.
+// Little-endian fields of the zip records; bytes past the eighth are zero (runs of zero fields
+// are written as one).
 inline void Put(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) out.push_back(i < 8 ? static_cast<char>(v >> (8 * i)) : '\0');
 }
 inline void Patch(std::string& out, size_t at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(v >> (8 * i));

@@ -35,6 +35,15 @@ namespace {
 constexpr uint64_t kTextKeepFrames = 120;
 constexpr uint64_t kSpriteKeepFrames = 600;
 constexpr uint64_t kSweepEvery = 30;
+// Scaled, mirrored and trimmed copies of sprites, kept under this many bytes (least recently
+// drawn go first). A copy bigger than the canvas by this factor is cut to its visible window.
+constexpr size_t kScaledBudgetBytes = size_t{96} << 20;
+constexpr int64_t kMaxWindowFactor = 2;
+// Translucent fills at least this big are blended as tiles of their colour (a few kept).
+constexpr int64_t kTileFillMinPixels = 64 * 1024;
+constexpr int kTileW = 512;
+constexpr int kTileH = 256;
+constexpr size_t kMaxTileColours = 8;
 
 uint8_t ToByte(float v) {
   if (!(v > 0)) return 0;
@@ -65,6 +74,16 @@ int ToPixel(float v) {
 template <typename T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+uint32_t ToArgb(uint32_t rgba) {
+  return (rgba >> 8) | (rgba << 24);
+}
+
+bool HasPixels(const SpriteData& s) {
+  const size_t expected =
+      static_cast<size_t>(std::max(0, s.width)) * static_cast<size_t>(std::max(0, s.height));
+  return expected > 0 && s.pixels.size() >= expected;
 }
 
 // Rounded corners are drawn from a disc texture; bigger radii are drawn at this one.
@@ -113,6 +132,40 @@ struct Renderer::Impl {
     std::weak_ptr<const SpriteData> owner;
     uint64_t lastFrame = 0;
   };
+  // A sprite as drawn at one output size: scaled once, flipped, and cut down to the part with
+  // any coverage, so a frame blits (without blending when it is opaque) instead of stretching.
+  struct ScaledKey {
+    uint64_t sprite = 0;
+    int w = 0, h = 0, flip = 0;
+    SDL_Rect window{};  // the part of the w x h copy that is kept (all of it unless too big)
+    bool operator==(const ScaledKey& o) const {
+      return sprite == o.sprite && w == o.w && h == o.h && flip == o.flip &&
+             window.x == o.window.x && window.y == o.window.y && window.w == o.window.w &&
+             window.h == o.window.h;
+    }
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+      uint64_t h = 1469598103934665603ull;
+      h = MixValue(h, k.sprite);
+      h = MixValue(h, k.w);
+      h = MixValue(h, k.h);
+      h = MixValue(h, k.flip);
+      h = MixValue(h, k.window.x);
+      h = MixValue(h, k.window.y);
+      h = MixValue(h, k.window.w);
+      h = MixValue(h, k.window.h);
+      return static_cast<size_t>(h);
+    }
+  };
+  struct ScaledTexture {
+    SDL_Texture* texture = nullptr;  // null when nothing in it is visible
+    SDL_Rect part{};                 // where the texture goes, relative to the copy's top-left
+    bool opaque = false;
+    size_t bytes = 0;
+    std::weak_ptr<const SpriteData> owner;
+    uint64_t lastFrame = 0;
+  };
   struct TextTexture {
     // What the texture was made from.
     std::string text;
@@ -143,6 +196,11 @@ struct Renderer::Impl {
   SDL_Rect baseClip{};  // the canvas, cut down by the masks above the node being drawn
   std::unordered_map<uint64_t, SpriteTexture> sprites;
   std::unordered_map<uint64_t, TextTexture> texts;
+  std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled;
+  size_t scaledBytes = 0;
+  bool software = false;
+  std::unordered_map<uint32_t, SDL_Texture*> tiles;  // translucent colour tiles by ARGB
+  std::vector<uint32_t> tilePixels;
   std::unordered_map<int, SDL_Texture*> circles;  // anti-aliased disc by radius, for corners
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
@@ -154,6 +212,8 @@ struct Renderer::Impl {
       ownText = std::make_unique<TextSystem>();
       text = ownText.get();
     }
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     vertices.reserve(256);
     indices.reserve(384);
   }
@@ -166,6 +226,12 @@ struct Renderer::Impl {
     for (auto& [key, t] : texts)
       if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [r, tex] : circles) SDL_DestroyTexture(tex);
+    for (auto& [k, t] : tiles) SDL_DestroyTexture(t);
+    tiles.clear();
+    for (auto& [k, e] : scaled)
+      if (e.texture) SDL_DestroyTexture(e.texture);
+    scaled.clear();
+    scaledBytes = 0;
     sprites.clear();
     texts.clear();
     circles.clear();
@@ -176,6 +242,13 @@ struct Renderer::Impl {
       if (it->second.owner.expired() || frame - it->second.lastFrame > kSpriteKeepFrames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = sprites.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (it->second.owner.expired() || frame - it->second.lastFrame > kSpriteKeepFrames) {
+        it = DropScaled(it);
       } else {
         ++it;
       }
@@ -292,6 +365,141 @@ struct Renderer::Impl {
     return sprites.emplace(key, std::move(entry)).first->second.texture;
   }
 
+  using ScaledIt = std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash>::iterator;
+  ScaledIt DropScaled(ScaledIt it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    scaledBytes -= it->second.bytes;
+    return scaled.erase(it);
+  }
+
+  // Makes room for `bytes` more, dropping the copies drawn longest ago (never this frame's).
+  void EvictScaled(size_t bytes) {
+    while (scaledBytes + bytes > kScaledBudgetBytes && !scaled.empty()) {
+      auto oldest = scaled.begin();
+      for (auto it = scaled.begin(); it != scaled.end(); ++it)
+        if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+      if (oldest->second.lastFrame == frame) return;
+      DropScaled(oldest);
+    }
+  }
+
+  // `sprite` as drawn into a dst.w x dst.h output rectangle, flipped by `flip`; the window is the
+  // part of that rectangle inside the canvas when the whole would be too big to keep. Scaling
+  // goes through SDL's own linear stretch, so the pixels are the ones a scaled copy gives.
+  const ScaledTexture* ScaledFor(const Sprite& sprite, const SDL_Rect& dst, int flip) {
+    const size_t expected = static_cast<size_t>(std::max(0, sprite->width)) *
+                            static_cast<size_t>(std::max(0, sprite->height));
+    if (expected == 0 || sprite->pixels.size() < expected || dst.w <= 0 || dst.h <= 0)
+      return nullptr;
+    ScaledKey key;
+    key.sprite =
+        sprite->id != 0 ? sprite->id : (reinterpret_cast<uintptr_t>(sprite.get()) | (1ull << 63));
+    key.w = dst.w;
+    key.h = dst.h;
+    key.flip = flip;
+    key.window = {0, 0, dst.w, dst.h};
+    const int64_t canvasArea = int64_t{canvasClip.w} * canvasClip.h;
+    if (int64_t{dst.w} * dst.h > kMaxWindowFactor * std::max<int64_t>(canvasArea, 1)) {
+      SDL_Rect visible;
+      if (!SDL_IntersectRect(&dst, &canvasClip, &visible)) return nullptr;
+      key.window = {visible.x - dst.x, visible.y - dst.y, visible.w, visible.h};
+    }
+    if (int64_t{key.window.w} * key.window.h * 4 > static_cast<int64_t>(kScaledBudgetBytes))
+      return nullptr;
+    if (auto it = scaled.find(key); it != scaled.end()) {
+      if (it->second.owner.lock().get() == sprite.get()) {
+        it->second.lastFrame = frame;
+        return &it->second;
+      }
+      DropScaled(it);
+    }
+
+    // The whole copy is made at dst size, then cut to its window (a cut copy is made once per
+    // window, e.g. per step of a background pan, which is what a stretched blit cost anyway).
+    auto* pixels = const_cast<uint32_t*>(sprite->pixels.data());
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, sprite->width, sprite->height, 32, sprite->width * 4, SDL_PIXELFORMAT_RGBA8888);
+    SDL_Surface* full = nullptr;
+    if (src && (dst.w != sprite->width || dst.h != sprite->height)) {
+      full = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_RGBA8888);
+      if (full && SDL_SoftStretchLinear(src, nullptr, full, nullptr) != 0) {
+        SDL_FreeSurface(full);
+        full = nullptr;
+      }
+    }
+    SDL_Surface* image =
+        full ? full : (dst.w == sprite->width && dst.h == sprite->height ? src : nullptr);
+    if (!image) {
+      if (src) SDL_FreeSurface(src);
+      return nullptr;
+    }
+    const auto* base = static_cast<const uint8_t*>(image->pixels);
+    const int pitch = image->pitch;
+    auto at = [&](int x, int y) {
+      // Flipped output pixel (x, y) reads the unflipped copy mirrored.
+      const int sx = (flip & SDL_FLIP_HORIZONTAL) ? dst.w - 1 - x : x;
+      const int sy = (flip & SDL_FLIP_VERTICAL) ? dst.h - 1 - y : y;
+      return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(sy) * pitch)[sx];
+    };
+    // Bounds of everything with any coverage inside the window (alpha is the low byte).
+    const SDL_Rect& w = key.window;
+    int minX = w.x + w.w, minY = w.y + w.h, maxX = w.x - 1, maxY = w.y - 1;
+    bool opaque = true;
+    for (int y = w.y; y < w.y + w.h; ++y) {
+      for (int x = w.x; x < w.x + w.w; ++x) {
+        const uint32_t a = at(x, y) & 0xFFu;
+        if (a != 0xFFu) opaque = false;
+        if (a == 0) continue;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+    ScaledTexture entry;
+    entry.owner = sprite;
+    entry.lastFrame = frame;
+    entry.opaque = opaque;
+    if (maxX >= minX) {
+      entry.part = {minX, minY, maxX - minX + 1, maxY - minY + 1};
+      std::vector<uint32_t> cut(static_cast<size_t>(entry.part.w) * entry.part.h);
+      for (int y = 0; y < entry.part.h; ++y)
+        for (int x = 0; x < entry.part.w; ++x)
+          cut[static_cast<size_t>(y) * entry.part.w + x] = ToArgb(at(minX + x, minY + y));
+      EvictScaled(cut.size() * 4);
+      // In the output's own format the software renderer blends with its fast blitter.
+      entry.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        entry.part.w, entry.part.h);
+      if (entry.texture) {
+        SDL_UpdateTexture(entry.texture, nullptr, cut.data(), entry.part.w * 4);
+        entry.bytes = cut.size() * 4;
+        scaledBytes += entry.bytes;
+        ++stats.spriteUploads;
+      }
+    }
+    if (full) SDL_FreeSurface(full);
+    SDL_FreeSurface(src);
+    if (maxX >= minX && !entry.texture) return nullptr;  // fall back to a plain copy
+    return &scaled.emplace(key, std::move(entry)).first->second;
+  }
+
+  // Draws `sprite` into the output rectangle `dst` through its scaled copy; false when there is
+  // no copy and the caller draws the plain way.
+  bool CopyScaled(const Sprite& sprite, const SDL_Rect& dst, int flip, SDL_Color color) {
+    const ScaledTexture* e = ScaledFor(sprite, dst, flip);
+    if (!e) return false;
+    if (!e->texture) return true;  // fully transparent
+    const SDL_Rect out{dst.x + e->part.x, dst.y + e->part.y, e->part.w, e->part.h};
+    const bool plain =
+        e->opaque && color.a == 255 && color.r == 255 && color.g == 255 && color.b == 255;
+    SDL_SetTextureBlendMode(e->texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(e->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(e->texture, color.a);
+    SDL_RenderCopy(sdl, e->texture, nullptr, &out);
+    ++stats.drawCalls;
+    return true;
+  }
+
   static uint64_t TextHash(const Text& t, int widthPx, float scale) {
     uint64_t h = 1469598103934665603ull;
     h = Mix(h, t.text.data(), t.text.size());
@@ -397,8 +605,53 @@ struct Renderer::Impl {
   void FillOutRect(const SDL_Rect& r, SDL_Color c) {
     if (r.w <= 0 || r.h <= 0) return;
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(sdl, &r);
-    ++stats.drawCalls;
+    // Blending an opaque colour gives the colour; a plain fill is several times cheaper.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    if (c.a == 255 || !BlendTiles(r, c)) {
+      SDL_RenderFillRect(sdl, &r);
+      ++stats.drawCalls;
+    }
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  }
+
+  // The software renderer blends a translucent fill a pixel at a time, about twice as slowly as
+  // it blends an image in the output's format; big translucent fills (dimmers) go as tiles of
+  // the colour. False when the fill is small or the tile cannot be made.
+  bool BlendTiles(const SDL_Rect& r, SDL_Color c) {
+    if (!software || int64_t{r.w} * r.h < kTileFillMinPixels) return false;
+    const uint32_t argb =
+        (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    SDL_Texture* tile = nullptr;
+    if (auto it = tiles.find(argb); it != tiles.end()) {
+      tile = it->second;
+    } else {
+      if (tiles.size() >= kMaxTileColours) {
+        for (auto& [k, t] : tiles) SDL_DestroyTexture(t);
+        tiles.clear();
+      }
+      tile = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kTileW,
+                               kTileH);
+      if (!tile) return false;
+      tilePixels.assign(static_cast<size_t>(kTileW) * kTileH, argb);
+      SDL_UpdateTexture(tile, nullptr, tilePixels.data(), kTileW * 4);
+      SDL_SetTextureBlendMode(tile, SDL_BLENDMODE_BLEND);
+      tiles.emplace(argb, tile);
+    }
+    SDL_Rect clip, area;
+    SDL_RenderGetClipRect(sdl, &clip);
+    if (SDL_RectEmpty(&clip)) clip = canvasClip;
+    if (!SDL_IntersectRect(&r, &clip, &area)) return true;  // nothing of it is visible
+    for (int y = area.y; y < area.y + area.h; y += kTileH) {
+      for (int x = area.x; x < area.x + area.w; x += kTileW) {
+        const int w = std::min(kTileW, area.x + area.w - x);
+        const int h = std::min(kTileH, area.y + area.h - y);
+        const SDL_Rect src{0, 0, w, h};
+        const SDL_Rect dst{x, y, w, h};
+        SDL_RenderCopy(sdl, tile, &src, &dst);
+        ++stats.drawCalls;
+      }
+    }
+    return true;
   }
 
   void DrawRoundedUpright(const SDL_Rect& r, int radius, SDL_Color c) {
@@ -492,8 +745,10 @@ struct Renderer::Impl {
     const SDL_Color color{c.r, c.g, c.b, a};
     const Affine& world = node.worldTransform();
     Rect r = node.localRect();
-    SDL_Texture* texture = img.sprite ? TextureFor(img.sprite) : nullptr;
-    if (texture && img.preserveAspect)
+    // The sprite as it is becomes a texture only where no scaled copy serves the draw.
+    const bool textured = img.sprite && HasPixels(*img.sprite);
+    auto texture = [&] { return textured ? TextureFor(img.sprite) : nullptr; };
+    if (textured && img.preserveAspect)
       r = FitAspect(r, static_cast<float>(img.sprite->width),
                     static_cast<float>(img.sprite->height));
     if (r.w <= 0 || r.h <= 0) return;
@@ -501,7 +756,7 @@ struct Renderer::Impl {
     const float fill = img.fillMethod == FillMethod::None ? 1.0f : Clamp01(img.fillAmount);
     if (fill <= 0) return;
     if (img.fillMethod == FillMethod::Radial360 && fill < 1) {
-      DrawRadial(world, r, fill, img.fillOrigin == FillOrigin::End, texture, color);
+      DrawRadial(world, r, fill, img.fillOrigin == FillOrigin::End, texture(), color);
       return;
     }
     // The filled part as a fraction of the rectangle: horizontal fills from the left, vertical
@@ -522,7 +777,7 @@ struct Renderer::Impl {
       }
     }
     const Rect part{r.x + u0 * r.w, r.y + v0 * r.h, (u1 - u0) * r.w, (v1 - v0) * r.h};
-    const bool rounded = !texture && img.cornerRadius > 0;
+    const bool rounded = !textured && img.cornerRadius > 0;
 
     if (Upright(world)) {
       const SDL_Rect full = OutRect(world, r);
@@ -533,13 +788,19 @@ struct Renderer::Impl {
         const int radius = ToPixel(img.cornerRadius * lb.scale * world.a);
         DrawRoundedUpright(full, radius, color);
         PopClip();
-      } else if (texture) {
+      } else if (textured) {
         // Clipping the whole sprite keeps the cut exact without fractional source rectangles.
         if (!PushClip(clip)) return;
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopy(sdl, texture, nullptr, &full);
-        ++stats.drawCalls;
+        if (!CopyScaled(img.sprite, full, 0, color)) {
+          if (SDL_Texture* t = texture()) {
+            SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(t, color.a);
+            SDL_RenderCopy(sdl, t, nullptr, &full);
+            ++stats.drawCalls;
+          } else {
+            FillOutRect(clip, color);
+          }
+        }
         PopClip();
       } else {
         FillOutRect(clip, color);
@@ -550,8 +811,27 @@ struct Renderer::Impl {
       DrawRoundedGeometry(world, r, img.cornerRadius, color);
       return;
     }
+    // A mirrored figure (scale -1 on an axis) is still a plain copy, flipped: the software
+    // renderer's textured triangles smear scaled sprites, and a copy is cheaper anyway.
+    if (textured && fill >= 1 && world.b == 0 && world.c == 0 && world.a != 0 && world.d != 0) {
+      const Vec2 p0 = Out(world, {r.x, r.y});
+      const Vec2 p1 = Out(world, {r.x + r.w, r.y + r.h});
+      const int x0 = ToPixel(std::min(p0.x, p1.x)), x1 = ToPixel(std::max(p0.x, p1.x));
+      const int y0 = ToPixel(std::min(p0.y, p1.y)), y1 = ToPixel(std::max(p0.y, p1.y));
+      const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+      const int flip =
+          (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+      if (CopyScaled(img.sprite, dst, flip, color)) return;
+      if (SDL_Texture* t = texture()) {
+        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(t, color.a);
+        SDL_RenderCopyEx(sdl, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        ++stats.drawCalls;
+        return;
+      }
+    }
     PushQuad(world, part, color, u0, v0, u1, v1);
-    FlushGeometry(texture);
+    FlushGeometry(texture());
   }
 
   // Draws a cached text texture whose box top-left is local (x, y); `shiftPx` moves it right.
@@ -615,7 +895,7 @@ struct Renderer::Impl {
         if (clip) PopClip();
       }
     }
-    if (f.focused && f.interactable) {
+    if (f.focused && f.interactable && f.caretVisible) {
       const float caretH = f.fontSize * 1.15f;
       const float caretW = std::max(2.0f / lb.scale, f.fontSize * 0.06f);
       const Rect caret{area.x + textEndPx / lb.scale, r.y + (r.h - caretH) * 0.5f, caretW, caretH};
@@ -654,6 +934,22 @@ struct Renderer::Impl {
       DrawParticles(node, *p, alpha);
   }
 
+  // True when the item paints every canvas pixel opaquely, so nothing before it shows.
+  bool CoversCanvas(const Scene::DrawItem& item) const {
+    const Node& n = *item.node;
+    const Image* img = n.image();
+    if (item.clip || !(item.alpha >= 1.0f) || !img || img->sprite || img->cornerRadius > 0)
+      return false;
+    if (n.mask() && !n.mask()->showGraphic) return false;
+    if (img->fillMethod != FillMethod::None && !(img->fillAmount >= 1.0f)) return false;
+    if (Multiply(img->color, ButtonTint(n)).a != 255) return false;
+    const Affine& world = n.worldTransform();
+    if (!Upright(world)) return false;
+    const SDL_Rect r = OutRect(world, n.localRect());
+    return r.x <= canvasClip.x && r.y <= canvasClip.y && r.x + r.w >= canvasClip.x + canvasClip.w &&
+           r.y + r.h >= canvasClip.y + canvasClip.h;
+  }
+
   void Draw(Scene& scene, int outputWidth, int outputHeight) {
     ++frame;
     stats = {};
@@ -676,7 +972,17 @@ struct Renderer::Impl {
     baseClip = canvasClip;
     const Node* clipNode = nullptr;
     bool visible = true;
-    for (const Scene::DrawItem& item : scene.DrawList()) {
+    const std::vector<Scene::DrawItem>& list = scene.DrawList();
+    size_t first = 0;
+    for (size_t i = list.size(); i-- > 0;)
+      if (CoversCanvas(list[i])) {
+        first = i;
+        break;
+      }
+    stats.items += static_cast<int>(first);
+    stats.coveredItems = static_cast<int>(first);
+    for (size_t i = first; i < list.size(); ++i) {
+      const Scene::DrawItem& item = list[i];
       ++stats.items;
       if (item.clip != clipNode) {
         clipNode = item.clip;
@@ -686,8 +992,10 @@ struct Renderer::Impl {
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     if (frame % kSweepEvery == 0) Sweep();
-    stats.cachedSprites = static_cast<int>(sprites.size());
+    stats.cachedSprites = static_cast<int>(sprites.size() + scaled.size());
     stats.cachedTexts = static_cast<int>(texts.size());
+    stats.cachedScaled = static_cast<int>(scaled.size());
+    stats.scaledBytes = scaledBytes;
   }
 };
 

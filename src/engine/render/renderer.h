@@ -3,6 +3,7 @@
 // output keeping its aspect (letterboxed), images and text are cached as textures, so drawing a
 // screen that did not change costs only the draw calls.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/math.h"
@@ -36,8 +37,11 @@ struct RenderStats {
   int drawCalls = 0;
   int spriteUploads = 0;   // sprites turned into textures
   int textRasterized = 0;  // text blocks laid out and rasterised
-  int cachedSprites = 0;
+  int cachedSprites = 0;   // as they are and at drawn sizes
   int cachedTexts = 0;
+  int coveredItems = 0;  // skipped: under an opaque full-canvas fill drawn later
+  int cachedScaled = 0;  // of which at a drawn size (scaled, mirrored, trimmed)
+  size_t scaledBytes = 0;
 };
 
 class Renderer {

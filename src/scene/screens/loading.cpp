@@ -1,4 +1,6 @@
 #include "scene/screens/screen_builders.h"
+#include "ui/ui_loading_bar.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -26,6 +28,14 @@ void BuildLoadingScreen(const ScreenContext& ctx) {
   Node& status = Place(root, "Status", {0.5f, 0.78f}, {0, 70}, {900, 60});
   Label(status, "Loading\xE2\x80\xA6", kSmallSize, kMuted, TextAlign::Center);
   ctx.refs.loadingStatus = &status;
+  // The menu compilation fills the bar; its percentage reads under it.
+  auto& loading = bar.AddBehaviour<UILoadingBar>();
+  loading.image_progress_top = bar.Find("Fill")->image();
+  loading.image_progress_back = bar.image();
+  Node& percent = Place(root, "Percent", {0.5f, 0.78f}, {0, 130}, {400, 60});
+  Label(percent, "0%", kSmallSize, kPaper, TextAlign::Center);
+  loading.text_progress_value = percent.text();
+  if (ctx.refs.uiManager) ctx.refs.uiManager->loadingBarHandler = &loading;
 }
 
 }  // namespace ink

@@ -1,9 +1,85 @@
-#include "scene/screens/screen_builders.h"
+// Settings: sound and mature content switches, clearing the cache, and the privacy-policy and
+// terms links.
+
+#include "scene/screens/home_look.h"
+#include "ui/menu_widgets.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
+namespace {
+
+using namespace style;
+
+// A row with a label and a switch on the right; returns the switch's track.
+Node& SwitchRow(Node& parent, std::string name, std::string_view label, std::string_view note,
+                float y, float w, ToggleAnimationHandler*& handler, Image*& knob) {
+  Node& row = Place(parent, std::move(name), {0.5f, 0}, {0, y}, {w, 170});
+  row.EditRect().pivot = {0.5f, 0};
+  Panel(row, kDusk, 28);
+  Node& text = Place(row, "Label", {0, 0}, {40, 26}, {w - 320, 64});
+  text.EditRect().pivot = {0, 0};
+  Label(text, label, kBodySize, kPaper, TextAlign::Left);
+  Node& sub = Place(row, "Note", {0, 0}, {40, 96}, {w - 320, 50});
+  sub.EditRect().pivot = {0, 0};
+  Label(sub, note, kSmallSize * 0.85f, kMuted, TextAlign::Left);
+  Node& track = Place(row, "Switch", {1, 0.5f}, {-40, 0}, {200, 90});
+  track.EditRect().pivot = {1, 0.5f};
+  Panel(track, Color{0x4A, 0x4E, 0x78, 255}, 45);
+  knob = track.image();
+  track.AddButton();
+  Node& state = Fill(track, "State");
+  Label(state, "on", kSmallSize, kWhite, TextAlign::Center);
+  state.text()->bold = true;
+  handler = &track.AddBehaviour<ToggleAnimationHandler>();
+  handler->stateText = state.text();
+  return track;
+}
+
+Node& LinkRow(Node& parent, std::string name, std::string_view label, float y, float w) {
+  Node& row = Place(parent, std::move(name), {0.5f, 0}, {0, y}, {w, 130});
+  row.EditRect().pivot = {0.5f, 0};
+  MakeButton(row, label, ButtonStyle::Secondary);
+  return row;
+}
+
+}  // namespace
 
 void BuildSettingsScreen(const ScreenContext& ctx) {
-  ctx.MakeRoot();
+  Node& root = ctx.MakeRoot();
+  const bool tablet = ctx.layout.tablet;
+  const float margin = tablet ? 80 : 50, w = ctx.layout.canvas.x - 2 * margin;
+  UIManager* ui = ctx.refs.uiManager;
+  // Between the bars, which stay usable above and below.
+  Node& bg = Fill(root, "Backdrop");
+  bg.Stretch(0, tablet ? 170.0f : 180.0f, 0, tablet ? 170.0f : 190.0f);
+  Panel(bg, kNightDeep);
+  bg.AddInputBlocker();
+  float y = tablet ? 230.0f : 220.0f;
+  homelook::Heading(root, "Title", "Settings", {margin, y}, w);
+  y += 100;
+  auto& panel = root.AddBehaviour<UISettingsPanel>(ctx.services);
+  Node& sound = SwitchRow(root, "Sound", "Sound", "Music and effects", y, w, panel.soundToggle,
+                          panel.soundKnob);
+  sound.button()->AddListener([&panel] { panel.ToggleSound(); });
+  y += 200;
+  Node& mature = SwitchRow(root, "Mature", "Mature content", "Scenes for readers over 17", y, w,
+                           panel.matureToggle, panel.matureKnob);
+  mature.button()->AddListener([&panel] { panel.ToggleMature(); });
+  y += 240;
+  Node& clear = LinkRow(root, "ClearCache", "Clear cache", y, w);
+  Node& clearNote = Place(root, "ClearNote", {0.5f, 0}, {0, y + 140}, {w, 50});
+  clearNote.EditRect().pivot = {0.5f, 0};
+  Label(clearNote, "Removes downloaded episodes and every saved setting", kSmallSize * 0.85f,
+        kMuted, TextAlign::Center);
+  y += 240;
+  Node& privacy = LinkRow(root, "Privacy", "Privacy policy", y, w);
+  y += 160;
+  Node& terms = LinkRow(root, "Terms", "Terms of service", y, w);
+  if (ui) {
+    clear.button()->AddListener([ui] { ui->Settings_ClearCache(); });
+    privacy.button()->AddListener([ui] { ui->Settings_Privacy(); });
+    terms.button()->AddListener([ui] { ui->Settings_Terms(); });
+  }
 }
 
 }  // namespace ink

@@ -1,0 +1,358 @@
+// The PostgreSQL store: a pool of connections, each with the statements prepared once, the
+// schema made and migrated under an advisory lock (several servers may start together), every
+// write one transaction. A connection that broke is reset and the operation tried once more.
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include "store.h"
+
+namespace ink::server {
+
+namespace {
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The connection went: resetting it may help.
+struct Broken : StoreError {
+  using StoreError::StoreError;
+};
+
+// Each step brings the schema from version i to i + 1; never change one once shipped.
+const char* const kMigrations[] = {
+    "CREATE TABLE records (key TEXT PRIMARY KEY, json TEXT, version BIGINT NOT NULL);"
+    "CREATE TABLE record_history (key TEXT NOT NULL, version BIGINT NOT NULL, json TEXT, "
+    "replaced_at BIGINT NOT NULL, PRIMARY KEY (key, version));"
+    "CREATE TABLE users (id TEXT PRIMARY KEY, device_id TEXT, created_at BIGINT NOT NULL);"
+    "CREATE TABLE identities (provider TEXT NOT NULL, subject TEXT NOT NULL, user_id TEXT NOT "
+    "NULL, PRIMARY KEY (provider, subject));"
+    "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires_at "
+    "BIGINT NOT NULL, refresh BOOLEAN NOT NULL);"
+    "CREATE INDEX sessions_expiry ON sessions (expires_at);",
+};
+
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+const Statement kStatements[] = {
+    {"get", "SELECT json, version FROM records WHERE key = $1"},
+    // Makes the row when there is none and locks it either way, in one round trip.
+    {"lock",
+     "INSERT INTO records AS r (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT (key) DO "
+     "UPDATE SET version = r.version RETURNING json, version"},
+    // Keeps the replaced value (when there was one), forgets kept ones past the last few (each
+    // write adds one to the version), and stores the new value.
+    {"put",
+     "WITH kept AS (INSERT INTO record_history (key, version, json, replaced_at) SELECT $1, "
+     "$2::bigint, $3, $4::bigint WHERE $3::text IS NOT NULL ON CONFLICT (key, version) DO UPDATE "
+     "SET json = excluded.json), trimmed AS (DELETE FROM record_history WHERE key = $1 AND "
+     "version <= $2::bigint - $5::bigint) UPDATE records SET json = $6, version = $2::bigint + 1 "
+     "WHERE key = $1"},
+    {"history", "SELECT json, version FROM record_history WHERE key = $1 ORDER BY version DESC"},
+    {"user", "INSERT INTO users (id, device_id, created_at) VALUES ($1, $2, $3)"},
+    {"identity", "SELECT user_id FROM identities WHERE provider = $1 AND subject = $2"},
+    {"bind",
+     "INSERT INTO identities (provider, subject, user_id) VALUES ($1, $2, $3) ON CONFLICT DO "
+     "NOTHING"},
+    {"session",
+     "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES ($1, $2, $3, $4)"},
+    {"find", "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = $1"},
+    {"drop", "DELETE FROM sessions WHERE token_hash = $1"},
+    {"gc", "DELETE FROM sessions WHERE expires_at < $1"},
+};
+
+class Result {
+ public:
+  explicit Result(PGresult* r) : r_(r) {}
+  ~Result() { PQclear(r_); }
+  Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  PGresult* get() const { return r_; }
+  int Rows() const { return PQntuples(r_); }
+  bool Null(int row, int col) const { return PQgetisnull(r_, row, col); }
+  std::string Text(int row, int col) const {
+    return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
+  }
+  int64_t Int(int row, int col) const { return std::stoll(PQgetvalue(r_, row, col)); }
+
+ private:
+  PGresult* r_;
+};
+
+class Conn {
+ public:
+  explicit Conn(const std::string& info) : info_(info) { Connect(); }
+  ~Conn() { PQfinish(c_); }
+
+  void Connect() {
+    if (c_) PQfinish(c_);
+    c_ = PQconnectdb(info_.c_str());
+    if (PQstatus(c_) != CONNECTION_OK) {
+      // The message names host and user, never the password.
+      throw Broken(std::string("postgresql: ") + PQerrorMessage(c_));
+    }
+    Exec("SET synchronous_commit = on");
+    Exec("SET client_min_messages = warning");
+    prepared_ = false;
+  }
+  void Prepare() {
+    if (prepared_) return;
+    for (const auto& s : kStatements) {
+      Result r(PQprepare(c_, s.name, s.sql, 0, nullptr));
+      Check(r, s.name);
+    }
+    prepared_ = true;
+  }
+  void Exec(const char* sql) { Query(sql); }
+  Result Query(const char* sql) {
+    Result r(PQexec(c_, sql));
+    Check(r, sql);
+    return r;
+  }
+  Result Run(const char* name, std::initializer_list<const std::string*> params) {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const std::string* p : params) {
+      values.push_back(p ? p->c_str() : nullptr);
+      lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    }
+    Result r(PQexecPrepared(c_, name, static_cast<int>(values.size()), values.data(),
+                            lengths.data(), nullptr, 0));
+    Check(r, name);
+    return r;
+  }
+  bool Bad() const { return PQstatus(c_) != CONNECTION_OK; }
+
+ private:
+  void Check(const Result& r, const char* what) {
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return;
+    const std::string msg = std::string("postgresql (") + what + "): " + PQerrorMessage(c_);
+    if (PQstatus(c_) != CONNECTION_OK) throw Broken(msg);
+    throw StoreError(msg);
+  }
+
+  std::string info_;
+  PGconn* c_ = nullptr;
+  bool prepared_ = false;
+};
+
+class PostgresStore final : public Store {
+ public:
+  PostgresStore(const std::string& info, int poolSize) {
+    auto first = std::make_unique<Conn>(info);
+    Migrate(*first);
+    first->Prepare();
+    free_.push_back(first.get());
+    all_.push_back(std::move(first));
+    for (int i = 1; i < std::max(1, poolSize); ++i) {
+      auto c = std::make_unique<Conn>(info);
+      c->Prepare();
+      free_.push_back(c.get());
+      all_.push_back(std::move(c));
+    }
+  }
+
+  std::optional<StoredRecord> GetRecord(const std::string& key) override {
+    return With([&](Conn& c) -> std::optional<StoredRecord> {
+      Result r = c.Run("get", {&key});
+      if (r.Rows() == 0 || r.Null(0, 0)) return std::nullopt;
+      return StoredRecord{r.Text(0, 0), r.Int(0, 1)};
+    });
+  }
+
+  UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
+                      const Change& change) override {
+    return With([&](Conn& c) -> UpdateResult {
+      c.Exec("BEGIN");
+      try {
+        Result r = c.Run("lock", {&key});
+        std::optional<std::string> current;
+        int64_t version = r.Rows() ? r.Int(0, 1) : 0;
+        if (r.Rows() && !r.Null(0, 0)) current = r.Text(0, 0);
+        const int64_t shown = current ? version : 0;
+        if (ifMatch && *ifMatch != shown) {
+          c.Exec("ROLLBACK");
+          return {UpdateStatus::Conflict, shown};
+        }
+        const std::optional<std::string> next = change(current);
+        const int64_t nextVersion = version + 1;
+        const std::string v = std::to_string(version), now = std::to_string(NowSeconds()),
+                          keep = std::to_string(kKeptVersions);
+        c.Run("put",
+              {&key, &v, current ? &*current : nullptr, &now, &keep, next ? &*next : nullptr});
+        c.Exec("COMMIT");
+        return {UpdateStatus::Ok, next ? nextVersion : 0};
+      } catch (const Broken&) {
+        throw;
+      } catch (...) {
+        try {
+          c.Exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+      }
+    });
+  }
+
+  std::vector<StoredRecord> History(const std::string& key) override {
+    return With([&](Conn& c) {
+      Result r = c.Run("history", {&key});
+      std::vector<StoredRecord> out;
+      for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Text(i, 0), r.Int(i, 1)});
+      return out;
+    });
+  }
+
+  std::string CreateUser(const std::string& deviceId) override {
+    const std::string id = NewUserId(), now = std::to_string(NowSeconds());
+    With([&](Conn& c) {
+      c.Run("user", {&id, &deviceId, &now});
+      return 0;
+    });
+    return id;
+  }
+
+  std::string UserForIdentity(const std::string& provider, const std::string& subject) override {
+    return With([&](Conn& c) {
+      {
+        Result r = c.Run("identity", {&provider, &subject});
+        if (r.Rows()) return r.Text(0, 0);
+      }
+      const std::string id = NewUserId(), now = std::to_string(NowSeconds());
+      c.Exec("BEGIN");
+      try {
+        c.Run("user", {&id, nullptr, &now});
+        c.Run("bind", {&provider, &subject, &id});
+        c.Exec("COMMIT");
+      } catch (const Broken&) {
+        throw;
+      } catch (...) {
+        try {
+          c.Exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+      }
+      // Another server may have bound the identity first: its user wins.
+      Result r = c.Run("identity", {&provider, &subject});
+      if (!r.Rows()) throw StoreError("identity vanished");
+      return r.Text(0, 0);
+    });
+  }
+
+  void PutSession(const std::string& tokenHash, const Session& s) override {
+    const std::string exp = std::to_string(s.expiresAt), refresh = s.refresh ? "t" : "f",
+                      old = std::to_string(NowSeconds() - 86400);
+    With([&](Conn& c) {
+      c.Run("session", {&tokenHash, &s.userId, &exp, &refresh});
+      c.Run("gc", {&old});
+      return 0;
+    });
+  }
+
+  std::optional<Session> FindSession(const std::string& tokenHash) override {
+    return With([&](Conn& c) -> std::optional<Session> {
+      Result r = c.Run("find", {&tokenHash});
+      if (!r.Rows()) return std::nullopt;
+      return Session{r.Text(0, 0), r.Int(0, 1), r.Text(0, 2) == "t"};
+    });
+  }
+
+  void DeleteSession(const std::string& tokenHash) override {
+    With([&](Conn& c) {
+      c.Run("drop", {&tokenHash});
+      return 0;
+    });
+  }
+
+  std::string Describe() const override { return "postgresql"; }
+
+ private:
+  static void Migrate(Conn& c) {
+    c.Exec("SELECT pg_advisory_lock(847001)");
+    try {
+      c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+      c.Exec(
+          "INSERT INTO schema_version (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM "
+          "schema_version)");
+      const Result r = c.Query("SELECT version FROM schema_version");
+      const int have = r.Rows() ? static_cast<int>(r.Int(0, 0)) : 0;
+      const int want = static_cast<int>(std::size(kMigrations));
+      for (int v = have; v < want; ++v) {
+        c.Exec("BEGIN");
+        c.Exec(kMigrations[v]);
+        const std::string sql = "UPDATE schema_version SET version = " + std::to_string(v + 1);
+        c.Exec(sql.c_str());
+        c.Exec("COMMIT");
+      }
+      c.Exec("SELECT pg_advisory_unlock(847001)");
+    } catch (...) {
+      try {
+        c.Exec("ROLLBACK");
+        c.Exec("SELECT pg_advisory_unlock(847001)");
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+
+  template <typename F>
+  std::invoke_result_t<F, Conn&> With(F f) {
+    Conn* c = Acquire();
+    struct Back {
+      PostgresStore* s;
+      Conn* c;
+      ~Back() { s->Release(c); }
+    } back{this, c};
+    for (int attempt = 0;; ++attempt) {
+      try {
+        if (c->Bad()) {
+          c->Connect();
+        }
+        c->Prepare();
+        return f(*c);
+      } catch (const Broken&) {
+        if (attempt >= 1) throw;
+        c->Connect();
+      }
+    }
+  }
+  Conn* Acquire() {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return !free_.empty(); });
+    Conn* c = free_.back();
+    free_.pop_back();
+    return c;
+  }
+  void Release(Conn* c) {
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(c);
+    }
+    freed_.notify_one();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<Conn*> free_;
+  std::vector<std::unique_ptr<Conn>> all_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo, int poolSize) {
+  return std::make_unique<PostgresStore>(conninfo, poolSize);
+}
+
+}  // namespace ink::server

@@ -1,0 +1,698 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "crypto.h"
+#include "tree.h"
+
+namespace ink::server {
+
+namespace {
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void Error(httplib::Response& res, int status, const std::string& message) {
+  res.status = status;
+  res.set_content(Json{{"error", message}}.dump(), "application/json");
+}
+
+std::string Etag(int64_t version) {
+  return "\"" + std::to_string(version) + "\"";
+}
+
+// "\"12\"" or "W/\"12\"" or 12; nothing when it is not a version we hand out.
+std::optional<int64_t> ParseEtag(std::string v) {
+  if (v.rfind("W/", 0) == 0) v = v.substr(2);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (v.empty() || v.size() > 18) return std::nullopt;
+  int64_t n = 0;
+  for (const char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// Token buckets keyed by player or address.
+class RateLimiter {
+ public:
+  // 0 when allowed, else the seconds to wait.
+  int Take(const std::string& key, double rate, double burst) {
+    if (rate <= 0) return 0;
+    const double now = Seconds();
+    std::lock_guard lock(mutex_);
+    if (buckets_.size() > 100000) Prune(now, rate, burst);
+    auto [it, fresh] = buckets_.try_emplace(key, Bucket{burst, now});
+    Bucket& b = it->second;
+    if (!fresh) {
+      b.tokens = std::min(burst, b.tokens + (now - b.last) * rate);
+      b.last = now;
+    }
+    if (b.tokens >= 1) {
+      b.tokens -= 1;
+      return 0;
+    }
+    return std::max(1, static_cast<int>(std::ceil((1 - b.tokens) / rate)));
+  }
+
+ private:
+  struct Bucket {
+    double tokens;
+    double last;
+  };
+  static double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // Forgets buckets that have filled up again: they would start full anyway.
+  void Prune(double now, double rate, double burst) {
+    for (auto it = buckets_.begin(); it != buckets_.end();)
+      it = it->second.tokens + (now - it->second.last) * rate >= burst ? buckets_.erase(it)
+                                                                       : std::next(it);
+  }
+  std::mutex mutex_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
+
+class Metrics {
+ public:
+  static constexpr double kBounds[] = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
+                                       0.05,   0.1,   0.25,   0.5,   1,    2.5};
+  void Record(const std::string& route, const std::string& method, int status, double seconds) {
+    std::lock_guard lock(mutex_);
+    ++counts_[route + "\",method=\"" + method + "\",status=\"" + std::to_string(status)];
+    Histogram& h = latency_[route];
+    for (size_t i = 0; i < std::size(kBounds); ++i)
+      if (seconds <= kBounds[i]) ++h.buckets[i];
+    h.sum += seconds;
+    ++h.count;
+  }
+  std::string Text() {
+    std::lock_guard lock(mutex_);
+    std::string out =
+        "# HELP inkvale_requests_total Requests answered, by route, method and status.\n"
+        "# TYPE inkvale_requests_total counter\n";
+    for (const auto& [k, n] : counts_)
+      out += "inkvale_requests_total{route=\"" + k + "\"} " + std::to_string(n) + "\n";
+    out +=
+        "# HELP inkvale_request_seconds Time to answer a request, by route.\n"
+        "# TYPE inkvale_request_seconds histogram\n";
+    for (const auto& [route, h] : latency_) {
+      for (size_t i = 0; i < std::size(kBounds); ++i)
+        out += "inkvale_request_seconds_bucket{route=\"" + route + "\",le=\"" + Num(kBounds[i]) +
+               "\"} " + std::to_string(h.buckets[i]) + "\n";
+      out += "inkvale_request_seconds_bucket{route=\"" + route + "\",le=\"+Inf\"} " +
+             std::to_string(h.count) + "\n";
+      out += "inkvale_request_seconds_sum{route=\"" + route + "\"} " + Num(h.sum) + "\n";
+      out += "inkvale_request_seconds_count{route=\"" + route + "\"} " + std::to_string(h.count) +
+             "\n";
+    }
+    return out;
+  }
+
+ private:
+  static std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+  }
+  struct Histogram {
+    uint64_t buckets[std::size(kBounds)] = {};
+    double sum = 0;
+    uint64_t count = 0;
+  };
+  std::mutex mutex_;
+  std::map<std::string, uint64_t> counts_;
+  std::map<std::string, Histogram> latency_;
+};
+
+struct JwkKey {
+  std::string n, e;
+};
+
+bool ReadFile(const std::string& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The token in "Authorization: Bearer <token>"; empty when there is none.
+std::string BearerToken(const httplib::Request& req) {
+  const std::string h = req.get_header_value("Authorization");
+  if (h.size() <= 7 || h.compare(0, 7, "Bearer ") != 0) return {};
+  return h.substr(7);
+}
+
+// The HTTP library listens with a backlog of 5, so a burst of new clients finds its connection
+// attempts dropped and waits for the retransmission (1 s, then 3 s). Our own listening socket
+// is found among the process's and given the system's full backlog.
+void RaiseListenBacklog(int port) {
+  for (int fd = 0; fd < 4096; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int p = 0;
+    if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    if (p == port) listen(fd, SOMAXCONN);
+  }
+}
+
+}  // namespace
+
+struct Server::Impl {
+  ServerConfig config;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<httplib::Server> http;
+  std::thread thread;
+  int port = 0;
+  RateLimiter limiter;
+  Metrics metrics;
+  std::map<std::string, JwkKey> googleKeys;
+  std::mutex logMutex;
+
+  void LogLine(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::cerr << line << '\n';
+  }
+
+  // The request's route name for metrics and the log (never the query, never a header).
+  template <typename F>
+  httplib::Server::Handler Route(std::string route, F f) {
+    return [this, route, f](const httplib::Request& req, httplib::Response& res) {
+      const auto t0 = std::chrono::steady_clock::now();
+      try {
+        if (const int wait =
+                limiter.Take("a:" + req.remote_addr, config.addressRate, config.addressBurst)) {
+          res.set_header("Retry-After", std::to_string(wait));
+          Error(res, 429, "too many requests");
+        } else {
+          f(req, res);
+        }
+      } catch (const StoreError& e) {
+        LogLine(std::string("store: ") + e.what());
+        Error(res, 503, "the store is unavailable");
+      } catch (const std::exception& e) {
+        LogLine(std::string("error: ") + e.what());
+        Error(res, 500, "internal error");
+      }
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      // The HTTP library fills in 200 or 206 (a range) after us.
+      const int status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
+      metrics.Record(route, req.method, status, s);
+      if (config.logRequests)
+        LogLine(req.method + " " + req.path + " " + std::to_string(status) + " " +
+                std::to_string(static_cast<int>(s * 1000)) + "ms");
+    };
+  }
+
+  // Access sessions never change once made (they only expire), so a server may remember the ones
+  // it has seen for a minute without another server needing to know.
+  std::mutex sessionMutex;
+  std::unordered_map<std::string, std::pair<Session, int64_t>> sessionCache;
+  std::optional<Session> CachedSession(const std::string& hash) {
+    const int64_t now = Now();
+    {
+      std::lock_guard lock(sessionMutex);
+      auto it = sessionCache.find(hash);
+      if (it != sessionCache.end() && it->second.second > now) return it->second.first;
+    }
+    auto s = store->FindSession(hash);
+    if (s && !s->refresh) {
+      std::lock_guard lock(sessionMutex);
+      if (sessionCache.size() > 100000) sessionCache.clear();
+      sessionCache[hash] = {*s, std::min(s->expiresAt, now + 60)};
+    }
+    return s;
+  }
+
+  // The signed-in user of the request, or an answer (401, 429) already set.
+  std::optional<std::string> SignedIn(const httplib::Request& req, httplib::Response& res) {
+    const std::string token = BearerToken(req);
+    if (token.empty() || token.size() > 256) {
+      Error(res, 401, "sign in first");
+      return std::nullopt;
+    }
+    auto session = CachedSession(Sha256Hex(token));
+    if (!session || session->refresh || session->expiresAt <= Now()) {
+      Error(res, 401, "the session is not valid");
+      return std::nullopt;
+    }
+    if (const int wait =
+            limiter.Take("u:" + session->userId, config.playerRate, config.playerBurst)) {
+      res.set_header("Retry-After", std::to_string(wait));
+      Error(res, 429, "too many requests");
+      return std::nullopt;
+    }
+    return session->userId;
+  }
+
+  // A JSON request body within the bounds, or an answer (400, 413) already set.
+  std::optional<Json> Body(const httplib::Request& req, httplib::Response& res) {
+    if (req.body.size() > config.maxBodyBytes) {
+      Error(res, 413, "the body is too large");
+      return std::nullopt;
+    }
+    if (JsonDepth(req.body, config.maxJsonDepth) > config.maxJsonDepth) {
+      Error(res, 400, "the body is nested too deeply");
+      return std::nullopt;
+    }
+    Json v = Json::parse(req.body, nullptr, false);
+    if (v.is_discarded()) {
+      Error(res, 400, "the body is not valid JSON");
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  void IssueSession(const std::string& userId, httplib::Response& res) {
+    const std::string token = Base64UrlEncode(RandomBytes(32));
+    const std::string refresh = Base64UrlEncode(RandomBytes(32));
+    const int64_t now = Now();
+    store->PutSession(Sha256Hex(token), {userId, now + config.sessionSeconds, false});
+    store->PutSession(Sha256Hex(refresh), {userId, now + config.refreshSeconds, true});
+    res.set_content(Json{{"user_id", userId},
+                         {"token", token},
+                         {"expires_in", config.sessionSeconds},
+                         {"refresh_token", refresh}}
+                        .dump(),
+                    "application/json");
+  }
+
+  // Which record of the signed-in user a database path names, or an answer (400, 403) set.
+  bool Place(const httplib::Request& req, httplib::Response& res, const std::string& user,
+             std::string& key, std::vector<std::string>& rest) {
+    auto segs = SplitPath(req.matches[1].str(), config.maxPathSegments, config.maxPathBytes);
+    if (!segs) {
+      Error(res, 400, "bad path");
+      return false;
+    }
+    if (segs->size() < 2 || (*segs)[0] != "inkvale_users" || (*segs)[1] != user) {
+      Error(res, 403, "not your record");
+      return false;
+    }
+    key = "inkvale_users/" + user;
+    rest.assign(segs->begin() + 2, segs->end());
+    return true;
+  }
+
+  void DbGet(const httplib::Request& req, httplib::Response& res) {
+    auto user = SignedIn(req, res);
+    if (!user) return;
+    std::string key;
+    std::vector<std::string> rest;
+    if (!Place(req, res, *user, key, rest)) return;
+    auto record = store->GetRecord(key);
+    res.set_header("ETag", Etag(record ? record->version : 0));
+    if (!record) return Error(res, 404, "nothing stored");
+    Json doc = Json::parse(record->json, nullptr, false);
+    auto sub = doc.is_discarded() ? std::nullopt : ReadSubtree(doc, rest);
+    if (!sub) return Error(res, 404, "nothing stored");
+    res.set_content(sub->dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+  }
+
+  void DbPut(const httplib::Request& req, httplib::Response& res) {
+    auto user = SignedIn(req, res);
+    if (!user) return;
+    std::string key;
+    std::vector<std::string> rest;
+    if (!Place(req, res, *user, key, rest)) return;
+    auto value = Body(req, res);
+    if (!value) return;
+    std::string bad;
+    if (!CheckNodeKeys(*value, bad)) return Error(res, 400, "a key cannot name a node");
+    std::optional<int64_t> ifMatch;
+    if (req.has_header("If-Match")) {
+      ifMatch = ParseEtag(req.get_header_value("If-Match"));
+      if (!ifMatch) return Error(res, 400, "bad If-Match");
+    }
+    const UpdateResult r =
+        store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
+          std::optional<Json> doc;
+          if (current) {
+            Json parsed = Json::parse(*current, nullptr, false);
+            if (!parsed.is_discarded()) doc = std::move(parsed);
+          }
+          auto next = WriteSubtree(std::move(doc), rest, *value);
+          return next ? std::optional<std::string>(
+                            next->dump(-1, ' ', false, Json::error_handler_t::replace))
+                      : std::nullopt;
+        });
+    res.set_header("ETag", Etag(r.version));
+    if (r.status == UpdateStatus::Conflict)
+      return Error(res, 412, "the record changed since it was read");
+    res.set_content(Json{{"version", r.version}}.dump(), "application/json");
+  }
+
+  void Anonymous(const httplib::Request& req, httplib::Response& res) {
+    auto body = Body(req, res);
+    if (!body) return;
+    const auto it = body->find("device_id");
+    if (it == body->end() || !it->is_string() || it->get_ref<const std::string&>().empty() ||
+        it->get_ref<const std::string&>().size() > 128)
+      return Error(res, 400, "device_id must be a string of 1 to 128 characters");
+    IssueSession(store->CreateUser(it->get<std::string>()), res);
+  }
+
+  void Refresh(const httplib::Request& req, httplib::Response& res) {
+    auto body = Body(req, res);
+    if (!body) return;
+    const auto it = body->find("refresh_token");
+    if (it == body->end() || !it->is_string() || it->get_ref<const std::string&>().size() > 256)
+      return Error(res, 400, "refresh_token must be a string");
+    const std::string hash = Sha256Hex(it->get<std::string>());
+    auto session = store->FindSession(hash);
+    if (!session || !session->refresh || session->expiresAt <= Now())
+      return Error(res, 401, "the refresh token is not valid");
+    // Each refresh token is good once: a copied one stops working when the owner refreshes.
+    store->DeleteSession(hash);
+    IssueSession(session->userId, res);
+  }
+
+  // The subject of a Google ID token, or empty with `why`.
+  std::string VerifyGoogle(const std::string& token, std::string& why) {
+    if (token.size() > 8192) return why = "token too long", "";
+    const size_t a = token.find('.');
+    const size_t b = a == std::string::npos ? a : token.find('.', a + 1);
+    if (b == std::string::npos || token.find('.', b + 1) != std::string::npos)
+      return why = "not a JWT", "";
+    auto header = Base64UrlDecode(std::string_view(token).substr(0, a));
+    auto payload = Base64UrlDecode(std::string_view(token).substr(a + 1, b - a - 1));
+    auto sig = Base64UrlDecode(std::string_view(token).substr(b + 1));
+    if (!header || !payload || !sig) return why = "bad encoding", "";
+    Json h = Json::parse(*header, nullptr, false);
+    Json p = Json::parse(*payload, nullptr, false);
+    if (!h.is_object() || !p.is_object()) return why = "bad JSON", "";
+    if (h.value("alg", "") != "RS256") return why = "not RS256", "";
+    auto key = googleKeys.find(h.value("kid", ""));
+    if (key == googleKeys.end()) return why = "unknown key", "";
+    if (!VerifyRs256(key->second.n, key->second.e, std::string_view(token).substr(0, b), *sig))
+      return why = "bad signature", "";
+    const std::string iss = p.value("iss", "");
+    if (std::find(config.googleIssuers.begin(), config.googleIssuers.end(), iss) ==
+        config.googleIssuers.end())
+      return why = "wrong issuer", "";
+    bool audOk = false;
+    if (auto aud = p.find("aud"); aud != p.end()) {
+      if (aud->is_string()) audOk = *aud == config.googleAudience;
+      if (aud->is_array())
+        for (const auto& x : *aud) audOk = audOk || (x.is_string() && x == config.googleAudience);
+    }
+    if (!audOk) return why = "wrong audience", "";
+    const auto exp = p.find("exp");
+    if (exp == p.end() || !exp->is_number() || exp->get<double>() <= static_cast<double>(Now()))
+      return why = "expired", "";
+    const auto sub = p.find("sub");
+    if (sub == p.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty() ||
+        sub->get_ref<const std::string&>().size() > 255)
+      return why = "no subject", "";
+    return sub->get<std::string>();
+  }
+
+  void Google(const httplib::Request& req, httplib::Response& res) {
+    if (googleKeys.empty() || config.googleAudience.empty())
+      return Error(res, 501, "Google sign-in is not configured");
+    auto body = Body(req, res);
+    if (!body) return;
+    const auto it = body->find("id_token");
+    if (it == body->end() || !it->is_string()) return Error(res, 400, "id_token must be a string");
+    std::string why;
+    const std::string sub = VerifyGoogle(it->get<std::string>(), why);
+    if (sub.empty()) return Error(res, 401, "the Google token is not valid: " + why);
+    IssueSession(store->UserForIdentity("google", sub), res);
+  }
+
+  void Facebook(const httplib::Request& req, httplib::Response& res) {
+    if (config.facebookVerifyUrl.empty())
+      return Error(res, 501, "Facebook sign-in is not configured");
+    auto body = Body(req, res);
+    if (!body) return;
+    const auto it = body->find("access_token");
+    if (it == body->end() || !it->is_string() || it->get_ref<const std::string&>().empty() ||
+        it->get_ref<const std::string&>().size() > 4096)
+      return Error(res, 400, "access_token must be a string");
+    const std::string& url = config.facebookVerifyUrl;
+    const size_t scheme = url.find("://");
+    const size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    const std::string origin = slash == std::string::npos ? url : url.substr(0, slash);
+    const std::string path = slash == std::string::npos ? "/" : url.substr(slash);
+    httplib::Client cli(origin);
+    cli.set_connection_timeout(5);
+    cli.set_read_timeout(10);
+    httplib::Params params{{"input_token", it->get<std::string>()},
+                           {"access_token", config.facebookAppToken}};
+    auto r = cli.Get(path, params, httplib::Headers{}, httplib::Progress{});
+    if (!r) return Error(res, 502, "the Facebook verification endpoint did not answer");
+    if (r->status != 200) return Error(res, 401, "the Facebook token is not valid");
+    Json v = Json::parse(r->body, nullptr, false);
+    const Json data = v.is_object() ? v.value("data", Json::object()) : Json::object();
+    if (!data.is_object() || data.value("is_valid", false) != true ||
+        (!config.facebookAppId.empty() && data.value("app_id", "") != config.facebookAppId))
+      return Error(res, 401, "the Facebook token is not valid");
+    const auto uid = data.find("user_id");
+    if (uid == data.end() || !uid->is_string() || uid->get_ref<const std::string&>().empty() ||
+        uid->get_ref<const std::string&>().size() > 255)
+      return Error(res, 401, "the Facebook token names no user");
+    IssueSession(store->UserForIdentity("facebook", uid->get<std::string>()), res);
+  }
+
+  std::string SignContent(const std::string& path, int64_t expires) const {
+    return HmacSha256Hex(config.signingSecret, "GET\n" + path + "\n" + std::to_string(expires));
+  }
+
+  void StorageUrl(const httplib::Request& req, httplib::Response& res) {
+    const std::string path = req.get_param_value("path");
+    if (!SplitPath(path, config.maxPathSegments, config.maxPathBytes))
+      return Error(res, 400, "bad path");
+    std::string url;
+    if (!config.staticStorageUrl.empty()) {
+      url = config.staticStorageUrl + "/" + path;
+    } else {
+      if (config.contentDir.empty()) return Error(res, 501, "no content is served here");
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(std::filesystem::path(config.contentDir) / path, ec))
+        return Error(res, 404, "no object at that path");
+      // Expiry rounded up to a quarter of the lifetime, so the URL of one object stays the same
+      // for a while and the game's bundle cache keeps working.
+      const int64_t step = std::max<int64_t>(60, config.urlSeconds / 4);
+      const int64_t expires = ((Now() + config.urlSeconds) / step + 1) * step;
+      url = PublicUrl() + "/v1/content/" + path + "?expires=" + std::to_string(expires) +
+            "&signature=" + SignContent(path, expires);
+    }
+    res.set_content(Json{{"url", url}}.dump(), "application/json");
+  }
+
+  std::string PublicUrl() const {
+    if (!config.publicUrl.empty()) return config.publicUrl;
+    const bool tls = !config.tlsCert.empty();
+    return std::string(tls ? "https://" : "http://") + config.host + ":" + std::to_string(port);
+  }
+
+  void Content(const httplib::Request& req, httplib::Response& res) {
+    if (config.contentDir.empty()) return Error(res, 404, "no content is served here");
+    const std::string path = req.matches[1].str();
+    if (!SplitPath(path, config.maxPathSegments, config.maxPathBytes))
+      return Error(res, 400, "bad path");
+    const std::string exp = req.get_param_value("expires");
+    const std::string sig = req.get_param_value("signature");
+    auto expires = ParseEtag(exp);
+    if (!expires || !ConstantTimeEquals(sig, SignContent(path, *expires)))
+      return Error(res, 403, "the URL is not signed");
+    if (*expires <= Now()) return Error(res, 403, "the URL has expired");
+    const std::filesystem::path file = std::filesystem::path(config.contentDir) / path;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return Error(res, 404, "no object at that path");
+    const auto mtime = std::filesystem::last_write_time(file, ec);
+    const std::string etag = "\"" +
+                             Sha256Hex(path + ":" + std::to_string(size) + ":" +
+                                       std::to_string(mtime.time_since_epoch().count()))
+                                 .substr(0, 32) +
+                             "\"";
+    res.set_header("ETag", etag);
+    res.set_header("Cache-Control", "private, max-age=3600");
+    if (req.get_header_value("If-None-Match") == etag) {
+      res.status = 304;
+      return;
+    }
+    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+    if (!*in) return Error(res, 404, "no object at that path");
+    res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
+                             [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                               char buf[64 * 1024];
+                               in->clear();
+                               in->seekg(static_cast<std::streamoff>(offset));
+                               while (length > 0) {
+                                 const size_t n = std::min(length, sizeof buf);
+                                 in->read(buf, static_cast<std::streamsize>(n));
+                                 const auto got = static_cast<size_t>(in->gcount());
+                                 if (got == 0) return false;
+                                 if (!sink.write(buf, got)) return false;
+                                 length -= got;
+                               }
+                               return true;
+                             });
+  }
+
+  bool LoadGoogleKeys(std::string& error) {
+    if (config.googleJwksFile.empty()) return true;
+    std::string text;
+    if (!ReadFile(config.googleJwksFile, text))
+      return error = "cannot read the JWKS file " + config.googleJwksFile, false;
+    Json v = Json::parse(text, nullptr, false);
+    if (!v.is_object() || !v.contains("keys") || !v["keys"].is_array())
+      return error = "the JWKS file holds no \"keys\" list", false;
+    for (const auto& k : v["keys"]) {
+      if (!k.is_object() || k.value("kty", "") != "RSA") continue;
+      auto n = Base64UrlDecode(k.value("n", ""));
+      auto e = Base64UrlDecode(k.value("e", ""));
+      if (!n || !e || n->empty() || e->empty()) continue;
+      googleKeys[k.value("kid", "")] = {*n, *e};
+    }
+    if (googleKeys.empty()) return error = "the JWKS file holds no RSA key", false;
+    return true;
+  }
+};
+
+Server::Server(ServerConfig config, std::unique_ptr<Store> store)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->config = std::move(config);
+  impl_->store = std::move(store);
+}
+
+Server::~Server() {
+  Stop();
+}
+
+Store& Server::store() {
+  return *impl_->store;
+}
+int Server::port() const {
+  return impl_->port;
+}
+
+bool Server::Start(std::string& error) {
+  Impl& m = *impl_;
+  if (!m.LoadGoogleKeys(error)) return false;
+  if (m.config.signingSecret.empty()) m.config.signingSecret = RandomBytes(32);
+  if (!m.config.tlsCert.empty() || !m.config.tlsKey.empty()) {
+    auto ssl =
+        std::make_unique<httplib::SSLServer>(m.config.tlsCert.c_str(), m.config.tlsKey.c_str());
+    if (!ssl->is_valid()) return error = "the TLS certificate or key does not load", false;
+    m.http = std::move(ssl);
+  } else {
+    m.http = std::make_unique<httplib::Server>();
+  }
+  httplib::Server& s = *m.http;
+  const int threads = std::max(1, m.config.threads);
+  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  s.set_tcp_nodelay(true);
+  s.set_payload_max_length(m.config.maxBodyBytes);
+  s.set_read_timeout(30);
+  s.set_write_timeout(30);
+  s.Get(R"(/v1/db/(.+))", m.Route("db", [&m](auto& q, auto& r) { m.DbGet(q, r); }));
+  s.Put(R"(/v1/db/(.+))", m.Route("db", [&m](auto& q, auto& r) { m.DbPut(q, r); }));
+  s.Post("/v1/auth/anonymous", m.Route("auth", [&m](auto& q, auto& r) { m.Anonymous(q, r); }));
+  s.Post("/v1/auth/refresh", m.Route("auth", [&m](auto& q, auto& r) { m.Refresh(q, r); }));
+  s.Post("/v1/auth/google", m.Route("auth", [&m](auto& q, auto& r) { m.Google(q, r); }));
+  s.Post("/v1/auth/facebook", m.Route("auth", [&m](auto& q, auto& r) { m.Facebook(q, r); }));
+  s.Get("/v1/storage/url", m.Route("storage", [&m](auto& q, auto& r) { m.StorageUrl(q, r); }));
+  s.Get(R"(/v1/content/(.+))", m.Route("content", [&m](auto& q, auto& r) { m.Content(q, r); }));
+  s.Get("/healthz", [&m](const httplib::Request&, httplib::Response& r) {
+    try {
+      m.store->GetRecord("healthz");
+      r.set_content("ok\n", "text/plain");
+    } catch (const StoreError&) {
+      r.status = 503;
+      r.set_content("store unavailable\n", "text/plain");
+    }
+  });
+  s.Get("/metrics", [&m](const httplib::Request&, httplib::Response& r) {
+    r.set_content(m.metrics.Text(), "text/plain; version=0.0.4");
+  });
+  if (m.config.port == 0) {
+    m.port = s.bind_to_any_port(m.config.host);
+    if (m.port <= 0) return error = "cannot listen on " + m.config.host, false;
+  } else {
+    if (!s.bind_to_port(m.config.host, m.config.port))
+      return error = "cannot listen on " + m.config.host + ":" + std::to_string(m.config.port),
+             false;
+    m.port = m.config.port;
+  }
+  RaiseListenBacklog(m.port);
+  m.thread = std::thread([&s] { s.listen_after_bind(); });
+  return true;
+}
+
+void Server::Stop() {
+  if (!impl_ || !impl_->http) return;
+  impl_->http->stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->http.reset();
+}
+
+bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& error) {
+  std::string text;
+  if (!ReadFile(file, text)) return error = "cannot read " + file, false;
+  Json v = Json::parse(text, nullptr, false);
+  if (!v.is_object()) return error = file + " is not a JSON object", false;
+  try {
+    auto str = [&](const char* k, std::string& out) {
+      if (v.contains(k)) out = v.at(k).get<std::string>();
+    };
+    auto num = [&](const char* k, auto& out) {
+      if (v.contains(k)) out = v.at(k).get<std::decay_t<decltype(out)>>();
+    };
+    str("google_jwks_file", c.googleJwksFile);
+    str("google_audience", c.googleAudience);
+    if (v.contains("google_issuers"))
+      c.googleIssuers = v.at("google_issuers").get<std::vector<std::string>>();
+    str("facebook_verify_url", c.facebookVerifyUrl);
+    str("facebook_app_id", c.facebookAppId);
+    str("facebook_app_token", c.facebookAppToken);
+    str("content_dir", c.contentDir);
+    str("static_storage_url", c.staticStorageUrl);
+    str("signing_secret", c.signingSecret);
+    str("public_url", c.publicUrl);
+    str("tls_cert", c.tlsCert);
+    str("tls_key", c.tlsKey);
+    num("url_seconds", c.urlSeconds);
+    num("session_seconds", c.sessionSeconds);
+    num("refresh_seconds", c.refreshSeconds);
+    num("player_rate", c.playerRate);
+    num("player_burst", c.playerBurst);
+    num("address_rate", c.addressRate);
+    num("address_burst", c.addressBurst);
+    num("max_body_bytes", c.maxBodyBytes);
+    num("max_json_depth", c.maxJsonDepth);
+    num("threads", c.threads);
+    if (v.contains("log_requests")) c.logRequests = v.at("log_requests").get<bool>();
+  } catch (const std::exception& e) {
+    return error = file + ": " + e.what(), false;
+  }
+  return true;
+}
+
+}  // namespace ink::server

@@ -1,0 +1,85 @@
+#pragma once
+// The Inkvale server: player records with per-player access, sign-in, signed content URLs,
+// health and metrics, over HTTP/1.1 with JSON.
+//
+// Threads: Start() and Stop() from one controlling thread; requests run on the HTTP library's
+// worker pool, which shares only the store (thread-safe), the rate limiter and the metrics
+// (each behind its own lock).
+// Failure policy: a request the server cannot serve gets an error status and a JSON body
+// {"error": "..."}; a store failure is 503 and leaves every record as it was. Session tokens,
+// identity tokens and secrets never reach a log line.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store.h"
+
+namespace ink::server {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 8470;              // 0: any free port (see Server::port)
+  std::string tlsCert, tlsKey;  // both given: HTTPS
+  int threads = 32;
+  bool logRequests = true;
+
+  // Bounds checked before a body is parsed.
+  size_t maxBodyBytes = 1 << 20;
+  int maxJsonDepth = 32;
+  size_t maxPathSegments = 16;
+  size_t maxPathBytes = 512;
+
+  int64_t sessionSeconds = 24 * 3600;
+  int64_t refreshSeconds = 365 * 24 * 3600;
+
+  // Requests per second and burst, per signed-in player and per client address.
+  double playerRate = 20, playerBurst = 60;
+  double addressRate = 100, addressBurst = 300;
+
+  // Google: ID tokens verified against these keys (a JWKS file), issuers and audience.
+  std::string googleJwksFile;
+  std::vector<std::string> googleIssuers = {"https://accounts.google.com", "accounts.google.com"};
+  std::string googleAudience;
+  // Facebook: access tokens checked by this endpoint (GET ...?input_token=T&access_token=APP),
+  // answering {"data": {"is_valid": true, "app_id": "...", "user_id": "..."}}.
+  std::string facebookVerifyUrl;
+  std::string facebookAppId;
+  std::string facebookAppToken;
+
+  // Content: served from this folder through signed URLs, or handed out as URLs on a static host.
+  std::string contentDir;
+  std::string staticStorageUrl;
+  std::string signingSecret;  // HMAC key of the signed URLs
+  int64_t urlSeconds = 3600;
+  // The address the signed URLs start with ("https://play.example.com"); default: the listen
+  // address.
+  std::string publicUrl;
+};
+
+// Reads a JSON configuration file into `config` (keys as the field names in snake case); false
+// with `error` on a file that cannot be read or a value of the wrong type.
+bool LoadServerConfig(const std::string& file, ServerConfig& config, std::string& error);
+
+class Server {
+ public:
+  Server(ServerConfig config, std::unique_ptr<Store> store);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and starts serving on a thread of its own; false with `error` when it cannot bind or
+  // the configuration cannot work (TLS files that do not load, a JWKS file that does not parse).
+  bool Start(std::string& error);
+  void Stop();
+  int port() const;
+  Store& store();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ink::server

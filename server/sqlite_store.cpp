@@ -1,0 +1,243 @@
+// The SQLite store: one file in WAL mode, one connection behind a lock (SQLite writes one at a
+// time anyway), every statement prepared with bound values.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "crypto.h"
+#include "store.h"
+
+namespace ink::server {
+
+std::string NewUserId() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string bytes = RandomBytes(20);
+  std::string out;
+  for (const char c : bytes) out += kChars[static_cast<unsigned char>(c) % 62];
+  return out;
+}
+
+namespace {
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+  }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Bind(int i, int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Stmt& BindNull(int i) {
+    sqlite3_bind_null(s_, i);
+    return *this;
+  }
+  bool Row() {
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  }
+  void Run() { Row(); }
+  int64_t Int(int c) { return sqlite3_column_int64(s_, c); }
+  bool IsNull(int c) { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
+  std::string Text(int c) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, c))) : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* s_ = nullptr;
+};
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(const std::string& file) : file_(file) {
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open " + file + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA journal_mode=WAL;");
+    Exec("PRAGMA synchronous=NORMAL;");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY, json TEXT, version INTEGER "
+        "NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS record_history (key TEXT NOT NULL, version INTEGER NOT NULL, "
+        "json TEXT, replaced_at INTEGER NOT NULL, PRIMARY KEY (key, version));"
+        "CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, device_id TEXT, created_at "
+        "INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS identities (provider TEXT NOT NULL, subject TEXT NOT NULL, "
+        "user_id TEXT NOT NULL, PRIMARY KEY (provider, subject));"
+        "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
+        "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);");
+  }
+  ~SqliteStore() override { sqlite3_close(db_); }
+
+  std::optional<StoredRecord> GetRecord(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
+    q.Bind(1, key);
+    if (!q.Row() || q.IsNull(0)) return std::nullopt;
+    return StoredRecord{q.Text(0), q.Int(1)};
+  }
+
+  UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
+                      const Change& change) override {
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE;");
+    try {
+      std::optional<std::string> current;
+      int64_t version = 0;
+      {
+        Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
+        q.Bind(1, key);
+        if (q.Row()) {
+          version = q.Int(1);
+          if (!q.IsNull(0)) current = q.Text(0);
+        }
+      }
+      const int64_t shown = current ? version : 0;
+      if (ifMatch && *ifMatch != shown) {
+        Exec("ROLLBACK;");
+        return {UpdateStatus::Conflict, shown};
+      }
+      const std::optional<std::string> next = change(current);
+      // Versions only grow, even across a removal, so a stale If-Match can never match again.
+      const int64_t nextVersion = version + 1;
+      if (current) {
+        Stmt h(db_,
+               "INSERT OR REPLACE INTO record_history (key, version, json, replaced_at) VALUES "
+               "(?1, ?2, ?3, ?4)");
+        h.Bind(1, key).Bind(2, version).Bind(3, *current).Bind(4, NowSeconds()).Run();
+        // Each write adds one to the version: the last few replaced ones are the newest.
+        Stmt trim(db_, "DELETE FROM record_history WHERE key = ?1 AND version <= ?2");
+        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
+      }
+      Stmt up(db_,
+              "INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO "
+              "UPDATE SET json = excluded.json, version = excluded.version");
+      up.Bind(1, key);
+      if (next)
+        up.Bind(2, *next);
+      else
+        up.BindNull(2);
+      up.Bind(3, nextVersion).Run();
+      Exec("COMMIT;");
+      return {UpdateStatus::Ok, next ? nextVersion : 0};
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  std::vector<StoredRecord> History(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT json, version FROM record_history WHERE key = ?1 ORDER BY version DESC");
+    q.Bind(1, key);
+    std::vector<StoredRecord> out;
+    while (q.Row()) out.push_back({q.Text(0), q.Int(1)});
+    return out;
+  }
+
+  std::string CreateUser(const std::string& deviceId) override {
+    std::lock_guard lock(mutex_);
+    const std::string id = NewUserId();
+    Stmt q(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, ?2, ?3)");
+    q.Bind(1, id).Bind(2, deviceId).Bind(3, NowSeconds()).Run();
+    return id;
+  }
+
+  std::string UserForIdentity(const std::string& provider, const std::string& subject) override {
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE;");
+    try {
+      {
+        Stmt q(db_, "SELECT user_id FROM identities WHERE provider = ?1 AND subject = ?2");
+        q.Bind(1, provider).Bind(2, subject);
+        if (q.Row()) {
+          std::string id = q.Text(0);
+          Exec("COMMIT;");
+          return id;
+        }
+      }
+      const std::string id = NewUserId();
+      Stmt u(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, NULL, ?2)");
+      u.Bind(1, id).Bind(2, NowSeconds()).Run();
+      Stmt i(db_, "INSERT INTO identities (provider, subject, user_id) VALUES (?1, ?2, ?3)");
+      i.Bind(1, provider).Bind(2, subject).Bind(3, id).Run();
+      Exec("COMMIT;");
+      return id;
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  void PutSession(const std::string& tokenHash, const Session& s) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_,
+           "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
+           "?4)");
+    q.Bind(1, tokenHash).Bind(2, s.userId).Bind(3, s.expiresAt).Bind(4, int64_t{s.refresh}).Run();
+    // Expired sessions go as new ones come, so the table does not grow without end.
+    Stmt gc(db_, "DELETE FROM sessions WHERE expires_at < ?1");
+    gc.Bind(1, NowSeconds() - 86400).Run();
+  }
+
+  std::optional<Session> FindSession(const std::string& tokenHash) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1");
+    q.Bind(1, tokenHash);
+    if (!q.Row()) return std::nullopt;
+    return Session{q.Text(0), q.Int(1), q.Int(2) != 0};
+  }
+
+  void DeleteSession(const std::string& tokenHash) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "DELETE FROM sessions WHERE token_hash = ?1");
+    q.Bind(1, tokenHash).Run();
+  }
+
+  std::string Describe() const override { return "sqlite " + file_; }
+
+ private:
+  void Exec(const char* sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+      std::string m = msg ? msg : "error";
+      sqlite3_free(msg);
+      throw StoreError("sqlite: " + m);
+    }
+  }
+
+  std::string file_;
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& file) {
+  return std::make_unique<SqliteStore>(file);
+}
+
+}  // namespace ink::server

@@ -1,0 +1,78 @@
+#pragma once
+// Where the server keeps everything another server process may need: player records with their
+// versions and replaced versions, users, bound identities and sessions. Two kinds: SQLite (one
+// machine) and PostgreSQL (several server processes on one database).
+//
+// Threads: every method may be called from any request thread at once.
+// Failure policy: a store that cannot do what was asked throws StoreError; the request answers
+// 503 and nothing was changed (every write is one transaction).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ink::server {
+
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct StoredRecord {
+  std::string json;
+  int64_t version = 0;
+};
+
+enum class UpdateStatus { Ok, Conflict };
+
+struct UpdateResult {
+  UpdateStatus status = UpdateStatus::Ok;
+  int64_t version = 0;  // the record's version after the write (or the current one on conflict)
+};
+
+struct Session {
+  std::string userId;
+  int64_t expiresAt = 0;  // unix seconds
+  bool refresh = false;   // a refresh token, good only for getting a new session
+};
+
+class Store {
+ public:
+  // How many replaced versions of each record are kept for an operator to recover.
+  static constexpr int kKeptVersions = 5;
+
+  virtual ~Store() = default;
+
+  // The record named `key` ("inkvale_users/<user id>"); nothing when never written or removed.
+  virtual std::optional<StoredRecord> GetRecord(const std::string& key) = 0;
+  // In one transaction: reads the record, refuses with Conflict when `ifMatch` is given and is not
+  // the current version (0 matches only a record that holds nothing), else stores what `change`
+  // makes of it (nothing: the record is removed). The replaced value joins the kept versions.
+  using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
+  virtual UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
+                              const Change& change) = 0;
+  // Replaced versions, newest first.
+  virtual std::vector<StoredRecord> History(const std::string& key) = 0;
+
+  // A new user id (letters and digits only).
+  virtual std::string CreateUser(const std::string& deviceId) = 0;
+  // The user bound to a provider's subject ("google", "1234"), made on first use.
+  virtual std::string UserForIdentity(const std::string& provider, const std::string& subject) = 0;
+  virtual void PutSession(const std::string& tokenHash, const Session& session) = 0;
+  virtual std::optional<Session> FindSession(const std::string& tokenHash) = 0;
+  virtual void DeleteSession(const std::string& tokenHash) = 0;
+
+  virtual std::string Describe() const = 0;
+};
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& file);
+// `conninfo` is a libpq connection string or a postgresql:// URL; `poolSize` connections.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo, int poolSize);
+
+// A random user id: 20 letters and digits.
+std::string NewUserId();
+
+}  // namespace ink::server

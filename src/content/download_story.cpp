@@ -1,0 +1,314 @@
+#include "content/download_story.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "content/bundle_instances.h"
+#include "core/game_manager.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "platform/cloud_storage.h"
+#include "platform/content_bundle.h"
+#include "rewards/achievements_manager.h"
+#include "rewards/week_login_manager.h"
+#include "story/story_records.h"
+#include "ui/modal_manager.h"
+#include "ui/ui_loading_bar.h"
+#include "ui/ui_manager.h"
+
+namespace ink {
+
+DownloadStory* DownloadStory::Instance = nullptr;
+
+DownloadStory::DownloadStory(const Services& services)
+    : services_(services), alive_(std::make_shared<bool>(true)) {
+  Instance = this;
+}
+
+DownloadStory::~DownloadStory() {
+  for (auto* d : {&episodeDownload_, &menuDownload_, &gameDataDownload_}) {
+    if (*d) (*d)->Abort();
+  }
+  if (Instance == this) Instance = nullptr;
+}
+
+void DownloadStory::Awake() {
+  if (!storage) storage = CloudStorage::DefaultInstance;
+  if (!gameManager) gameManager = GameManager::Instance;
+}
+
+bool DownloadStory::HaveStorage(std::string_view what) {
+  if (!storage) storage = CloudStorage::DefaultInstance;
+  if (storage) return true;
+  LogError(fmt::format("DownloadStory: no cloud storage to fetch {} from", what));
+  return false;
+}
+
+std::string DownloadStory::EpisodePath(std::string_view prefix, int episodeID) const {
+  // Folder and prefix are settings and callers' values: plain names only, so the path can only
+  // ever name a file of the storage layout.
+  const std::string name = fmt::format("{}{}", prefix, episodeID);
+  if (!IsPlainBundleName(testFolder) || !IsPlainBundleName(name) || episodeID < 1) return {};
+  return testFolder + "/android/" + name;
+}
+
+std::unique_ptr<ContentBundle>& DownloadStory::SlotOf(Kind kind) {
+  switch (kind) {
+    case Kind::Episode:
+      return currentAssets;
+    case Kind::Menu:
+      return menuAsset;
+    case Kind::GameData:
+      break;
+  }
+  return achievementDataAsset;
+}
+
+void DownloadStory::StartEpisodeDownload(int episodeID) {
+  StartEpisodeDownload(bundlePrefix, episodeID);
+}
+
+void DownloadStory::StartEpisodeDownload(std::string_view storyBundlePrefix, int episodeID) {
+  if (HaveStorage("the episode")) storage->ClearCache();
+  bundleUrl = EpisodePath(storyBundlePrefix, episodeID);
+  if (bundleUrl.empty()) {
+    LogError(fmt::format("DownloadStory: no episode {} of \"{}\" can exist in the storage",
+                         episodeID, storyBundlePrefix));
+    EpisodeFailed();
+    return;
+  }
+  DownloadBook();
+}
+
+void DownloadStory::DownloadBook() {
+  Log("Starting Download!");
+  if (!HaveStorage("the episode")) {
+    EpisodeFailed();
+    return;
+  }
+  const int fetch = ++episodeFetch_;
+  // Only the newest episode fetch may arrive; an older transfer still running is stopped.
+  if (episodeDownload_) {
+    episodeDownload_->Abort();
+    episodeDownload_.reset();
+  }
+  std::weak_ptr<bool> alive = alive_;
+  storage->GetDownloadUrlAsync(bundleUrl, [this, alive, fetch](StorageUrlResult r) {
+    if (alive.expired() || fetch != episodeFetch_) return;
+    if (!r.ok) {
+      if (r.code == StorageErrorCode::ObjectNotFound) {
+        LogError("Not such book available");
+      } else {
+        LogError(fmt::format("DownloadStory: episode URL lookup failed: {}", r.error));
+      }
+      EpisodeFailed();
+      return;
+    }
+    StartRoutine(DownloadBookAsync(r.url));
+  });
+}
+
+void DownloadStory::StartMenuDownload() {
+  if (HaveStorage("the menu")) storage->ClearCache();
+  DownloadMenu(mainFolder + "/android/menuinfo");
+}
+
+void DownloadStory::DownloadMenu(std::string menuurl) {
+  Log("Starting Download!");
+  if (!HaveStorage("the menu")) return;
+  std::weak_ptr<bool> alive = alive_;
+  storage->GetDownloadUrlAsync(std::move(menuurl), [this, alive](StorageUrlResult r) {
+    if (alive.expired()) return;
+    if (!r.ok) {
+      // The lookup ends here; without a menu the loading screen stays up.
+      LogError(fmt::format("DownloadStory: menu URL lookup failed ({}): {}",
+                           StorageErrorName(r.code), r.error));
+      return;
+    }
+    Log("URL: " + r.url);
+    StartRoutine(DelayAllowModal());
+    StartRoutine(DownloadMenuAsync(r.url));
+  });
+}
+
+void DownloadStory::StartAchievementsDataDownload() {
+  DownloadAchievements(mainFolder + "/android/gamedata");
+}
+
+void DownloadStory::DownloadAchievements(std::string menuurl) {
+  if (!HaveStorage("the game data")) return;
+  std::weak_ptr<bool> alive = alive_;
+  storage->GetDownloadUrlAsync(std::move(menuurl), [this, alive](StorageUrlResult r) {
+    if (alive.expired()) return;
+    if (!r.ok) {
+      LogError(fmt::format("DownloadStory: game data URL lookup failed ({}): {}",
+                           StorageErrorName(r.code), r.error));
+      return;
+    }
+    StartRoutine(DownloadAchievementsAsync(r.url));
+  });
+}
+
+Routine DownloadStory::DownloadBookAsync(std::string url) {
+  co_await TransferAsync(Kind::Episode, std::move(url), true);
+}
+
+Routine DownloadStory::DownloadMenuAsync(std::string url) {
+  co_await TransferAsync(Kind::Menu, std::move(url), true);
+}
+
+Routine DownloadStory::DownloadAchievementsAsync(std::string url) {
+  co_await TransferAsync(Kind::GameData, std::move(url), false);
+}
+
+Routine DownloadStory::DelayAllowModal() {
+  co_await WaitRealSeconds(3);
+  ModalManager* modals = gameManager ? gameManager->modalManager : nullptr;
+  if (!modals) modals = ModalManager::Instance;
+  if (!modals) {
+    LogError("DownloadStory: no modal queue to open");
+    co_return;
+  }
+  modals->AllowModal();
+}
+
+Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgress) {
+  if (!HaveStorage("the bundle")) co_return;
+  const int fetch = episodeFetch_;
+  std::shared_ptr<BundleDownload> download = storage->DownloadBundle(url);
+  auto& inFlight = kind == Kind::Episode ? episodeDownload_
+                   : kind == Kind::Menu  ? menuDownload_
+                                         : gameDataDownload_;
+  inFlight = download;
+  while (!download->isDone()) {
+    if (showProgress && loadingbar) loadingbar->SetLoadingProgress(download->downloadProgress());
+    co_await NextFrame();
+  }
+  if (inFlight == download) inFlight.reset();
+  const bool stale = kind == Kind::Episode && fetch != episodeFetch_;
+  if (stale) co_return;  // a newer episode fetch (or DestroyBundle) took over
+  const bool ok = download->result() == TransferResult::Success;
+  if (kind != Kind::GameData || !ok) {
+    Log(std::string(TransferResultName(download->result())));
+    if (!ok) LogError(download->error());
+  }
+  if (!ok) {
+    if (kind == Kind::Episode) EpisodeFailed();
+    co_return;
+  }
+  if (showProgress && loadingbar) loadingbar->SetLoadingProgress(1);
+  std::unique_ptr<ContentBundle>& slot = SlotOf(kind);
+  slot = download->TakeBundle();
+  if (kind == Kind::Episode) episodeImages_ = download->TakeImages();
+
+  co_await NextFrame();
+  if (kind == Kind::Episode && fetch != episodeFetch_) co_return;
+  if (!slot) co_return;  // released meanwhile
+  std::string json, error;
+  std::string_view wantKind = kind == Kind::Episode ? kBundleKindEpisode
+                              : kind == Kind::Menu  ? kBundleKindMenu
+                                                    : kBundleKindGameData;
+  std::string wantName(kind == Kind::Episode ? bundleUrl.substr(bundleUrl.rfind('/') + 1)
+                                             : std::string(wantKind));
+  std::string_view wantAsset = kind == Kind::Episode ? std::string_view(assetName) : wantKind;
+  if (!LoadCheckedAsset(*slot, wantKind, wantName, wantAsset, json, error)) {
+    LogError(error);
+    slot.reset();
+    if (kind == Kind::Episode) {
+      episodeImages_.clear();
+      EpisodeFailed();
+    }
+    co_return;
+  }
+
+  co_await NextFrame();
+  if (kind == Kind::Episode && fetch != episodeFetch_) co_return;
+  if (!slot) co_return;
+  Node& root = scene().root();
+  switch (kind) {
+    case Kind::Episode: {
+      auto info = std::make_shared<EpisodeInfo>();
+      std::vector<CheckedImage> images = std::move(episodeImages_);
+      episodeImages_.clear();
+      if (!BuildEpisodeInfo(*slot, json, std::move(images), *info, error) ||
+          !CreateEpisodeInstance(root, std::move(info), error)) {
+        LogError(error);
+        currentAssets.reset();
+        EpisodeFailed();
+      }
+      break;
+    }
+    case Kind::Menu: {
+      MainMenuInfoComponent* menu = CreateMenuInstance(root, *slot, json, error);
+      if (!menu) {
+        LogError(error);
+        menuAsset.reset();
+        break;
+      }
+      menuInstance = &menu->node();
+      break;
+    }
+    case Kind::GameData: {
+      GameDataInfoComponent* data = CreateGameDataInstance(root, *slot, json, error);
+      if (!data) {
+        LogError(error);
+        achievementDataAsset.reset();
+        break;
+      }
+      gameDataInstance = &data->node();
+      if (AchievementsManager::Instance) {
+        AchievementsManager::Instance->SetAchievementsData(data->achievementsData);
+      } else {
+        LogError("DownloadStory: no AchievementsManager to take the achievements");
+      }
+      if (WeekLoginManager::Instance) {
+        WeekLoginManager::Instance->SetWeekRowRewards(data->sevenDayLoginData);
+      } else {
+        LogError("DownloadStory: no WeekLoginManager to take the seven-day rewards");
+      }
+      break;
+    }
+  }
+}
+
+void DownloadStory::DestroyBundle() {
+  // An episode still on its way is dropped too, so it cannot start over the home screen.
+  ++episodeFetch_;
+  if (episodeDownload_) {
+    episodeDownload_->Abort();
+    episodeDownload_.reset();
+  }
+  currentAssets.reset();
+  episodeImages_.clear();
+  if (Node* episode = FindEpisodeInstance(scene().root())) {
+    if (Node* parent = episode->parent()) parent->DestroyChild(*episode);
+  }
+  currentAssets = nullptr;
+  if (HaveStorage("the bundle cache")) storage->ClearCache();
+}
+
+void DownloadStory::EpisodeFailed() {
+  if (returningHome_) return;
+  returningHome_ = true;
+  StartRoutine(ReturnHomeAfterFailedEpisode());
+}
+
+Routine DownloadStory::ReturnHomeAfterFailedEpisode() {
+  // The player would otherwise sit on the episode loading screen for good.
+  co_await WaitRealSeconds(episodeFailureReturnSeconds);
+  returningHome_ = false;
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (!ui) {
+    LogError("DownloadStory: no UIManager to go back to the home screen");
+    co_return;
+  }
+  Log("DownloadStory: the episode could not be loaded, back to the home screen");
+  ui->HideAllScreens(0);
+  ui->ShowScreen(Screens::Home, 0);
+  ui->ShowScreen(Screens::BottomBar, 0);
+  ui->ShowScreen(Screens::TopBar, 0);
+}
+
+}  // namespace ink

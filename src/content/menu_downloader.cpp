@@ -1,0 +1,198 @@
+#include "content/menu_downloader.h"
+
+#include "content/bundle_instances.h"
+#include "content/download_story.h"
+#include "core/books.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "engine/log.h"
+#include "platform/settings_store.h"
+#include "stats/ftue_manager.h"
+#include "story/save_manager.h"
+#include "ui/menu_widgets.h"
+#include "ui/ui_loading_bar.h"
+#include "ui/ui_manager.h"
+
+namespace ink {
+
+MenuDownloader* MenuDownloader::Instance = nullptr;
+
+MenuDownloader::MenuDownloader(const Services& services) : services_(services) {
+  Instance = this;
+}
+
+MenuDownloader::~MenuDownloader() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MenuDownloader::Awake() {
+  if (!gameManager) gameManager = GameManager::Instance;
+  if (startUpOnActivation) StartRoutine(DelayInitialLoading());
+}
+
+Routine MenuDownloader::DelayInitialLoading() {
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (!ui) {
+    LogError("MenuDownloader: no UIManager for the loading screen");
+    co_return;
+  }
+  ui->HideAllScreens(0);
+  ui->ShowScreen(Screens::Loading, 0);
+  co_await WaitRealSeconds(initialDelaySeconds);
+  DownloadMainMenu();
+}
+
+void MenuDownloader::DownloadMainMenu() {
+  DownloadStory* d = gameManager && gameManager->downloadStory ? gameManager->downloadStory
+                                                               : DownloadStory::Instance;
+  if (!d) {
+    LogError("MenuDownloader: no DownloadStory to fetch the menu");
+    return;
+  }
+  d->StartMenuDownload();
+}
+
+void MenuDownloader::StartLoading(MainMenuInfoComponent& mmi) {
+  StartRoutine(UpdateProgressBar());
+  menuinfo = &mmi;
+  CompileMenuItems(mmi);
+}
+
+Routine MenuDownloader::UpdateProgressBar() {
+  co_await WaitRealSeconds(0.1);
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  UILoadingBar* bar = ui ? ui->loadingBarHandler : nullptr;
+  while (value < 1) {
+    value += 0.05f;
+    if (bar) bar->SetLoadingProgress(value);
+  }
+}
+
+void MenuDownloader::CompileMenuItems(MainMenuInfoComponent& mmi) {
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (!ui) {
+    LogError("MenuDownloader: no UIManager to compile the menu into");
+    return;
+  }
+  ui->ShowScreen(Screens::Home, 0);
+  ui->ShowScreen(Screens::Rewards, 0);
+  ui->ShowScreen(Screens::Profile, 0);
+
+  // The two books' covers come with the catalogue, first book first.
+  if (!gameManager->vlmCover && mmi.story_graphics.size() > 0)
+    gameManager->vlmCover = mmi.story_graphics[0];
+  if (!gameManager->zqlCover && mmi.story_graphics.size() > 1)
+    gameManager->zqlCover = mmi.story_graphics[1];
+  if (UISerieLibrary* library = ui->menuSeriesLibraryHandler) {
+    if (UISerieFeatured* f = library->featuredSerie) {
+      f->seriesBackground = gameManager->vlmCover;
+      f->UpdateUI();
+    }
+    if (UISerieTile* second = library->secondBookTile) {
+      second->serie_cover = gameManager->zqlCover;
+      second->UpdateUI();
+    }
+    for (UISerieCategorie* row : library->categories) {
+      if (!row) continue;
+      for (size_t i = 0; i < row->series.size() && i < 2; ++i) {
+        if (!row->series[i]) continue;
+        row->series[i]->serie_cover = i == 0 ? gameManager->vlmCover : gameManager->zqlCover;
+        row->series[i]->UpdateUI();
+      }
+    }
+    library->showAmount = 1;
+    if (!library->categories.empty() && library->categories.front()) {
+      UISerieCategorie& first = *library->categories.front();
+      first.showAmount = 0;
+      first.category_title = "COMING SOON";
+      first.UpdateUI();
+    }
+  } else {
+    LogError("MenuDownloader: no series library on the home screen");
+  }
+  ui->HideScreen(Screens::Profile, 0);
+
+  if (UIAdsGroup* group = ui->menuAdsGroupHandler) {
+    group->showAmount = 0;
+    if (loadAds) {
+      for (const JSON_MenuItem& item : mmi.info.ads) {
+        if (group->showAmount >= group->TileCount()) {
+          LogWarning("MenuDownloader: more ad items than ad tiles; the rest are ignored");
+          break;
+        }
+        group->showAmount += 1;
+        UIAdTile* tile = group->ads[group->showAmount - 1];
+        if (!tile) continue;
+        tile->ad_title = item.title;
+        tile->reward_currency = nullptr;
+        tile->reward_value = 0;
+        if (item.rewards.empty()) {
+          LogError("MenuDownloader: ad item \"" + item.title + "\" has no reward");
+        } else {
+          const JSON_Rewards& r = item.rewards.front();
+          switch (r.rewardType) {
+            case Currency::diamond:
+              tile->reward_currency = ui->currency_diamonds_icon;
+              break;
+            case Currency::coin:
+              tile->reward_currency = ui->currency_coins_icon;
+              break;
+            case Currency::ticket:
+              tile->reward_currency = ui->currency_tickets_icon;
+              break;
+            default:
+              break;  // an unknown currency shows its amount without an image
+          }
+          tile->reward_value = r.rewardValue;
+        }
+        tile->UpdateUI();
+      }
+    }
+    group->UpdateUI();
+    group->ForceRebuild();
+  } else {
+    LogError("MenuDownloader: no ad group on the rewards screen");
+  }
+  ui->HideScreen(Screens::Rewards, 0);
+  Log("Downloading Menu Done!");
+
+  ui->ShowScreen(Screens::BottomBar, 0);
+  ui->ShowScreen(Screens::TopBar, 0);
+  if (gameManager->menuController)
+    gameManager->menuController->UpdateCurrencyUI();
+  else if (ui->currencyDisplay)
+    ui->currencyDisplay->UpdateCurrencyUI();
+
+  SaveManager* save = gameManager->saveManager ? gameManager->saveManager : SaveManager::Instance;
+  if (save)
+    save->LoadAllData();
+  else
+    LogError("MenuDownloader: no save manager; the reader state is not loaded");
+
+  if (SettingsStore* store = services_.settings) {
+    const std::string episode = keys::Read(*store, keys::kMainMenuEpisode);
+    const std::string bios = keys::Read(*store, keys::kMainMenuBios);
+    const std::string button = keys::Read(*store, keys::kMainMenuButton);
+    if (episode.size() + bios.size() + button.size() > 5)
+      ui->ChangeFeaturedInfo(std::string(kFirstBookTitle), episode, bios, button, -1);
+  }
+}
+
+void MenuDownloader::ModalsAreHere() {
+  StartRoutine(HideLoading());
+}
+
+Routine MenuDownloader::HideLoading() {
+  co_await WaitRealSeconds(hideDelaySeconds);
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (!ui) co_return;
+  ui->HideScreen(Screens::Loading, 0);
+  FTUEManager* ftue = FTUEManager::Instance;
+  const bool firstOpen = !ftue || ftue->IsThisFirstTimeOpen();
+  if (!firstOpen && gameManager->IsEnteringInkvale) {
+    if (ui->tryToGiveDailyReward) ui->tryToGiveDailyReward();
+    if (ui->tryToShowSevenDaysPopup) ui->tryToShowSevenDaysPopup();
+  }
+}
+
+}  // namespace ink

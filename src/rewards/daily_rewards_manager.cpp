@@ -1,0 +1,120 @@
+#include "rewards/daily_rewards_manager.h"
+
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "economy/currency_management.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/settings_store.h"
+#include "ui/fly_to.h"
+#include "ui/modal_manager.h"
+#include "ui/ui_manager.h"
+
+namespace ink {
+
+DailyRewardsManager* DailyRewardsManager::Instance = nullptr;
+
+DailyRewardsManager::DailyRewardsManager(const Services& services) : services_(services) {
+  Instance = this;
+}
+
+DailyRewardsManager::~DailyRewardsManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
+int DailyRewardsManager::Today() const {
+  return services_.clock ? services_.clock->UtcNow().day : 0;
+}
+
+void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
+  // Every offer starts from the popup's resting look.
+  if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
+  if (rewardTitle) rewardTitle->text = std::string(title);
+  if (rewardAmountText) rewardAmountText->text = "+" + std::to_string(amount);
+}
+
+void DailyRewardsManager::TryToGiveDailyReward() {
+  currency = Currency::ticket;
+  rewardAmount = 0;
+  SettingsStore* store = services_.settings;
+  hasGotDailyReward = store && Today() == keys::Read(*store, keys::kHasGotDailyTicket);
+  if (rewardTitle) rewardTitle->text = "Daily Ticket";
+  if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
+  GameManager* gm = GameManager::Instance;
+  if (gm) {
+    if (rewardIcon) rewardIcon->sprite = gm->ticketsSprite;
+    if (rewardAmountText) rewardAmountText->text = "+1";
+  }
+  if (hasGotDailyReward) return;
+  if (gm && gm->freeTicket) return;
+  if (gm && gm->modalManager)
+    gm->modalManager->AddModalsToPop(Screens::DailyTicketPopup);
+  else
+    LogError("DailyRewardsManager: no modal queue for the daily ticket");
+}
+
+void DailyRewardsManager::SetAchievementReward(int amount, std::string_view rewardString) {
+  if (GameManager* gm = GameManager::Instance; gm && rewardIcon)
+    rewardIcon->sprite = gm->diamondSprite;
+  isSevenDaysRewardPopup = false;
+  rewardAmount = amount;
+  currency = Currency::diamond;
+  SetTexts(rewardString, amount);
+}
+
+void DailyRewardsManager::SetDailyRewardElements(Sprite sprite, int amount, Currency c) {
+  if (rewardIcon) rewardIcon->sprite = sprite;
+  isSevenDaysRewardPopup = true;
+  rewardAmount = amount;
+  currency = c;
+  SetTexts("Collect Reward", amount);
+}
+
+void DailyRewardsManager::GetReward() {
+  GameManager* gm = GameManager::Instance;
+  SettingsStore* store = services_.settings;
+  if (currency != Currency::ticket) {
+    if (dailyTicketAnimator) dailyTicketAnimator->Play("Daily_Ticket_Coin_Collect");
+    if (sendToSpriteComponent) {
+      sendToSpriteComponent->SetSpriteId(currency == Currency::diamond ? 1 : 0);
+      sendToSpriteComponent->SetPoolCount(rewardAmount);
+      sendToSpriteComponent->Send();
+    }
+  }
+  CurrencyManagement* cm = gm ? gm->currencyManager : nullptr;
+  if (!cm) LogError("DailyRewardsManager: no currency manager to pay the reward");
+  if (isSevenDaysRewardPopup) {
+    // The calendar pays no tickets: a ticket row is paid as coins.
+    if (currency == Currency::ticket) currency = Currency::coin;
+    if (store) keys::Write(*store, keys::kHasReceivedDailyRowReward, Today());
+    isSevenDaysRewardPopup = false;
+    if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+    if (isActiveAndEnabled()) {
+      StartRoutine(DelayHideTicket());
+    } else if (gm && gm->userInterfaceManager) {
+      gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);
+    }
+    return;
+  }
+  if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+  if (store) keys::Write(*store, keys::kLastDayRewardCollected, Today());
+  if (gm && gm->userInterfaceManager)
+    gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);
+}
+
+Currency DailyRewardsManager::GetDailyRewardType() {
+  const int r = services_.random ? services_.random->Range(0, 100) : 99;
+  if (r < 10) return Currency::ticket;
+  if (r < 50) return Currency::coin;
+  return Currency::diamond;
+}
+
+Routine DailyRewardsManager::DelayHideTicket() {
+  co_await WaitRealSeconds(2);
+  if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
+    gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);
+}
+
+}  // namespace ink

@@ -1,0 +1,52 @@
+#include "scene/screens/home_look.h"
+
+#include "scene/screens/economy_look.h"
+
+namespace ink::homelook {
+
+using namespace style;
+
+Image& Cover(Node& node, std::string_view title, Color tint) {
+  Panel(node, tint, 28);
+  node.AddMask();
+  Node& name = Fill(node, "Title", 24);
+  Label(name, title, kHeadingSize, kGold, TextAlign::Center, kFontDisplay);
+  name.text()->bold = true;
+  Node& picture = Fill(node, "Picture");
+  Image& image = picture.AddImage();
+  // Clear until a cover arrives with the catalogue.
+  image.color = Color{255, 255, 255, 0};
+  image.preserveAspect = true;  // letterboxed on the painted panel, never stretched
+  image.cornerRadius = 28;
+  picture.SetActive(true);
+  return image;
+}
+
+Node& Heading(Node& parent, std::string name, std::string_view text, Vec2 offset, float width) {
+  Node& h = Place(parent, std::move(name), {0, 0}, offset, {width, 70});
+  h.EditRect().pivot = {0, 0};
+  Label(h, text, kBodySize, kGold, TextAlign::Left, kFontDisplay);
+  h.text()->bold = true;
+  return h;
+}
+
+std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
+                                     std::string_view title, std::string_view body,
+                                     std::string_view yes, std::string_view no) {
+  const float w = layout.tablet ? 1100 : 940, h = layout.tablet ? 760 : 800;
+  Node& card = economylook::Card(root, w, h, title);
+  Node& text = Place(card, "Body", {0.5f, 0}, {0, 180}, {w - 140, h - 380});
+  text.EditRect().pivot = {0.5f, 0};
+  Label(text, body, kBodySize * 0.9f, kPaper, TextAlign::Top);
+  text.text()->lineSpacing = 1.15f;
+  const float bw = (w - 180) / 2;
+  Node& decline = Place(card, "Decline", {0, 1}, {60, -60}, {bw, 120});
+  decline.EditRect().pivot = {0, 1};
+  MakeButton(decline, no, ButtonStyle::Secondary);
+  Node& accept = Place(card, "Accept", {1, 1}, {-60, -60}, {bw, 120});
+  accept.EditRect().pivot = {1, 1};
+  MakeButton(accept, yes);
+  return {&accept, &decline};
+}
+
+}  // namespace ink::homelook

@@ -1,0 +1,28 @@
+#pragma once
+// Pieces the home, overview, bar and settings screens share: a book cover (the delivered
+// picture over a painted stand-in that shows while none is set), a section heading and a
+// popup card with its yes/no buttons.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "scene/screens/screen_builders.h"
+
+namespace ink::homelook {
+
+// A rounded cover: a painted panel in the book's colours with its title, and a child "Picture"
+// whose image takes the delivered cover when there is one. Returns the picture's image.
+Image& Cover(Node& node, std::string_view title, Color tint);
+// A left-aligned heading line in the display font.
+Node& Heading(Node& parent, std::string name, std::string_view text, Vec2 offset, float width);
+// A card over a shade with a title, a body text and two buttons side by side ("Accept" and
+// "Decline"); returns the two buttons' nodes.
+std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
+                                     std::string_view title, std::string_view body,
+                                     std::string_view yes, std::string_view no);
+
+inline constexpr Color kVelmoraTint = Color::Rgba(0x2B2D52FF);
+inline constexpr Color kZenquilTint = Color::Rgba(0x1F4B5AFF);
+
+}  // namespace ink::homelook

@@ -1,0 +1,84 @@
+#pragma once
+// A seeded player for the reader: it waits until the element on screen would take a tap (the
+// spam stop is over), then answers the way a player can (an offered option, continue, a name,
+// a look, a confirmation, the puzzle solved) and writes one transcript line per element played:
+//
+//   12 n=40 conversation/dialog Maya "Hi Alex!" [Hug her | Walk past] -> 0
+//
+// It stops at the end of the episode (next-episode or end-of-chapter screen), when reading
+// stops (a target outside the episode, a broken target chain), when nothing it can do moves
+// the reader on, or after maxElements.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/screens.h"
+#include "engine/behaviour.h"
+#include "platform/random.h"
+
+namespace ink {
+
+class EpisodeReader;
+struct JSON_Episode_Element;
+
+class ReaderBot : public Behaviour {
+ public:
+  ReaderBot(EpisodeReader& reader, uint64_t seed);
+  ~ReaderBot() override;
+
+  // Where transcript lines go (one call per line, no newline).
+  std::function<void(const std::string&)> output;
+  // Stop after this many elements (0: no limit).
+  int maxElements = 0;
+  // At the end of the episode, do what the player's "Next Episode" does (next chapter, the
+  // episode's flags shifted, element 0, saved) instead of only stopping.
+  bool goOnToNextEpisode = false;
+  // Seconds of game time without any progress after which the run counts as stuck.
+  double stuckSeconds = 60.0;
+
+  bool finished() const { return finished_; }
+  const std::string& endReason() const { return endReason_; }
+  int elementsPlayed() const { return elements_; }
+  int choicesMade() const { return choices_; }
+  int errorLines() const { return errors_; }
+  // "played N elements, N choices, N error lines".
+  std::string Summary() const;
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void OnElement(int index, const JSON_Episode_Element& e);
+  void Flush();
+  void Act();
+  void Finish(const std::string& reason);
+  template <typename T>
+  T* ScreenBehaviour(Screens id) const;
+
+  EpisodeReader& reader_;
+  Random random_;
+  std::string pending_;  // the line of the element on screen, waiting for the option taken
+  std::string taken_;
+  int elements_ = 0;
+  int choices_ = 0;
+  std::atomic<int> errors_{0};
+  int logHook_ = 0;
+  bool finished_ = false;
+  std::string endReason_;
+  double waitSince_ = -1;
+  double lastProgress_ = 0;
+  int lastWaitElement_ = -1;
+  int lastDispatched_ = -1;
+  int creatorRejections_ = 0;
+  int attempts_ = 0;        // taps on the element on screen so far
+  std::vector<int> tried_;  // options already tried on the element on screen (refused charges)
+};
+
+// Element kind as a word ("conversation/dialog", "phone/call", "journal", "type 42").
+std::string ElementKindName(const JSON_Episode_Element& e);
+
+}  // namespace ink

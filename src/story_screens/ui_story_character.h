@@ -1,0 +1,140 @@
+#pragma once
+// The character stage: one figure of ten stacked layers from the character's record with an
+// animated face on top, mirrored for everyone but the player, slid in and out by the
+// container's horizontal pivot, and framed by zooming the story camera during creation.
+//
+// While a slide runs the stage is busy and SetElement only remembers the newest figure; the
+// end of the slide puts it on stage.
+
+#include <array>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/sprite.h"
+#include "story/story_records.h"
+
+namespace ink {
+
+class Node;
+class CustomAnimation;
+class EpisodeReader;
+class GameManager;
+class SkeletalFacePlayer;
+class UIStoryWardrobe;
+struct Image;
+
+// Picks the face that belongs to a face id and plays emotions on it.
+class FacesAnimationManager : public Behaviour {
+ public:
+  int layerID = 0;
+  std::vector<SkeletalFacePlayer*> faces;
+  std::vector<int> faceid;  // faceid[k] is the id of faces[k]
+  SkeletalFacePlayer* activeFace = nullptr;
+
+  void SetFaceActive(int f);
+  void DeactivateFaces();
+  void PlayAnimation(float talklength, CharacterEmotion e, float delay);
+  void SetNeutral(float talklength, CharacterEmotion e, float delay);
+  Routine PlayAnimationLate(float talklength, CharacterEmotion e, float delay);
+};
+
+// The ten layer images of one figure, back to front.
+struct CharacterLayers {
+  Image* backThird = nullptr;
+  Image* backSecond = nullptr;
+  Image* backFirst = nullptr;
+  Image* backHair = nullptr;
+  Image* bodyImage = nullptr;
+  Image* outfitImage = nullptr;
+  Image* frontHair = nullptr;
+  Image* frontFirst = nullptr;
+  Image* frontSecond = nullptr;
+  Image* frontThird = nullptr;
+  std::array<Image*, 10> All() const {
+    return {backThird,   backSecond, backFirst,  backHair,    bodyImage,
+            outfitImage, frontHair,  frontFirst, frontSecond, frontThird};
+  }
+};
+
+class UIStoryCharacter : public Behaviour {
+ public:
+  UIStoryCharacter() = default;
+  ~UIStoryCharacter() override;
+  static UIStoryCharacter* Instance;
+
+  CustomAnimation* characterAnim = nullptr;
+  CustomAnimation* characterTabletAnim = nullptr;
+  CharacterLayers phoneLayers;
+  CharacterLayers tabletLayers;
+  FacesAnimationManager* facesManagerPhone = nullptr;
+  FacesAnimationManager* facesManagerTablet = nullptr;
+  EpisodeReader* episodeReader = nullptr;
+  GameManager* gameManager = nullptr;
+  bool isCharacterAnimationDone = true;
+  bool hasElementToSet = false;
+  CharacterJSON toSetCharacter;
+  bool toSetFlip = false;
+  bool isDeviceTablet = false;
+  Node* rectTransform = nullptr;
+  Node* rectTabletTransform = nullptr;
+  float positionLeft = 0.48f;
+  float positionMiddle = 0.5f;
+  float positionRight = 0.52f;
+  Node* chosenMadeParticlePhone = nullptr;
+  Node* chosenMadeParticleTablet = nullptr;
+  Node* mainCamera = nullptr;        // carries the story camera
+  Node* mainCameraTablet = nullptr;  // the tablet layout's own; the phone one when null
+  // The wardrobe's creator flags; null when no wardrobe is wired.
+  UIStoryWardrobe* wardrobe = nullptr;
+  // Shown for a missing or empty layer.
+  Sprite blankImage;
+
+  void SetElement(CharacterJSON character, bool flip);
+  void SetElementCloset(CharacterJSON& character, bool flip);
+  void ShowCharacter(bool b);
+  void HideCharacterImmediately();
+  void SetCharacterToBlank();
+  void ForceShowCharacter(bool b);
+  void ShowCharacterInWardrobe();
+  void AnimateCharacter(float target);
+  void ComeOutOnOtherSide(float target);
+  Routine ComeOutOnOtherSideAsync(float target);
+  void StartZoomInBodySelection();
+  void StartZoomInHairSelection();
+  void StartZoomOutToOutfit();
+  Routine FixFace(int faceid);
+  void ShowElement(bool) {}
+  void FlipElement(bool) {}
+
+  Node* activeContainer() const { return isDeviceTablet ? rectTabletTransform : rectTransform; }
+  CustomAnimation* activeAnim() const {
+    return isDeviceTablet ? characterTabletAnim : characterAnim;
+  }
+  FacesAnimationManager* activeFaces() const {
+    return isDeviceTablet ? facesManagerTablet : facesManagerPhone;
+  }
+  float pivotX() const;
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+
+ private:
+  Routine AnimateCharacterAsync(float target);
+  // Moves the pivot to one of the three positions (cases of the slide); step per frame as given.
+  Routine Slide(float target, bool middleByWardrobe);
+  Routine Zoom(float perSecond, float bound, bool below);
+  void SetLayers(const CharacterJSON& c);
+  void LogCharacter(const CharacterJSON& c);
+  void SetPivotX(float x);
+  void ShowLayer(Image* img) const;
+  void NeutralFaces();
+  Sprite SpriteFor(int id) const;
+  UIStoryWardrobe* Wardrobe() const;
+  bool WardrobeCreator() const;
+  bool WardrobeResetting() const;
+
+  RoutineId zoomBody_ = 0, zoomHair_ = 0, zoomOutfit_ = 0;
+};
+
+}  // namespace ink

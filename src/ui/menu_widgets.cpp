@@ -1,0 +1,268 @@
+#include "ui/menu_widgets.h"
+
+#include <fmt/core.h>
+
+#include "content/download_story.h"
+#include "core/books.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "economy/currency_management.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "story/episode_reader.h"
+#include "ui/device_size.h"
+#include "ui/ui_loading_bar.h"
+#include "ui/ui_manager.h"
+
+namespace ink {
+
+namespace {
+constexpr int kLastEpisode = 5;  // each book has five playable episodes
+}
+
+void SetPicture(Image* image, const Sprite& sprite) {
+  if (!image) return;
+  image->sprite = sprite;
+  image->color.a = sprite ? 255 : 0;
+}
+
+void UISerieTile::UpdateUI() {
+  SetPicture(image_serie_cover, serie_cover);
+  if (text_serie_title) text_serie_title->text = serie_title;
+  if (go_is_full_story) go_is_full_story->SetActive(isFullStory);
+}
+
+void UISerieCategorie::UpdateUI() {
+  if (text_category_title) text_category_title->text = category_title;
+}
+
+void UISerieFeatured::UpdateUI() {
+  // A source image the design leaves empty keeps the target's own look.
+  auto copy = [](Image* target, const Sprite& source) {
+    if (source) SetPicture(target, source);
+  };
+  copy(labelImage, seriesLogo);
+  copy(backgroundImage, seriesBackground);
+  copy(backgroundEffectsImage, backgroundFog);
+  copy(characterImage, seriesCharacter);
+  copy(overlayEffectsFirst, seriesEffectsFirst);
+  copy(overlayEffectsSecond, seriesEffectsSecond);
+  if (chapterTitle) chapterTitle->text = serie_title + "/15";
+  if (chapterSubTitle) chapterSubTitle->text = serie_desc;
+  if (chapterPlayButtonLabel) chapterPlayButtonLabel->text = serie_btnlabel;
+}
+
+void UISerieFeatured::OnEnable() {
+  UpdateUI();
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  if (!gm->episodeReader) gm->episodeReader = EpisodeReader::Instance;
+  // The first book read to its end has nothing left to play.
+  if (gm->episodeReader && gm->episodeReader->currentChapterVlm > kLastEpisode && playButton)
+    playButton->SetActive(false);
+}
+
+void UISerieLibrary::UpdateUI() {
+  for (size_t i = 0; i < categories.size(); ++i)
+    if (categories[i]) categories[i]->node().SetActive(static_cast<int>(i) < showAmount);
+}
+
+std::string ChapterDescription(const std::vector<std::string>& list, int chapter) {
+  if (chapter >= 1 && chapter <= static_cast<int>(list.size())) return list[chapter - 1];
+  LogError(fmt::format("Home: no description for chapter {}", chapter));
+  return {};
+}
+
+void StoryTemplateHandler::OnEnable() {
+  isDeviceTablet = IsDeviceTablet(services_.device);
+}
+
+void StoryTemplateHandler::OpenOverview() {
+  GameManager* gm = GameManager::Instance;
+  UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
+  EpisodeReader* reader = EpisodeReader::Instance;
+  if (!ui || !reader) {
+    LogError("StoryTemplateHandler: no screen manager or reader to open the overview");
+    return;
+  }
+  const int m = reader->currentChapterZql;
+  const std::vector<std::string> none;
+  ui->ChangeFeaturedInfo(
+      std::string(kSecondBookTitle), "Episode " + std::to_string(m),
+      ChapterDescription(serieOverview ? serieOverview->zenquilDescriptions : none, m), "Resume",
+      -1);
+  ui->ShowScreen(Screens::Overview, 0);
+}
+
+void StoryTemplateHandler::StartStory() {
+  GameManager* gm = GameManager::Instance;
+  UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
+  EpisodeReader* reader = EpisodeReader::Instance;
+  DownloadStory* download = gm && gm->downloadStory ? gm->downloadStory : DownloadStory::Instance;
+  if (!ui || !reader || !download) {
+    LogError("StoryTemplateHandler: no screen manager, reader or download to start the book");
+    return;
+  }
+  ui->HideAllScreens(0);
+  ui->ShowScreen(Screens::LoadingBackground, 0);
+  UILoadingBar* bar =
+      isDeviceTablet ? ui->episodeLoadingBarTabletHandler : ui->episodeLoadingBarPhoneHandler;
+  if (bar) bar->SetLoadingProgress(0);
+  ui->ShowScreen(Screens::EpisodeLoading, 0);
+  download->StartEpisodeDownload(download->testingStoryPrefix, reader->currentChapterZql);
+  reader->currentStoryTitle = std::string(kSecondBookTitle);
+}
+
+void MenuController::Awake() {
+  if (!gameManager) gameManager = GameManager::Instance;
+}
+
+void MenuController::UpdateCurrencyUI() {
+  if (!gameManager) gameManager = GameManager::Instance;
+  CurrencyManagement* cm = gameManager ? gameManager->currencyManager : nullptr;
+  if (!cm) {
+    LogError("MenuController: no currency manager to show");
+    return;
+  }
+  const long long tickets =
+      static_cast<long long>(cm->Balance(Currency::ticket)) + (gameManager->freeTicket ? 1 : 0);
+  if (currency_diamonds) currency_diamonds->text = std::to_string(cm->Balance(Currency::diamond));
+  if (currency_coins) currency_coins->text = std::to_string(cm->Balance(Currency::coin));
+  if (currency_keys) currency_keys->text = std::to_string(tickets);
+}
+
+TopBarHandler* TopBarHandler::Instance = nullptr;
+
+TopBarHandler::~TopBarHandler() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void TopBarHandler::SetLogoObjectActive() {
+  if (logoObject) logoObject->SetActive(true);
+  if (homeButtonObject) homeButtonObject->SetActive(false);
+}
+
+void TopBarHandler::SetHomeButtonObject() {
+  if (logoObject) logoObject->SetActive(false);
+  if (homeButtonObject) homeButtonObject->SetActive(true);
+}
+
+void UIAdTile::UpdateUI() {
+  if (image_icon && ad_icon) image_icon->sprite = ad_icon;
+  // No currency image: the badge is not drawn at all rather than as a blank square.
+  SetPicture(image_reward_currency, reward_currency);
+  if (text_ad_title) text_ad_title->text = ad_title;
+  if (text_ad_subtitle) text_ad_subtitle->text = ad_subtitle;
+  if (text_reward_value) text_reward_value->text = "x " + std::to_string(reward_value);
+  if (text_btn_label) text_btn_label->text = ad_btn_label;
+}
+
+void UIAdTile::SetActiveLook(bool active) {
+  isInteractable = active;
+  if (text_btn_label) text_btn_label->color = active ? activeColor : Color{255, 255, 255, 255};
+  if (!button) return;
+  if (Button* b = button->button()) b->interactable = active;
+  if (Image* img = button->image()) {
+    const Sprite& s = active ? activeSprite : inactiveSprite;
+    if (s) img->sprite = s;
+    img->color = active ? activeButtonColor : inactiveButtonColor;
+  }
+}
+
+std::string TimeToLocalMidnight(int hour, int minute, int second, int millisecond) {
+  const long long msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+  const long long left = 86400000LL - msOfDay;
+  // Whole seconds, rounded down: half a second before midnight reads 0h:0m:0s.
+  const long long secs = left > 0 ? left / 1000 : 0;
+  return fmt::format("{}h:{}m:{}s", secs / 3600, secs / 60 % 60, secs % 60);
+}
+
+void UIAdsGroup::UpdateUI() {
+  if (text_ads_title) text_ads_title->text = ads_title;
+  for (size_t i = 0; i < ads.size(); ++i)
+    if (ads[i]) ads[i]->node().SetActive(static_cast<int>(i) < showAmount);
+  ForceRebuild();
+}
+
+void UIAdsGroup::ForceRebuild() {
+  Node* parent = node().parent();
+  (parent ? *parent : node()).RebuildLayoutNow();
+}
+
+void UIAdsGroup::SetTileActiveLook(int index, bool active) {
+  if (index < 0 || index >= TileCount() || !ads[index]) return;
+  ads[index]->SetActiveLook(active);
+}
+
+void UIAdsGroup::WriteCountdown() {
+  if (!services_.clock) return;
+  const CalendarTime now = services_.clock->LocalNow();
+  timer_ = TimeToLocalMidnight(now.hour, now.minute, now.second, now.millisecond);
+  if (text_ads_timer && text_ads_timer->text != timer_) text_ads_timer->text = timer_;
+  if (secondText_ads_timer && secondText_ads_timer->text != timer_)
+    secondText_ads_timer->text = timer_;
+}
+
+void UIAdsGroup::OnEnable() {
+  if (!services_.clock) {
+    LogError("UIAdsGroup: no clock for the countdown");
+    return;
+  }
+  StartRoutine(Countdown());
+}
+
+Routine UIAdsGroup::Countdown() {
+  // Routines stop with the group, so this ends when the rewards screen is hidden.
+  while (true) {
+    WriteCountdown();
+    co_await WaitSeconds(0.2);
+  }
+}
+
+void ToggleAnimationHandler::PlayToggleAnimation() {
+  if (animatorReference)
+    animatorReference->Play(animationState ? "Toggle_Animation" : "Toggle_Animation_Off");
+}
+
+void ToggleAnimationHandler::OnStateOn() {
+  if (stateText) stateText->text = "on";
+  if (animatorReference) animatorReference->SetBool("IsActive", true);
+  animationState = true;
+}
+
+void ToggleAnimationHandler::OnStateOff() {
+  if (stateText) stateText->text = "off";
+  if (animatorReference) animatorReference->SetBool("IsActive", false);
+  animationState = false;
+}
+
+void UISettingsPanel::OnEnable() {
+  if (!services_.settings) return;
+  Show(soundToggle, soundKnob, keys::Read(*services_.settings, keys::kEnableSound) != 0);
+  Show(matureToggle, matureKnob, keys::Read(*services_.settings, keys::kHasSeenAttention) == 1);
+}
+
+void UISettingsPanel::Show(ToggleAnimationHandler* t, Image* knob, bool on) {
+  if (t) on ? t->OnStateOn() : t->OnStateOff();
+  if (knob) knob->color = on ? Color{0x5F, 0xBF, 0xA3, 255} : Color{0x4A, 0x4E, 0x78, 255};
+}
+
+void UISettingsPanel::ToggleSound() {
+  const bool on = !(soundToggle && soundToggle->animationState);
+  if (UIManager* ui = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr)
+    ui->Settings_EnableSound(on);
+  Show(soundToggle, soundKnob, on);
+  if (soundToggle) soundToggle->PlayToggleAnimation();
+}
+
+void UISettingsPanel::ToggleMature() {
+  const bool on = !(matureToggle && matureToggle->animationState);
+  if (UIManager* ui = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr)
+    ui->Settings_EnableMature(on);
+  Show(matureToggle, matureKnob, on);
+  if (matureToggle) matureToggle->PlayToggleAnimation();
+}
+
+}  // namespace ink

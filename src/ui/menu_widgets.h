@@ -1,0 +1,230 @@
+#pragma once
+// The passive widgets the home, rewards and overview screens are made of. Each holds plain
+// values that other features write and an UpdateUI() that copies them onto its visual elements;
+// UpdateUI() also runs when the widget is first activated. Every visual element is optional: a
+// missing text or image is skipped.
+//
+// Main thread only.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+#include "engine/sprite.h"
+#include "engine/widgets.h"
+#include "ui/currency_display.h"
+#include "ui/reward_ad_tiles.h"
+
+namespace ink {
+
+class GameManager;
+class Node;
+
+// Shows a picture on an image, or nothing at all (not a blank rectangle) when there is none.
+void SetPicture(Image* image, const Sprite& sprite);
+
+class UISerieTile : public Behaviour {
+ public:
+  Image* image_serie_cover = nullptr;
+  Text* text_serie_title = nullptr;
+  Node* go_is_full_story = nullptr;
+  Sprite serie_cover;
+  std::string serie_title;
+  bool isFullStory = false;
+  void UpdateUI();
+
+ protected:
+  void Awake() override { UpdateUI(); }
+};
+
+class UISerieCategorie : public Behaviour {
+ public:
+  std::vector<UISerieTile*> series;
+  Text* text_category_title = nullptr;
+  std::string category_title;
+  int showAmount = 1;  // kept with the catalogue; not used for display
+  void UpdateUI();
+
+ protected:
+  void Awake() override { UpdateUI(); }
+};
+
+class UISerieFeatured : public Behaviour {
+ public:
+  Image* backgroundImage = nullptr;
+  Image* backgroundEffectsImage = nullptr;
+  Image* characterImage = nullptr;
+  Image* overlayEffectsFirst = nullptr;
+  Image* overlayEffectsSecond = nullptr;
+  Image* labelImage = nullptr;
+  Text* chapterTitle = nullptr;
+  Text* chapterSubTitle = nullptr;
+  Text* chapterPlayButtonLabel = nullptr;
+  Sprite seriesLogo, seriesBackground, backgroundFog, seriesCharacter, seriesEffectsFirst,
+      seriesEffectsSecond;
+  std::string serie_title = "Episode 1";
+  std::string serie_desc;
+  std::string serie_btnlabel = "Play";
+  Node* playButton = nullptr;
+  void UpdateUI();
+
+ protected:
+  void OnEnable() override;
+};
+
+class UISerieLibrary : public Behaviour {
+ public:
+  UISerieFeatured* featuredSerie = nullptr;
+  std::vector<UISerieCategorie*> categories;
+  int showAmount = 1;                     // category rows shown
+  UISerieTile* secondBookTile = nullptr;  // its cover arrives with the catalogue
+  void UpdateUI();
+
+ protected:
+  void Awake() override { UpdateUI(); }
+};
+
+// A book overview panel (phone or tablet); the home handlers write it.
+class UISerieOverview : public Behaviour {
+ public:
+  Text* serieTitle = nullptr;
+  Text* serieEpisode = nullptr;
+  Text* serieDesc = nullptr;
+  Image* serieCover = nullptr;
+  // Element k-1 describes chapter k; chapters 1 to 6 can be current.
+  std::vector<std::string> velmoraDescriptions;
+  std::vector<std::string> zenquilDescriptions;
+};
+
+// The chapter's description from a list, or an empty line (with an error) when the chapter has
+// none: stored chapters are untrusted.
+std::string ChapterDescription(const std::vector<std::string>& list, int chapter);
+
+// The second book's tile on the home screen.
+class StoryTemplateHandler : public Behaviour {
+ public:
+  explicit StoryTemplateHandler(const Services& services) : services_(services) {}
+  bool isDeviceTablet = false;
+  UISerieOverview* serieOverview = nullptr;
+  void OpenOverview();
+  void StartStory();
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  Services services_;
+};
+
+// The three currency figures of the top bar.
+class MenuController : public Behaviour, public CurrencyDisplay {
+ public:
+  Text* currency_diamonds = nullptr;
+  Text* currency_coins = nullptr;
+  Text* currency_keys = nullptr;
+  GameManager* gameManager = nullptr;
+  void UpdateCurrencyUI() override;
+  void ShowMainMenu() {}  // called after a game save; the figures refresh with the top bar
+
+ protected:
+  void Awake() override;
+};
+
+class TopBarHandler : public Behaviour {
+ public:
+  static TopBarHandler* Instance;
+  TopBarHandler() { Instance = this; }
+  ~TopBarHandler() override;
+  Node* logoObject = nullptr;
+  Node* homeButtonObject = nullptr;
+  bool isNotificationInAction = false;
+  void SetLogoObjectActive();  // home-screen state
+  void SetHomeButtonObject();  // in-story state
+};
+
+class UIAdTile : public Behaviour {
+ public:
+  Image* image_icon = nullptr;
+  Image* image_reward_currency = nullptr;
+  Text* text_ad_title = nullptr;
+  Text* text_ad_subtitle = nullptr;
+  Text* text_reward_value = nullptr;
+  Text* text_btn_label = nullptr;
+  Node* button = nullptr;
+  Sprite ad_icon, reward_currency;
+  std::string ad_title, ad_subtitle, ad_btn_label = "Watch";
+  int reward_value = 0;
+  Sprite inactiveSprite, activeSprite;
+  Color activeColor{0x23, 0x20, 0x2B, 255};  // ink on the gold button
+  Color inactiveButtonColor{0x4A, 0x4E, 0x78, 255};
+  Color activeButtonColor{0xE8, 0xB4, 0x54, 255};
+  bool isInteractable = false;
+  void UpdateUI();
+  void SetActiveLook(bool active);
+};
+
+// The "h'h:'m'm:'s's'" countdown from a local time to the next local midnight (5h:3m:9s).
+std::string TimeToLocalMidnight(int hour, int minute, int second, int millisecond);
+
+class UIAdsGroup : public Behaviour, public RewardAdTiles {
+ public:
+  explicit UIAdsGroup(const Services& services) : services_(services) {}
+  std::vector<UIAdTile*> ads;
+  Text* text_ads_title = nullptr;
+  Text* text_ads_timer = nullptr;
+  Text* secondText_ads_timer = nullptr;
+  std::string ads_title = "Watch and earn";
+  int showAmount = 1;
+  void UpdateUI();
+  void ForceRebuild();
+  // Writes the countdown into both timer texts now.
+  void WriteCountdown();
+  int TileCount() const override { return static_cast<int>(ads.size()); }
+  void SetTileActiveLook(int index, bool active) override;
+
+ protected:
+  void Awake() override { UpdateUI(); }
+  void OnEnable() override;
+
+ private:
+  Routine Countdown();
+  Services services_;
+  std::string timer_;  // reused so the countdown does not allocate per tick
+};
+
+// The settings screen's on/off toggles.
+class ToggleAnimationHandler : public Behaviour {
+ public:
+  Animator* animatorReference = nullptr;
+  bool animationState = true;
+  Text* stateText = nullptr;
+  void PlayToggleAnimation();
+  void OnStateOn();
+  void OnStateOff();
+};
+
+// The settings screen's two switches, set from the stored answers whenever it opens, and
+// flipped through the screen manager's handlers when tapped.
+class UISettingsPanel : public Behaviour {
+ public:
+  explicit UISettingsPanel(const Services& services) : services_(services) {}
+  ToggleAnimationHandler* soundToggle = nullptr;
+  ToggleAnimationHandler* matureToggle = nullptr;
+  Image* soundKnob = nullptr;
+  Image* matureKnob = nullptr;
+  void ToggleSound();
+  void ToggleMature();
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  void Show(ToggleAnimationHandler* t, Image* knob, bool on);
+  Services services_;
+};
+
+}  // namespace ink

@@ -1,0 +1,499 @@
+// The reader's loop, conditions, choices, points and premium flow on small episodes.
+
+#include <gtest/gtest.h>
+
+#include "core/settings_keys.h"
+#include "platform/settings_store.h"
+#include "story/debug_episode_input.h"
+#include "story/reader_rig.h"
+
+namespace ink::test {
+namespace {
+
+constexpr int kConv = 1, kCont = 8, kNext = 9, kPhone = 6, kChange = 10;
+
+// A line with options, waiting for the player.
+E Line(int node, std::vector<std::string> options = {"a", "b"}) {
+  return E(kConv, node).sub(2).chr(1).text("line").choices(std::move(options));
+}
+
+TEST(EpisodeReaderConditions, GenderEntriesOverrideTheFlagTestAndTheLastWins) {
+  struct Case {
+    const char* name;
+    std::vector<int> conditions;
+    int gender;
+    std::vector<int> flags;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"[1] with a male love interest", {1}, 0, {}, true},
+      {"[1] with a female love interest", {1}, 1, {}, false},
+      {"[2] with a female love interest", {2}, 1, {}, true},
+      {"[57, 2] with gender 1 and no flag 57", {57, 2}, 1, {}, true},
+      {"[57, 2] with gender 0 and flag 57", {57, 2}, 0, {57}, false},
+      {"[2, 1] with gender 0: the last wins", {2, 1}, 0, {}, true},
+      {"[57] without the flag", {57}, 0, {}, false},
+      {"[57] with the flag", {57}, 0, {57}, true},
+      {"[] always", {}, 1, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.h.settings().SetInt(keys::kLoveInterestGender.name, c.gender);
+    rig.Load({Line(10).cond(c.conditions), Line(11)});
+    rig.reader->sets = c.flags;
+    rig.PlayFrom(0);
+    EXPECT_EQ(rig.Index(), c.plays ? 0 : 1);
+  }
+}
+
+TEST(EpisodeReaderConditions, FailingRunToTheEndLeavesTheIndexOnePastTheCount) {
+  ReaderRig rig;
+  rig.Load({E(kCont, 1).target(1), Line(2).cond({99}), Line(3).cond({98})});
+  rig.PlayFrom(0);
+  rig.h.RunFor(0.5);
+  EXPECT_EQ(rig.Index(), 4);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+}
+
+TEST(EpisodeReaderConditions, SkipTestsFollowingElementsByFlagsAlone) {
+  // The element after a skipped one carries [1]: in the skip only flags count, so [1] fails
+  // (no flag 1 is set) even with a male love interest, and reading goes on to the plain line.
+  ReaderRig rig;
+  rig.h.settings().SetInt(keys::kLoveInterestGender.name, 0);
+  rig.Load({Line(1).cond({99}), Line(2).cond({1}), Line(3)});
+  rig.PlayFrom(0);
+  EXPECT_EQ(rig.Index(), 2);
+}
+
+TEST(EpisodeReaderDispatch, TypeFifteenWritesItsTwoErrorLinesAndPlaysTheNextByIndex) {
+  ReaderRig rig;
+  rig.Load({E(15, 42).text("who?").target(5), Line(43)});
+  rig.PlayFrom(0);
+  EXPECT_TRUE(rig.Logged("TYPE IS 15"));
+  EXPECT_TRUE(rig.Logged("Element.type is out of range! E[42] + who?"));
+  EXPECT_EQ(rig.Index(), 1);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+}
+
+TEST(EpisodeReaderDispatch, PricesShowTheTopBarOnlyWhenOneIsAboveZero) {
+  for (bool paid : {false, true}) {
+    ReaderRig rig;
+    rig.Load({Line(1).prices({0, paid ? 25 : 0})});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.0);
+    EXPECT_EQ(rig.Visible(Screens::TopBar), paid);
+  }
+}
+
+TEST(EpisodeReaderDispatch, TargetCycleWithoutAnswersStopsWithOneLine) {
+  // Pass-through elements, and pans that the background screen continues by itself.
+  const std::vector<JSON_Episode_Element> cycles[] = {
+      {E(kCont, 7).target(1), E(kCont, 8).target(0)},
+      {E(0, 7).valueint({1}).target(1), E(0, 8).valueint({3}).target(0)},
+  };
+  for (const auto& elements : cycles) {
+    ReaderRig rig;
+    rig.Load(elements);
+    rig.PlayFrom(0);
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.reader->stoppedOnCycle(); }, 2000.0));
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+    const int played = rig.reader->dispatchedCount();
+    rig.h.RunFor(5.0);
+    EXPECT_EQ(rig.reader->dispatchedCount(), played);
+  }
+}
+
+TEST(EpisodeReaderDispatch, ArraysOutOfRangeLogTheNodeAndContinue) {
+  ReaderRig rig;
+  // A show without an image, a change of a character that does not exist, a speaker that
+  // does not exist, a meet with a love id out of range, a collect without values.
+  rig.Load({E(2, 5).text("shown").target(1), E(kChange, 6).chr(40).sub(9).target(2),
+            E(kConv, 7).sub(2).chr(12).text("who").choices({"x", "y"}).target(3),
+            E(17, 8).target(4), E(kNext, 9)});
+  rig.reader->episode->loveIDs = {77};
+  rig.PlayFrom(0);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::Show);
+  EXPECT_EQ(rig.reader->GetSprite(5), rig.reader->blank_char);
+  rig.h.RunFor(1.5);
+  rig.reader->StartReturnValue(0, false);
+  rig.h.RunFor(0.1);
+  // The change had no layer value; the speaker 12 is not in the list.
+  EXPECT_EQ(rig.Index(), 2);
+  rig.reader->StartReturnValue(1, false);
+  rig.h.RunFor(0.5);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::Collect);
+  bool named6 = false, named7 = false, named8 = false;
+  for (const auto& l : rig.errors) {
+    named6 |= l.rfind("E[6]", 0) == 0;
+    named7 |= l.rfind("E[7]", 0) == 0;
+    named8 |= l.rfind("E[8]", 0) == 0;
+  }
+  EXPECT_TRUE(named6);
+  EXPECT_TRUE(named7);
+  EXPECT_TRUE(named8);
+}
+
+TEST(EpisodeReaderChoices, ElementWithoutOptionsMovesOnAtOnceWithoutCountingAChoice) {
+  ReaderRig rig;
+  rig.Load({E(kCont, 1).sets({33}).target(2), Line(2), Line(3)});
+  rig.PlayFrom(0);
+  // Same frame: no wait, the target plays.
+  EXPECT_EQ(rig.Index(), 2);
+  EXPECT_EQ(rig.h.settings().GetInt(keys::kTodaysChoicesMade.name, 0), 0);
+  EXPECT_NE(std::find(rig.reader->sets.begin(), rig.reader->sets.end(), 33),
+            rig.reader->sets.end());
+  EXPECT_TRUE(rig.h.settings().HasKey("gm.er.data"));
+}
+
+TEST(EpisodeReaderChoices, OptionGrantsItsFlagAndPointsThenMovesAfterTheWait) {
+  ReaderRig rig;
+  rig.Load({Line(1, {"a", "b"}).sets({101, 102}).vars({6, 3}, {0, 1}, {1, 2}).target(1), Line(2)});
+  rig.PlayFrom(0);
+  rig.reader->StartReturnValue(1, false);
+  EXPECT_EQ(rig.Index(), 0);  // waiting 0.2 s (no emojis)
+  EXPECT_EQ(rig.reader->points[3], 2);
+  EXPECT_EQ(rig.reader->points.count(6), 0u);
+  EXPECT_EQ(rig.reader->sets.back(), 102);
+  EXPECT_EQ(rig.h.settings().GetInt(keys::kTodaysChoicesMade.name, 0), 1);
+  rig.h.RunFor(0.3);
+  EXPECT_EQ(rig.Index(), 1);
+}
+
+TEST(EpisodeReaderChoices, ChallengeWinsTurnOneFourIntoThreeAndNeverAddASecondThree) {
+  ReaderRig rig;
+  rig.Load({Line(1)});
+  rig.reader->sets = {4, 4, 4};
+  rig.reader->AddIGC();
+  rig.reader->AddIGC();
+  EXPECT_EQ(rig.reader->sets, (std::vector<int>{4, 4, 4}));
+  rig.reader->AddIGC();
+  EXPECT_EQ(rig.reader->sets, (std::vector<int>{4, 4, 3}));
+  rig.reader->AddIGC();
+  EXPECT_EQ(rig.reader->sets, (std::vector<int>{4, 3}));
+  rig.reader->AddIGC();
+  rig.reader->AddIGC();
+  EXPECT_EQ(rig.reader->sets, (std::vector<int>{3}));
+}
+
+TEST(EpisodeReaderChoices, FirstPointAchievementsOnlyWithBothFlagsAndNeverForMeterFive) {
+  struct Case {
+    int firstChoice, emotions, meter;
+    const char* key;  // granted key, or null
+  };
+  const Case cases[] = {
+      {1, 1, 6, "FirstPlotPoint_ACH"},
+      {1, 1, 1, "FirstEthosPoint_ACH"},
+      {1, 1, 4, "FirstRomancePoint_ACH"},
+      {1, 1, 5, nullptr},
+      {0, 1, 6, nullptr},
+      {1, 0, 6, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "meter " << c.meter << " flags " << c.firstChoice << c.emotions);
+    ReaderRig rig;
+    rig.Load({Line(1)});
+    rig.h.settings().SetInt("FirstChoice_ACH", c.firstChoice);
+    rig.h.settings().SetInt("EmotionsPopup", c.emotions);
+    rig.reader->PointsRoutine({{c.meter, 2}});
+    EXPECT_EQ(rig.reader->points[c.meter], 2);
+    for (const char* k : {"FirstPlotPoint_ACH", "FirstEthosPoint_ACH", "FirstRomancePoint_ACH"})
+      EXPECT_EQ(rig.h.settings().GetInt(k, 0), (c.key && std::string(c.key) == k) ? 1 : 0) << k;
+  }
+}
+
+TEST(EpisodeReaderChoices, TimeCaveHidesTakenOptionsUntilAllThreeThenOffersAllAgain) {
+  ReaderRig rig;
+  // Element 0: the time cave, back to itself through a continue element.
+  rig.Load(
+      {E(kConv, 1).sub(6).chr(1).text("cave").choices({"a", "b", "c"}).sets({7, 8, 9}).target(1),
+       E(kCont, 2).target(0)});
+  rig.PlayFrom(0);
+  auto hidden = [&] {
+    std::vector<bool> h;
+    for (const auto& o : rig.reader->offeredOptions()) h.push_back(o.isHidden);
+    return h;
+  };
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
+  rig.reader->StartReturnValue(0, false);
+  rig.h.RunFor(0.3);
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, false, false}));
+  // Its flags are cleared on the revisit so the cave can be answered again.
+  EXPECT_EQ(std::count(rig.reader->sets.begin(), rig.reader->sets.end(), 7), 0);
+  rig.reader->StartReturnValue(2, false);
+  rig.h.RunFor(0.3);
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, false, true}));
+  rig.reader->StartReturnValue(1, false);
+  rig.h.RunFor(0.3);
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
+}
+
+TEST(EpisodeReaderChoices, PhoneSequenceKeepsItsScreensUp) {
+  ReaderRig rig;
+  rig.Load({E(kConv, 1).sub(2).chr(1).emo(7).text("hi").target(1),
+            E(kConv, 2).sub(2).chr(1).emo(7).text("there").target(2),
+            E(kConv, 3).sub(2).chr(1).text("back on stage").target(3), E(kNext, 4)});
+  rig.PlayFrom(0);
+  rig.reader->screensToTurnOffAfterNext = {Screens::PhoneText};
+  rig.reader->StartReturnValue(0, false);
+  // Two text lines in a row: the phone stays up.
+  EXPECT_TRUE(rig.reader->isPhoneActive);
+  EXPECT_EQ(rig.reader->screensToTurnOffAfterNext, (std::vector<Screens>{Screens::PhoneText}));
+  EXPECT_EQ(rig.Index(), 1);
+  // The next line is on stage again: the phone goes.
+  rig.reader->StartReturnValue(0, false);
+  EXPECT_FALSE(rig.reader->isPhoneActive);
+  EXPECT_EQ(std::count(rig.reader->screensToTurnOffAfterNext.begin(),
+                       rig.reader->screensToTurnOffAfterNext.end(), Screens::PhoneText),
+            0);
+  EXPECT_EQ(rig.Index(), 2);
+}
+
+TEST(EpisodeReaderPremium, FreeOptionShowsTheSaleCopyAndConfirmingChargesNothing) {
+  ReaderRig rig;
+  rig.currency->currency_diamonds = 30;
+  rig.Load(
+      {E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20}).target(1),
+       Line(2)});
+  rig.PlayFrom(0);
+  rig.reader->StartReturnValue(0, false);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::SaleCopy);
+  rig.h.RunFor(0.2);
+  EXPECT_TRUE(rig.Visible(Screens::SaleCopy));
+  EXPECT_EQ(rig.Index(), 0);
+  rig.reader->ConfirmPremium();
+  rig.h.RunFor(0.5);
+  EXPECT_EQ(rig.currency->currency_diamonds, 30);
+  EXPECT_EQ(rig.Index(), 1);
+}
+
+TEST(EpisodeReaderPremium, PaidOptionIsChargedAtOnceAndARefusedChargeKeepsTheOptions) {
+  {
+    ReaderRig rig;
+    rig.currency->currency_diamonds = 30;
+    rig.Load(
+        {E(kConv, 1).sub(4).chr(1).text("tour?").choices({"no", "yes"}).prices({0, 20}).target(1),
+         Line(2)});
+    rig.PlayFrom(0);
+    rig.reader->StartReturnValue(1, false);
+    EXPECT_EQ(rig.currency->currency_diamonds, 10);
+    EXPECT_NE(rig.reader->wait(), ReaderWait::SaleCopy);
+    rig.h.RunFor(3.0);
+    EXPECT_EQ(rig.Index(), 1);
+  }
+  {
+    ReaderRig rig;
+    rig.currency->currency_diamonds = 5;
+    rig.Load({Line(1, {"free", "paid"}).prices({0, 20}).target(1), Line(2)});
+    rig.PlayFrom(0);
+    rig.reader->StartReturnValue(1, false);
+    rig.h.RunFor(3.0);
+    EXPECT_EQ(rig.currency->currency_diamonds, 5);
+    EXPECT_EQ(rig.Index(), 0);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+    EXPECT_EQ(rig.reader->prices, (std::vector<int>{0, 20}));
+    rig.reader->StartReturnValue(0, false);
+    rig.h.RunFor(0.5);
+    EXPECT_EQ(rig.Index(), 1);
+  }
+}
+
+TEST(EpisodeLifecycle, StartNewEpisodeShiftsFlagsByTheChapter) {
+  ReaderRig rig;
+  rig.Load({Line(1)});
+  rig.reader->currentChapterVlm = 2;
+  rig.reader->sets = {4, 57, 20003};
+  rig.reader->StartNewEpisode();
+  EXPECT_EQ(rig.reader->sets, (std::vector<int>{20004, 20057, 20003}));
+  EXPECT_EQ(rig.reader->currentElementVlm, 0);
+}
+
+TEST(EpisodeLifecycle, EthosValuesAreExclusive) {
+  struct Case {
+    std::map<int, int> points;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {{{6, 5}, {1, 2}, {2, 2}}, {0.5f, 0, 0, 0, 0, 0}},
+      {{{1, 3}, {2, 1}}, {0, 0.3f, 0, 0, 0, 0}},
+      {{{2, 4}, {1, 1}, {5, 10}}, {0, 0, 0.4f, 0, 0, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    ReaderRig rig;
+    rig.Load({Line(1)});
+    rig.reader->episode->loveIDs = {1};
+    rig.reader->points = c.points;
+    rig.reader->CalculateInfoScreen();
+    ASSERT_EQ(rig.reader->infoScreenValues().size(), 6u);
+    for (size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(rig.reader->infoScreenValues()[k], c.values[k]);
+    EXPECT_EQ(rig.reader->infoScreenNames(), (std::vector<std::string>{"???"}));
+  }
+}
+
+TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
+  ReaderRig rig;
+  rig.Load({Line(1)});
+  auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
+  const std::pair<int, int> table[] = {{1, 1240}, {2, 1285}, {3, 1610},
+                                       {4, 1930}, {5, 360},  {0, 360}};
+  for (auto [chapter, index] : table) {
+    rig.reader->currentChapterVlm = chapter;
+    debug.AlmostSkipEpisode();
+    EXPECT_EQ(rig.reader->currentElementVlm, index) << "chapter " << chapter;
+  }
+  rig.reader->CurrentStoryId = "Zenquil";
+  rig.reader->currentElementZql = 7;
+  rig.reader->currentElementVlm = 3;
+  debug.EpisodeOneSkip();
+  EXPECT_EQ(rig.reader->currentElementZql, 7);
+  EXPECT_EQ(rig.reader->currentElementVlm, 3);
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderResume, SavedIndexAboveThreeReplaysTheSavedElementElseStartsOver) {
+  struct Case {
+    int savedIndex;
+    int chapter;
+    int expectIndex;
+    ReaderWait expectWait;
+  };
+  const Case cases[] = {
+      {5, 2, 5, ReaderWait::Options},  // resumed on the saved background
+      {4, 3, 4, ReaderWait::Options},
+      {3, 2, 0, ReaderWait::Options},  // starts over at element 0
+      {3, 1, 0, ReaderWait::Creator},  // a new series opens the creator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saved " << c.savedIndex << " chapter " << c.chapter);
+    ReaderRig rig;
+    std::vector<JSON_Episode_Element> elements;
+    for (int k = 0; k < 7; ++k) elements.push_back(E(1, 100 + k).sub(0).text("line").target(k + 1));
+    auto info = rig.Load(elements);
+    info->characterCreatorBody = {45011};
+    rig.reader->currentElementVlm = c.savedIndex;
+    rig.reader->currentChapterVlm = c.chapter;
+    rig.reader->currentBCKGVlm = 60001;
+    rig.reader->currentBCKGposVlm = 2;
+    rig.reader->PlayEpisode();
+    rig.h.RunUntil([&] { return rig.reader->wait() == c.expectWait && !rig.reader->isResolving(); },
+                   20.0);
+    EXPECT_EQ(rig.Index(), c.expectIndex);
+    EXPECT_EQ(rig.reader->wait(), c.expectWait);
+    EXPECT_EQ(rig.Logged("Setting Saved Background [60001]"), c.savedIndex > 3);
+    EXPECT_EQ(rig.reader->sets.back(), 4);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderSetups, GreenWrapPremiumLineMeetAndFlashbackKeys) {
+  {
+    ReaderRig rig;
+    rig.Load({E(kConv, 1).sub(5).chr(1).text("Riddle").choices({"a", "b"}).target(1),
+              E(kConv, 2).sub(5).chr(1).text("Riddle").choices({"a", "b"}).target(2), E(kNext, 3)});
+    rig.reader->episode->episode.elements[0].greenchoice = 1;
+    rig.reader->episode->episode.elements[1].greenchoice = 1;
+    rig.PlayFrom(0);
+    EXPECT_EQ(rig.reader->offeredOptions()[1].content, "b");
+    rig.reader->unlockedgreenanswer = true;
+    rig.reader->StartReturnValue(0, false);
+    rig.h.RunFor(0.5);
+    ASSERT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->offeredOptions()[1].content, "<color=green>b</color>");
+    EXPECT_EQ(rig.reader->offeredOptions()[0].content, "a");
+  }
+  {
+    ReaderRig rig;
+    rig.Load(
+        {E(kConv, 1).sub(4).chr(1).text("Tour?").choices({"no", "yes"}).prices({0, 9}).target(1),
+         E(kNext, 2)});
+    rig.reader->episode->episode.elements[0].salecopy = "Buy it";
+    rig.PlayFrom(0);
+    EXPECT_TRUE(rig.reader->isConfirmationRequired);
+    rig.h.RunFor(1.0);
+    EXPECT_FALSE(rig.Visible(Screens::Info));
+    EXPECT_TRUE(rig.Visible(Screens::Conversation));
+  }
+  {
+    ReaderRig rig;
+    auto info = rig.Load({E(14, 1).valueint({1, 99}).target(1), E(16, 2).sub(2).target(2),
+                          E(16, 3).sub(3).target(3), E(kNext, 4)},
+                         {Char("SMPPlayer", "Alex"), Char("SMPKai", "Kai"), Char("SMPRo", "Ro")});
+    info->loveIDs = {2, 1};
+    rig.PlayFrom(0);
+    ASSERT_TRUE(rig.reader->lovename.has_value());
+    EXPECT_EQ(*rig.reader->lovename, (std::vector<std::string>{"???", "Kai"}));
+    EXPECT_EQ(rig.h.settings().GetInt("IsFlashback", -1), 0);
+    EXPECT_EQ(rig.Index(), 3);
+  }
+}
+
+TEST(EpisodeReaderSetups, SameSpeakerComesUpQuicklyANewOneAfterTheStage) {
+  ReaderRig rig;
+  rig.Load({E(0, 1).assets({60001}).valueint({6}).target(1), E(0, 2).valueint({4}).target(2),
+            E(kConv, 3).sub(2).chr(1).text("first").target(3),
+            E(kConv, 4).sub(2).chr(1).text("again").target(4),
+            E(kConv, 5).sub(2).chr(0).text("me now").target(5), E(kNext, 6)});
+  rig.PlayFrom(0);
+  EXPECT_EQ(rig.reader->currentBCKGVlm, 60001);
+  ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Index() == 2; }, 30.0));
+  EXPECT_EQ(rig.reader->currentBCKGposVlm, 4);
+  EXPECT_EQ(rig.reader->lastCharacterOnScreen, 1);
+  rig.h.RunFor(1.5);
+  auto answerAndLook = [&](int nextIndex, double after) {
+    rig.reader->StartReturnValue(0, false);
+    rig.h.RunFor(0.25);  // the 0.2 s hand-over of a line without emojis
+    EXPECT_EQ(rig.Index(), nextIndex);
+    rig.h.RunFor(after);
+    return rig.Visible(Screens::Conversation);
+  };
+  EXPECT_TRUE(answerAndLook(3, 0.2));  // same speaker: 0.1 s
+  rig.h.RunFor(1.5);
+  EXPECT_FALSE(answerAndLook(4, 0.2));  // a new speaker: 0.7 s
+  rig.h.RunFor(0.6);
+  EXPECT_TRUE(rig.Visible(Screens::Conversation));
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(EpisodeReaderDispatch, NumbersAtTheEndsOfTheIntRangeDoNotOverflow) {
+  ReaderRig rig;
+  rig.Load({E(4, 1).chr(0).sub(8).assets({INT32_MAX, INT32_MIN}).target(1),
+            Line(2).vars({6, 6}, {0, 0}, {INT32_MAX, INT32_MAX}).target(2), E(kNext, 3)});
+  rig.reader->currentChapterVlm = INT32_MAX;
+  rig.PlayFrom(0);
+  ASSERT_EQ(rig.reader->offeredLooks().size(), 2u);
+  EXPECT_EQ(rig.reader->offeredLooks()[0].backhair, INT32_MAX);
+  EXPECT_EQ(rig.reader->offeredLooks()[1].fronthair, INT32_MIN);
+  rig.reader->ReturnCharacter(0, rig.reader->offeredLooks()[0]);
+  rig.h.RunFor(0.5);
+  rig.reader->StartReturnValue(0, false);
+  EXPECT_EQ(rig.reader->points[6], INT32_MAX);
+  rig.h.RunFor(0.5);
+  EXPECT_EQ(rig.Index(), 2);  // the next element at chapter INT32_MAX shows nothing
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+
+  rig.reader->currentElementVlm = INT32_MIN;
+  rig.reader->PlayEpisode();
+  rig.h.RunFrames(2);
+  rig.reader->currentElementVlm = INT32_MAX;
+  rig.reader->LoadNextElement();
+  EXPECT_EQ(rig.reader->currentElementVlm, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace ink::test

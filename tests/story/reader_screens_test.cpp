@@ -1,0 +1,74 @@
+// The reader with the real story screens: the player taps, the screen hands the answer back,
+// and reading goes on even though the screen that started the answer is hidden on the way.
+
+#include <gtest/gtest.h>
+
+#include "story/debug_episode_input.h"
+#include "story/reader_rig.h"
+#include "ui/custom_console.h"
+
+namespace ink::test {
+namespace {
+
+// The path of the first active node with this name (the layouts may nest it differently).
+std::string ActivePathOf(Node& n, const std::string& name, const std::string& path) {
+  for (const auto& c : n.children()) {
+    const std::string p = path.empty() ? c->name() : path + "/" + c->name();
+    if (c->name() == name && c->activeInHierarchy()) return p;
+    if (std::string found = ActivePathOf(*c, name, p); !found.empty()) return found;
+  }
+  return {};
+}
+
+TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
+  ReaderRig rig;
+  rig.Load({E(1, 1)
+                .sub(2)
+                .chr(1)
+                .text("Pick one")
+                .choices({"Left", "Right"})
+                .emojis({1, 2})
+                .sets({11, 12})
+                .target(1),
+            E(1, 2).sub(0).text("After.").target(2), E(9, 3)});
+  rig.PlayFrom(0);
+  ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Visible(Screens::Conversation); }, 3.0));
+  rig.h.RunFor(1.5);  // past the spam stop and the entrance
+  // A fresh install: the first-choice tutorial holds the options until the player closes it.
+  ASSERT_TRUE(rig.h.Tap("Tutorial/FirstChoice/Card/Close"));
+  const std::string path = ActivePathOf(rig.h.scene().root(), "Choice2", "");
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(rig.h.Tap(path));
+  ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Index() == 1; }, 5.0));
+  EXPECT_EQ(rig.reader->sets.back(), 12);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+  rig.h.RunFor(0.5);
+  EXPECT_FALSE(rig.Visible(Screens::Conversation));
+  EXPECT_TRUE(rig.Visible(Screens::Narration));
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+TEST(ReaderWithScreens, DebugPanelOnTheConsoleMovesTheReader) {
+  ReaderRig rig;
+  rig.Load({E(1, 1).sub(0).text("x")});
+  rig.reader->currentChapterVlm = 2;
+  auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
+  debug.BuildPanel(*rig.h.refs().customConsole->consoleObject);
+  // Closed console: the panel is not there to tap.
+  EXPECT_TRUE(ActivePathOf(rig.h.scene().root(), "AlmostSkipEpisode", "").empty());
+  rig.h.refs().customConsole->SwitchCustomConsole(true);
+  rig.h.RunFrames(1);
+  const std::string path = ActivePathOf(rig.h.scene().root(), "AlmostSkipEpisode", "");
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(rig.h.Tap(path));
+  EXPECT_EQ(rig.reader->currentElementVlm, 1285);
+  EXPECT_EQ(debug.debugText->text, "element 1285");
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -1,0 +1,199 @@
+// The character stage and the background stage: deferral, mirroring, slides, zooms, faces,
+// centred pictures and pans.
+
+#include <gtest/gtest.h>
+
+#include "story_screens/reading_rig.h"
+#include "ui/custom_animation.h"
+#include "ui/skeletal_face_player.h"
+
+namespace ink::test {
+namespace {
+
+TEST(CharacterStage, SlideInMirrorsEveryoneButThePlayerAndEndsOnTheLeftPosition) {
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  s.positionLeft = 0.5f;
+  s.SetElement(Maya(), true);
+  EXPECT_FALSE(s.isCharacterAnimationDone);
+  EXPECT_EQ(s.activeAnim()->node().rect().scale.x, -1);
+  rig.game.RunFor(0.6);
+  EXPECT_TRUE(s.isCharacterAnimationDone);
+  EXPECT_GE(s.pivotX(), 0.5f);
+  EXPECT_LT(s.pivotX(), 0.5f + 1.0f / 60 + 1e-4f);  // the last frame value not below it
+  // Layers come from the record through the episode's pictures.
+  EXPECT_EQ(s.phoneLayers.bodyImage->sprite, rig.reader->GetSprite(45012));
+  EXPECT_EQ(s.phoneLayers.frontThird->sprite, rig.reader->GetSprite(0));
+
+  s.SetElement(Alex(), false);
+  EXPECT_EQ(s.activeAnim()->node().rect().scale.x, 1);
+}
+
+TEST(CharacterStage, BusyStageKeepsOnlyTheNewestFigure) {
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  s.SetElement(Alex(), false);  // slides
+  s.SetElement(Maya(), true);
+  CharacterJSON third = Maya();
+  third.key = "Third";
+  third.outfit = 55003;
+  s.SetElement(third, true);
+  EXPECT_TRUE(s.hasElementToSet);
+  EXPECT_EQ(s.toSetCharacter.key, "Third");
+  EXPECT_EQ(s.phoneLayers.outfitImage->sprite, rig.reader->GetSprite(55003));  // Alex still
+  rig.game.RunFor(0.7);
+  EXPECT_FALSE(s.hasElementToSet);
+  EXPECT_EQ(s.phoneLayers.bodyImage->sprite, rig.reader->GetSprite(45012));
+
+  // Hiding leaves the stage busy: the next figure waits until someone releases it.
+  rig.game.RunFor(1.0);
+  s.ShowCharacter(false);
+  EXPECT_EQ(s.pivotX(), 1.0f);
+  s.SetElement(Alex(), false);
+  rig.game.RunFor(1.0);
+  EXPECT_TRUE(s.hasElementToSet);
+  s.isCharacterAnimationDone = true;  // what the reader does before a new speaker
+  s.SetElement(Alex(), false);
+  EXPECT_EQ(s.phoneLayers.bodyImage->sprite, rig.reader->GetSprite(45011));
+}
+
+TEST(CharacterStage, MiddleSlideEndsExactlyOnTheMiddle) {
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  s.positionMiddle = 0.503f;
+  s.HideCharacterImmediately();
+  s.AnimateCharacter(0.5f);
+  rig.game.RunFor(1.0);
+  EXPECT_TRUE(s.isCharacterAnimationDone);
+  EXPECT_EQ(s.pivotX(), 0.503f);
+  // From the left side it climbs to the middle the same way.
+  s.activeContainer()->EditRect().pivot.x = 0.2f;
+  s.AnimateCharacter(0.5f);
+  rig.game.RunFor(1.0);
+  EXPECT_EQ(s.pivotX(), 0.503f);
+}
+
+TEST(CharacterStage, ComingOutOnTheOtherSideSetsTheFigureAnimation) {
+  struct Case {
+    float target;
+    float expected;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0}, Case{0.5f, 0.25f}}) {
+    SCOPED_TRACE(c.target);
+    ReadingRig rig;
+    rig.Show(Screens::Character);
+    UIStoryCharacter& s = *rig.stage;
+    s.activeAnim()->SetValue(0.25f);
+    s.ComeOutOnOtherSide(c.target);
+    rig.game.RunFor(1.2);
+    EXPECT_TRUE(s.isCharacterAnimationDone);
+    EXPECT_FLOAT_EQ(s.activeAnim()->animationProgressValue, c.expected);
+  }
+}
+
+TEST(CharacterStage, ZoomsStopAtTheLastValueInsideTheirBound) {
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  Camera& cam = *s.mainCamera->camera();
+  cam.orthographicSize = 5;
+  s.StartZoomInHairSelection();  // from 5 the hair zoom does nothing
+  rig.game.RunFrames(3);
+  EXPECT_FLOAT_EQ(cam.orthographicSize, 5);
+  s.StartZoomInBodySelection();
+  rig.game.RunFor(2.0);
+  EXPECT_GE(cam.orthographicSize, 2.5f);
+  EXPECT_LT(cam.orthographicSize, 2.5f + 2.0f / 60 + 1e-4f);
+  s.StartZoomInHairSelection();
+  rig.game.RunFor(1.0);
+  EXPECT_LE(cam.orthographicSize, 3.5f);
+  EXPECT_GT(cam.orthographicSize, 3.5f - 2.0f / 60 - 1e-4f);
+  s.StartZoomOutToOutfit();
+  rig.game.RunFor(1.0);
+  EXPECT_LE(cam.orthographicSize, 5.0f);
+  EXPECT_GT(cam.orthographicSize, 5.0f - 4.0f / 60 - 1e-4f);
+}
+
+TEST(CharacterStage, FaceComesOnAtTheEndOfTheFrameAndUnknownIdsAreLogged) {
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  s.SetElement(Alex(), false);
+  rig.game.RunFrames(1);
+  FacesAnimationManager& faces = *s.activeFaces();
+  ASSERT_NE(faces.activeFace, nullptr);
+  EXPECT_TRUE(faces.activeFace->node().activeSelf());
+  EXPECT_EQ(faces.activeFace->node().name(), "Face35011");
+  LogLines log;
+  faces.SetFaceActive(99999);
+  EXPECT_EQ(faces.activeFace, nullptr);
+  EXPECT_TRUE(log.Has("WRONG FACE ID (99999)??"));
+}
+
+TEST(CharacterStage, CreatorBodyStageShowsTheDefaultHairWithoutAWardrobe) {
+  // Without a wardrobe in creator mode the record's hair is left as it is.
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  CharacterJSON c = Maya();
+  rig.stage->SetElementCloset(c, false);
+  EXPECT_EQ(c.fronthair, 15007);
+}
+
+TEST(BackgroundStage, CentredPicturesAndThePreviousPictureRule) {
+  ReadingRig rig;
+  rig.Show(Screens::Background);
+  UIStoryBackground& bg = *rig.background;
+  bg.positionMiddle = 0.5f;
+  bg.rectTransform->EditRect().pivot.x = 0.9f;
+  rig.reader->tempSets = {100};
+  bg.SetElement(60013, 1);
+  EXPECT_EQ(bg.pivotX(), 0.5f);
+  rig.game.RunFrames(1);
+  EXPECT_EQ(rig.reader->sets, std::vector<int>{100});  // moved on at once, no pan
+
+  // After a centred picture the next one starts in the middle and pans to the middle.
+  rig.reader->currentBCKGVlm = 60013;
+  bg.rectTransform->EditRect().pivot.x = 0.9f;
+  bg.SetElement(60002, 3);
+  EXPECT_EQ(bg.pivotX(), 0.5f);
+  rig.game.RunFrames(2);
+  EXPECT_EQ(bg.pivotX(), 0.5f);
+}
+
+TEST(BackgroundStage, PanFromOneToZeroTakesAboutSixPointSevenSeconds) {
+  ReadingRig rig;
+  rig.Show(Screens::Background);
+  rig.Show(Screens::Character);
+  UIStoryBackground& bg = *rig.background;
+  bg.positionLeft = 0;
+  bg.rectTransform->EditRect().pivot.x = 1;
+  rig.reader->tempSets = {100};
+  rig.reader->currentBCKGVlm = 60002;
+  bg.MovePosition(1);
+  EXPECT_EQ(rig.stage->pivotX(), 1.0f);  // the figure is off stage for the whole pan
+  rig.game.RunFor(6.5);
+  EXPECT_TRUE(rig.reader->sets.empty());
+  EXPECT_GT(bg.pivotX(), 0);
+  rig.game.RunFor(0.4);
+  EXPECT_EQ(rig.reader->sets, std::vector<int>{100});
+  EXPECT_LT(bg.pivotX(), 0.01f);
+}
+
+TEST(BackgroundStage, TargetZeroStaysAndMovesOn) {
+  ReadingRig rig;
+  rig.Show(Screens::Background);
+  UIStoryBackground& bg = *rig.background;
+  bg.rectTransform->EditRect().pivot.x = 0.3f;
+  rig.reader->tempSets = {100};
+  bg.SetElement(60002, 0);
+  rig.game.RunFrames(1);
+  EXPECT_EQ(bg.pivotX(), 0.3f);
+  EXPECT_EQ(rig.reader->sets, std::vector<int>{100});
+  EXPECT_EQ(bg.background->sprite, rig.reader->GetSprite(60002));
+}
+
+}  // namespace
+}  // namespace ink::test
