@@ -140,18 +140,12 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   MainSceneRefs& refs = game.refs();
   GameManager& gm = *refs.gameManager;
   Node& managers = *refs.managers;
-  if (!gm.episodeReader) gm.episodeReader = &managers.AddBehaviour<EpisodeReader>(game.services());
-  if (!gm.saveManager) gm.saveManager = &managers.AddBehaviour<SaveManager>(game.services());
-  EpisodeReader& reader = *gm.episodeReader;
-  // The tap blocker of the first second of an element, over the story screens.
-  if (!reader.spamstop && refs.screens) {
-    Node& stop = refs.screens->AddChild("SpamStop");
-    stop.Stretch();
-    stop.AddInputBlocker();
-    stop.AddDrawLayer().order = 45;
-    stop.SetActive(false);
-    reader.spamstop = &stop;
+  // The scene's own reader, wired to its screens when the scene was built.
+  if (!gm.episodeReader || !gm.saveManager) {
+    std::fputs("inkvale: the scene has no episode reader\n", stderr);
+    return 1;
   }
+  EpisodeReader& reader = *gm.episodeReader;
   if (!reader.CurrentStoryId)
     reader.CurrentStoryId =
         std::string(info->storyID == "ZQL" ? kSecondBookTitle : kFirstBookTitle);

@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "scene/home_shell.h"
 #include "scene/main_scene.h"
+#include "scene/story_managers.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
 
@@ -12,6 +13,8 @@ namespace ink {
 void AddContentManagers(MainSceneRefs& refs, const Services& services, bool tablet) {
   Node& managers = *refs.managers;
   GameManager& gm = *refs.gameManager;
+  // The screens exist now: the spam stop and the reader's screen references.
+  WireStoryScreens(refs);
   gm.modalManager = &managers.AddBehaviour<ModalManager>(services);
   auto& download = managers.AddBehaviour<DownloadStory>(services);
   gm.downloadStory = &download;

@@ -9,6 +9,7 @@
 #include "player/player_manager.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/daily_missions_manager.h"
+#include "scene/story_managers.h"
 #include "stats/ftue_manager.h"
 #include "stats/player_choice_manager.h"
 
@@ -24,6 +25,8 @@ void AddPlayerAndEconomyManagers(Node& managers, GameManager& gm, const Services
   managers.AddBehaviour<DailyMissionsManager>(services);
   managers.AddBehaviour<PlayerChoiceManager>(services);
   managers.AddBehaviour<FTUEManager>(services);
+  // The reader before the screens: their builders hand it their behaviours as they make them.
+  AddStoryManagers(managers, gm, services);
 }
 
 }  // namespace ink

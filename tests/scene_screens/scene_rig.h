@@ -57,6 +57,9 @@ struct SceneRig {
       gm->currencyManager = currency;
     }
     WireSceneScreens(*reader);
+    // These tests tap a screen the moment it is up; the reader's one-second tap blocker is the
+    // reader tests' business.
+    reader->spamstop = nullptr;
     reader->CurrentStoryId = "Velmora";
     reader->characterList = {Person("P", "Alex", "Rowan"), Person("M", "Maya", "Quill"),
                              Person("T", "Theo", "Marsh")};

@@ -64,10 +64,9 @@ class ReaderRig {
     currency = &managers.AddBehaviour<CurrencyManagement>(h.session().services());
     gm->currencyManager = currency;
     achievements = &managers.AddBehaviour<AchievementsManager>(h.session().services());
-    reader = &managers.AddBehaviour<EpisodeReader>(h.session().services());
-    gm->episodeReader = reader;
-    save = &managers.AddBehaviour<SaveManager>(h.session().services());
-    gm->saveManager = save;
+    // The scene's own reader and save manager, as the game reads through them.
+    reader = gm->episodeReader;
+    save = gm->saveManager;
     reader->CurrentStoryId = "Velmora";
     hook = AddLogHook([this](const std::string& text, const std::string&, LogType type) {
       std::lock_guard lock(mu);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/game_manager.h"
 #include "engine/log.h"
 #include "scene/screens/story_look.h"
 #include "stats/ftue_manager.h"
@@ -79,8 +80,7 @@ struct ReadingRig {
     // one clears its flag.
     for (int t = 0; t < 16; ++t)
       game.settings().SetInt(FTUEManager::FlagKey(static_cast<FTUEType>(t)), 1);
-    reader = &game.refs().managers->AddBehaviour<EpisodeReader>(game.session().services());
-    WireReadingScreens(*reader, game.refs());
+    reader = game.refs().gameManager->episodeReader;
     reader->episode = FixtureEpisode();
     reader->CurrentStoryId = "Velmora";
     reader->characterList = {Alex(), Maya()};
