@@ -3,10 +3,9 @@
 // phone canvas. Update + layout is measured on its own, then the headless software render of
 // the same frame. Heap allocations per frame are counted by replacing operator new.
 
-// The replaced operator new pairs with free() on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
+
+#include "alloc_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -25,22 +24,6 @@
 #include "ui/face_rig.h"
 #include "ui/skeletal_face_player.h"
 #include "ui/ui_manager.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 

@@ -2,10 +2,9 @@
 // 100 running routines: static, one node moving, and the whole tree laid out. Heap allocations per
 // frame are counted by replacing operator new.
 
-// The replaced operator new pairs with free() on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
+
+#include "alloc_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,22 +16,6 @@
 #include "engine/node.h"
 #include "engine/render/headless.h"
 #include "engine/scene.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
