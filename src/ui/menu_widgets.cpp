@@ -7,8 +7,10 @@
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
+#include "engine/curve.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
@@ -238,6 +240,129 @@ void ToggleAnimationHandler::OnStateOff() {
   animationState = false;
 }
 
+void LoginButtonHandler::OnEnable() {
+  if (googleLoginButton) googleLoginButton->SetActive(true);
+  if (facebookLoginButton) facebookLoginButton->SetActive(true);
+  if (appleLoginButton) appleLoginButton->SetActive(false);
+}
+
+void InfoSectionHandler::OnInfoSectionClicked() {
+  if (animatorReference) animatorReference->Play(animationState ? kOpenState : kCloseState);
+  animationState = !animationState;
+}
+
+namespace {
+
+// An eased curve written out as the animator's straight-line keys: enough points that the
+// motion reads as a smooth start and stop.
+template <typename T, typename Make>
+std::vector<std::pair<float, T>> EasedTrack(float seconds, float from, float to, Make make) {
+  constexpr int kSteps = 8;
+  const AnimationCurve curve = AnimationCurve::EaseInOut(0, from, 1, to);
+  std::vector<std::pair<float, T>> track;
+  track.reserve(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) {
+    const float f = static_cast<float>(i) / kSteps;
+    track.emplace_back(f * seconds, make(curve.Evaluate(f)));
+  }
+  return track;
+}
+
+AnimatorTransition OnBool(std::string from, std::string to, bool value) {
+  AnimatorTransition t;
+  t.from = std::move(from);
+  t.to = std::move(to);
+  t.boolName = "IsActive";
+  t.boolValue = value;
+  return t;
+}
+
+}  // namespace
+
+void BuildToggleClips(Animator& knob, float travel, float seconds) {
+  auto along = [](float x) { return Vec2{x, 0}; };
+  AnimatorClip slideOn;
+  slideOn.duration = seconds;
+  slideOn.offset = EasedTrack<Vec2>(seconds, 0, travel, along);
+  // A small squash while moving, so the knob feels pushed rather than teleported.
+  slideOn.scale = {{0, {1, 1}}, {seconds * 0.5f, {1.12f, 0.9f}}, {seconds, {1, 1}}};
+  slideOn.next = "On";
+  AnimatorClip slideOff = slideOn;
+  slideOff.offset = EasedTrack<Vec2>(seconds, travel, 0, along);
+  slideOff.next = "Off";
+  AnimatorClip on;
+  on.duration = 0.01f;  // a clip of no length never applies its pose
+  on.offset = {{0, {travel, 0}}};
+  AnimatorClip off;
+  off.duration = 0.01f;
+  off.offset = {{0, {0, 0}}};
+  knob.states[ToggleAnimationHandler::kOnState] = slideOn;
+  knob.states[ToggleAnimationHandler::kOffState] = slideOff;
+  knob.states["On"] = on;
+  knob.states["Off"] = off;
+  // The stored answer picks the rest pose when the screen opens; a slide that is playing runs
+  // to its end first (no transition leaves a slide).
+  knob.transitions.push_back(OnBool("Off", "On", true));
+  knob.transitions.push_back(OnBool("On", "Off", false));
+  // No default state: the animator keeps its pose while the screen is hidden, so the offset's
+  // rest point is taken once, from where the scene placed the knob.
+  knob.Play("Off");
+}
+
+void BuildInfoSectionClips(Animator& section, float seconds) {
+  auto tall = [](float y) { return Vec2{1, y}; };
+  auto same = [](float a) { return a; };
+  AnimatorClip open;
+  open.duration = seconds;
+  open.scale = EasedTrack<Vec2>(seconds, 0, 1, tall);
+  open.alpha = EasedTrack<float>(seconds, 0, 1, same);
+  AnimatorClip close;
+  close.duration = seconds * 0.8f;
+  close.scale = EasedTrack<Vec2>(close.duration, 1, 0, tall);
+  close.alpha = EasedTrack<float>(close.duration, 1, 0, same);
+  section.states[InfoSectionHandler::kOpenState] = open;
+  section.states[InfoSectionHandler::kCloseState] = close;
+}
+
+UIMusicPlayer::~UIMusicPlayer() {
+  if (listeningTo_) listeningTo_->uiEvents.Unsubscribe(subscription_);
+}
+
+void UIMusicPlayer::OnEnable() {
+  UIManager* channel = ui;
+  if (!channel && GameManager::Instance) channel = GameManager::Instance->userInterfaceManager;
+  if (!channel) {
+    LogError("UIMusicPlayer: no screen manager to listen to");
+    return;
+  }
+  listeningTo_ = channel;
+  subscription_ = channel->uiEvents.Subscribe([this](std::string_view e) { OnUiEvent(e); });
+}
+
+void UIMusicPlayer::OnDisable() {
+  if (listeningTo_) listeningTo_->uiEvents.Unsubscribe(subscription_);
+  listeningTo_ = nullptr;
+  subscription_ = 0;
+}
+
+void UIMusicPlayer::OnUiEvent(std::string_view event) {
+  const bool play = event == "Play Music";
+  if (!play && event != "Stop Music") return;
+  ++heard_;
+  GameManager* gm = GameManager::Instance;
+  if (gm) {
+    // The game manager loads the current book's sound and keeps the "sound off" answer.
+    gm->ToggleAudioGameplay(play);
+    return;
+  }
+  AudioPlayer* audio = services_.audio;
+  if (!audio) {
+    LogError("UIMusicPlayer: no audio player");
+    return;
+  }
+  play ? audio->PlayBackground() : audio->StopBackground();
+}
+
 void UISettingsPanel::OnEnable() {
   if (!services_.settings) return;
   Show(soundToggle, soundKnob, keys::Read(*services_.settings, keys::kEnableSound) != 0);
@@ -251,8 +376,11 @@ void UISettingsPanel::Show(ToggleAnimationHandler* t, Image* knob, bool on) {
 
 void UISettingsPanel::ToggleSound() {
   const bool on = !(soundToggle && soundToggle->animationState);
-  if (UIManager* ui = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr)
+  UIManager* ui = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
+  if (ui) {
     ui->Settings_EnableSound(on);
+    ui->PlayMusic(on);
+  }
   Show(soundToggle, soundKnob, on);
   if (soundToggle) soundToggle->PlayToggleAnimation();
 }

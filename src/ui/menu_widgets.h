@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/services.h"
@@ -23,6 +24,7 @@ namespace ink {
 
 class GameManager;
 class Node;
+class UIManager;
 
 // Shows a picture on an image, or nothing at all (not a blank rectangle) when there is none.
 void SetPicture(Image* image, const Sprite& sprite);
@@ -196,15 +198,68 @@ class UIAdsGroup : public Behaviour, public RewardAdTiles {
   std::string timer_;  // reused so the countdown does not allocate per tick
 };
 
+// The sign-in buttons of the login screens: whenever they come up, Google and Facebook are
+// offered and Apple is not (Apple sign-in does nothing on any platform).
+class LoginButtonHandler : public Behaviour {
+ public:
+  Node* googleLoginButton = nullptr;
+  Node* facebookLoginButton = nullptr;
+  Node* appleLoginButton = nullptr;
+
+ protected:
+  void OnEnable() override;
+};
+
+// A section that opens and closes when tapped: each click plays "Info_Section" (open) or
+// "Info_Animation_Off" (close), alternately.
+class InfoSectionHandler : public Behaviour {
+ public:
+  static constexpr const char* kOpenState = "Info_Section";
+  static constexpr const char* kCloseState = "Info_Animation_Off";
+  Animator* animatorReference = nullptr;
+  bool animationState = true;  // true: the next click opens
+  void OnInfoSectionClicked();
+};
+
 // The settings screen's on/off toggles.
 class ToggleAnimationHandler : public Behaviour {
  public:
   Animator* animatorReference = nullptr;
   bool animationState = true;
   Text* stateText = nullptr;
+  static constexpr const char* kOnState = "Toggle_Animation";
+  static constexpr const char* kOffState = "Toggle_Animation_Off";
   void PlayToggleAnimation();
   void OnStateOn();
   void OnStateOff();
+};
+
+// Clips for the two toggles, sampled from eased curves. A switch knob slides `travel` canvas
+// units to the right for "on": the states above play the slide, and "On"/"Off" hold the rest
+// poses the "IsActive" bool picks when the screen opens. An info section grows from its
+// header (scale y 0 -> 1, fading in) and folds back.
+void BuildToggleClips(Animator& knob, float travel, float seconds = 0.22f);
+void BuildInfoSectionClips(Animator& section, float seconds = 0.3f);
+
+// Plays and stops the background music on the UI's "Play Music" and "Stop Music" events, while
+// active. "Play Music" starts the current book's sound unless the player switched sound off.
+class UIMusicPlayer : public Behaviour {
+ public:
+  explicit UIMusicPlayer(const Services& services) : services_(services) {}
+  ~UIMusicPlayer() override;
+  UIManager* ui = nullptr;  // whose channel to listen on; GameManager's when not set
+  int HeardCount() const { return heard_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void OnUiEvent(std::string_view event);
+  Services services_;
+  UIManager* listeningTo_ = nullptr;
+  int subscription_ = 0;
+  int heard_ = 0;
 };
 
 // The settings screen's two switches, set from the stored answers whenever it opens, and

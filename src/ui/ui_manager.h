@@ -166,8 +166,22 @@ class UIManager : public Behaviour {
   std::function<bool()> dailyRewardIsTicket;
   std::function<void()> getDailyReward;
   Animator* dailyTicketAnimator = nullptr;
-  // Sent as "Play Music" / "Stop Music"; the music player of the scene listens.
-  std::function<void(std::string_view)> uiEvent;
+  // The UI's named events ("Play Music", "Stop Music", ...): whoever cares listens; a
+  // listener is dropped with Unsubscribe before it goes away.
+  class EventChannel {
+   public:
+    using Listener = std::function<void(std::string_view event)>;
+    int Subscribe(Listener listener);
+    void Unsubscribe(int id);
+    // To every listener, in the order they subscribed.
+    void Send(std::string_view event);
+    size_t ListenerCount() const { return listeners_.size(); }
+
+   private:
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextId_ = 1;
+  };
+  EventChannel uiEvents;
   TopBarHandler* topBar = nullptr;
 
   // Once the reader has the episode: starts reading and takes the episode loading screen down

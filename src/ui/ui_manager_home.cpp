@@ -3,6 +3,8 @@
 // Every screen change goes through ShowScreen/HideScreen/HideAllScreens with delay 0, so the
 // requests of one handler act together, in the order made.
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "content/download_story.h"
@@ -340,7 +342,35 @@ void UIManager::Settings_Terms() {
 }
 
 void UIManager::PlayMusic(bool b) {
-  if (uiEvent) uiEvent(b ? "Play Music" : "Stop Music");
+  uiEvents.Send(b ? "Play Music" : "Stop Music");
+}
+
+int UIManager::EventChannel::Subscribe(Listener listener) {
+  const int id = nextId_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void UIManager::EventChannel::Unsubscribe(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void UIManager::EventChannel::Send(std::string_view event) {
+  if (listeners_.empty()) {
+    LogWarning(fmt::format("UIManager: nobody listens for \"{}\"", event));
+    return;
+  }
+  // A listener may subscribe or unsubscribe while handling the event: go by a copy of the ids.
+  std::vector<int> ids;
+  ids.reserve(listeners_.size());
+  for (const auto& l : listeners_) ids.push_back(l.first);
+  for (int id : ids) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [id](const auto& l) { return l.first == id; });
+    if (it == listeners_.end()) continue;
+    Listener copy = it->second;
+    copy(event);
+  }
 }
 
 void UIManager::ModalTerms(bool b) {

@@ -1,7 +1,9 @@
-// The account choice: Google, Facebook or Apple, and back to the first screen.
+// The account choice: Google or Facebook (the Apple button is built but never offered), and
+// back to the first screen.
 
 #include "core/game_manager.h"
 #include "scene/screens/screen_builders.h"
+#include "ui/menu_widgets.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -29,7 +31,11 @@ void BuildLogin2Screen(const ScreenContext& ctx) {
       {"Facebook", "Continue with Facebook", &UIManager::Login2_Facebook, ButtonStyle::Primary},
       {"Apple", "Continue with Apple", &UIManager::Login2_Apple, ButtonStyle::Secondary},
   };
+  auto& buttons = root.AddBehaviour<LoginButtonHandler>();
+  Node** slots[] = {&buttons.googleLoginButton, &buttons.facebookLoginButton,
+                    &buttons.appleLoginButton};
   float y = 0;
+  int k = 0;
   for (const Entry& e : entries) {
     Node& b = Place(root, e.name, {0.5f, 0.48f}, {0, y}, {w - 120, 130});
     b.EditRect().pivot = {0.5f, 0.5f};
@@ -39,6 +45,7 @@ void BuildLogin2Screen(const ScreenContext& ctx) {
       GameManager* gm = GameManager::Instance;
       if (gm && gm->userInterfaceManager) (gm->userInterfaceManager->*handler)();
     });
+    *slots[k++] = &b;
     y += 170;
   }
   Node& back = Place(root, "Back", {0.5f, 0.9f}, {0, 0}, {w - 300, 110});

@@ -22,17 +22,60 @@ Node& SwitchRow(Node& parent, std::string name, std::string_view label, std::str
   Node& sub = Place(row, "Note", {0, 0}, {40, 96}, {w - 320, 50});
   sub.EditRect().pivot = {0, 0};
   Label(sub, note, kSmallSize * 0.85f, kMuted, TextAlign::Left);
-  Node& track = Place(row, "Switch", {1, 0.5f}, {-40, 0}, {200, 90});
+  constexpr float kTrackW = 200, kTrackH = 90, kKnob = 70, kInset = 10;
+  Node& track = Place(row, "Switch", {1, 0.5f}, {-40, 0}, {kTrackW, kTrackH});
   track.EditRect().pivot = {1, 0.5f};
-  Panel(track, Color{0x4A, 0x4E, 0x78, 255}, 45);
+  Panel(track, Color{0x4A, 0x4E, 0x78, 255}, kTrackH / 2);
   knob = track.image();
   track.AddButton();
-  Node& state = Fill(track, "State");
-  Label(state, "on", kSmallSize, kWhite, TextAlign::Center);
+  // The knob sits left for "off" and slides right for "on".
+  Node& thumb = Place(track, "Knob", {0, 0.5f}, {kInset, 0}, {kKnob, kKnob});
+  thumb.EditRect().pivot = {0, 0.5f};
+  Panel(thumb, kPaper, kKnob / 2);
+  BuildToggleClips(thumb.AddAnimator(), kTrackW - kKnob - 2 * kInset);
+  Node& state = Place(row, "State", {1, 0.5f}, {-40 - kTrackW - 16, 0}, {90, 60});
+  state.EditRect().pivot = {1, 0.5f};
+  Label(state, "on", kSmallSize, kPaper, TextAlign::Right);
   state.text()->bold = true;
   handler = &track.AddBehaviour<ToggleAnimationHandler>();
   handler->stateText = state.text();
+  handler->animatorReference = thumb.animator();
   return track;
+}
+
+// "About your progress": a header that opens a short explanation under it and folds it away.
+void InfoSection(Node& parent, float y, float w) {
+  Node& header = Place(parent, "Info", {0.5f, 0}, {0, y}, {w, 110});
+  header.EditRect().pivot = {0.5f, 0};
+  Panel(header, kDusk, 28);
+  header.AddButton();
+  Node& title = Place(header, "Label", {0, 0.5f}, {40, 0}, {w - 200, 64});
+  title.EditRect().pivot = {0, 0.5f};
+  Label(title, "About your progress", kBodySize, kPaper, TextAlign::Left);
+  Node& mark = Place(header, "Mark", {1, 0.5f}, {-40, 0}, {64, 64});
+  mark.EditRect().pivot = {1, 0.5f};
+  Panel(mark, kGold, 32);
+  Node& i = Fill(mark, "Letter");
+  Label(i, "i", kSmallSize, kInk, TextAlign::Center, kFontDisplay);
+  i.text()->bold = true;
+
+  Node& section = Place(parent, "InfoSection", {0.5f, 0}, {0, y + 120}, {w, 230});
+  section.EditRect().pivot = {0.5f, 0};
+  Panel(section, Color{0x25, 0x29, 0x4E, 255}, 28);
+  Node& body = Fill(section, "Text", 30);
+  Label(body,
+        "Your reading, choices and currencies are saved on this device after every choice and "
+        "copied to the cloud under your player key. Sign in from the profile to take them to "
+        "another device. Clearing the cache starts the game afresh.",
+        kSmallSize * 0.85f, kMuted, TextAlign::TopLeft);
+  // Folded until asked for.
+  section.EditRect().scale = {1, 0};
+  section.AddAlphaGroup().alpha = 0;
+  Animator& anim = section.AddAnimator();
+  BuildInfoSectionClips(anim);
+  auto& handler = header.AddBehaviour<InfoSectionHandler>();
+  handler.animatorReference = &anim;
+  header.button()->AddListener([&handler] { handler.OnInfoSectionClicked(); });
 }
 
 Node& LinkRow(Node& parent, std::string name, std::string_view label, float y, float w) {
@@ -75,6 +118,12 @@ void BuildSettingsScreen(const ScreenContext& ctx) {
   Node& privacy = LinkRow(root, "Privacy", "Privacy policy", y, w);
   y += 160;
   Node& terms = LinkRow(root, "Terms", "Terms of service", y, w);
+  y += 170;
+  InfoSection(root, y, w);
+  // The music the sound switch starts and stops listens on the screen manager's events; it
+  // lives with the managers so it hears them whichever screen is up.
+  if (ctx.refs.managers && !ctx.refs.managers->GetBehaviour<UIMusicPlayer>())
+    ctx.refs.managers->AddBehaviour<UIMusicPlayer>(ctx.services).ui = ui;
   if (ui) {
     clear.button()->AddListener([ui] { ui->Settings_ClearCache(); });
     privacy.button()->AddListener([ui] { ui->Settings_Privacy(); });
