@@ -8,10 +8,16 @@
 
 #include <fmt/core.h>
 
+#include "core/game_manager.h"
+#include "economy/ui_exchange.h"
 #include "engine/main_thread_queue.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/widgets.h"
 #include "platform/clock.h"
+#include "scene/style_kit.h"
+#include "story/debug_episode_input.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -154,11 +160,53 @@ void CustomConsole::Unregister() {
 }
 
 void CustomConsole::SwitchCustomConsole(bool b) {
+  // The debug episode panel exists only in a --debug run; the grants come with it.
+  if (b && !debugControls && DebugEpisodeInput::Instance) EnableDebugControls();
   showConsole = b;
   if (background) background->SetActive(b);
   if (consoleObject) consoleObject->SetActive(b);
   if (openconsolebutton) openconsolebutton->SetActive(!b);
   if (closeconsolebutton) closeconsolebutton->SetActive(b);
+}
+
+void CustomConsole::EnableDebugControls() {
+  if (debugControls) return;
+  if (!consoleObject) {
+    LogError("Console: no panel to put the debug controls on");
+    return;
+  }
+  using namespace style;
+  // At the top: the log grows from the bottom, so the top of the panel is the free part.
+  Node& row = Place(*consoleObject, "DebugGrants", {0.5f, 0}, {0, 40}, {900, 100});
+  row.EditRect().pivot = {0.5f, 0};
+  struct Grant {
+    const char* name;
+    std::string label;
+    float x;
+    void (UIExchange::*grant)(int);
+    int amount;
+  };
+  const Grant grants[] = {
+      {"AddTickets", fmt::format("+{} tickets", kDebugTickets), 0.25f,
+       &UIExchange::Debug_AddTickets, kDebugTickets},
+      {"AddDiamonds", fmt::format("+{} diamonds", kDebugDiamonds), 0.75f,
+       &UIExchange::Debug_AddDiamonds, kDebugDiamonds},
+  };
+  for (const Grant& g : grants) {
+    Node& b = Place(row, g.name, {g.x, 0.5f}, {0, 0}, {420, 96});
+    b.EditRect().pivot = {0.5f, 0.5f};
+    MakeButton(b, g.label, ButtonStyle::Secondary);
+    b.button()->AddListener([this, grant = g.grant, amount = g.amount] {
+      UIExchange* exchange = debugExchange;
+      if (!exchange && GameManager::Instance && GameManager::Instance->userInterfaceManager)
+        exchange = GameManager::Instance->userInterfaceManager->exchangeDiamonsHandler;
+      if (exchange)
+        (exchange->*grant)(amount);
+      else
+        LogError("Console: no exchange for the debug grant");
+    });
+  }
+  debugControls = &row;
 }
 
 std::string CustomConsole::TimeStamp() const {

@@ -21,6 +21,7 @@
 namespace ink {
 
 class Node;
+class UIExchange;
 struct Text;
 
 class CustomConsole : public Behaviour {
@@ -45,6 +46,16 @@ class CustomConsole : public Behaviour {
   void AddLineToLog(std::string_view s);
   // Cloud sync reports connection failures here; the console shows no popup for them.
   void ShowErrorModal(std::string_view _title, std::string_view _content);
+
+  // Debug runs only: buttons on the panel that grant tickets and diamonds through the exchange's
+  // debug grants. Built once, when first asked for; a run with the debug episode panel asks
+  // for them the first time the console opens.
+  static constexpr int kDebugTickets = 10;
+  static constexpr int kDebugDiamonds = 100;
+  Node* debugControls = nullptr;
+  void EnableDebugControls();
+  // What the grant buttons call (the screen manager's exchange; null: not built).
+  UIExchange* debugExchange = nullptr;
 
   // One log message, on the main thread. The hook ends up here.
   void HandleLog(const std::string& text, const std::string& stackTrace, LogType type);
