@@ -1,5 +1,7 @@
 #include "ui/menu_widgets.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "content/download_story.h"
@@ -15,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
 #include "ui/device_size.h"
+#include "ui/fly_to.h"
 #include "ui/ui_loading_bar.h"
 #include "ui/ui_manager.h"
 
@@ -196,6 +199,14 @@ void UIAdsGroup::ForceRebuild() {
 void UIAdsGroup::SetTileActiveLook(int index, bool active) {
   if (index < 0 || index >= TileCount() || !ads[index]) return;
   ads[index]->SetActiveLook(active);
+}
+
+void UIAdsGroup::SendReward(int index) {
+  if (index < 0 || index >= TileCount() || !ads[index] || !ads[index]->sendSprite) return;
+  constexpr int kMaxBurst = 15;
+  sendToSprite& send = *ads[index]->sendSprite;
+  send.SetPoolCount(std::clamp(ads[index]->reward_value, 1, kMaxBurst));
+  send.Send();
 }
 
 void UIAdsGroup::WriteCountdown() {

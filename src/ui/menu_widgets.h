@@ -25,6 +25,7 @@ namespace ink {
 class GameManager;
 class Node;
 class UIManager;
+class sendToSprite;
 
 // Shows a picture on an image, or nothing at all (not a blank rectangle) when there is none.
 void SetPicture(Image* image, const Sprite& sprite);
@@ -165,6 +166,8 @@ class UIAdTile : public Behaviour {
   Color inactiveButtonColor{0x4A, 0x4E, 0x78, 255};
   Color activeButtonColor{0xE8, 0xB4, 0x54, 255};
   bool isInteractable = false;
+  // The coins of a watched video fly from the tile's button to the top bar.
+  sendToSprite* sendSprite = nullptr;
   void UpdateUI();
   void SetActiveLook(bool active);
 };
@@ -186,6 +189,9 @@ class UIAdsGroup : public Behaviour, public RewardAdTiles {
   // Writes the countdown into both timer texts now.
   void WriteCountdown();
   int TileCount() const override { return static_cast<int>(ads.size()); }
+  // Sends the fly-to effect of tile `index` (its reward's worth of icons, at least one and at
+  // most a burst); an index out of range or a tile without one sends nothing.
+  void SendReward(int index);
   void SetTileActiveLook(int index, bool active) override;
 
  protected:

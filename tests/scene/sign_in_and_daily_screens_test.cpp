@@ -11,10 +11,13 @@
 #include "economy/currency_management.h"
 #include "engine/widgets.h"
 #include "player/authentication.h"
+#include "rewards/achievement_category_popup.h"
 #include "rewards/daily_rewards_manager.h"
 #include "rewards/week_login_manager.h"
+#include "story_screens/ui_notification.h"
 #include "support/game_harness.h"
 #include "ui/fly_to.h"
+#include "ui/menu_widgets.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_rewarded_video.h"
@@ -146,6 +149,85 @@ TEST(SignInAndDailyScreens, TheDailyTicketTheCalendarAndAnAdThroughTheRealScreen
   std::string line;
   ASSERT_TRUE(std::getline(attribution, line));
   EXPECT_NE(line.find("\"revenue\":0.01"), std::string::npos) << line;
+}
+
+// The ladder's coins fly from the watched tile to the top bar; the achievement popup's watch
+// button plays the doubling video, which pays its own coins, doubles the popup's reward and
+// leaves the ladder as it was. Taps on the real screens, in both layouts.
+TEST(SignInAndDailyScreens, AdCoinsFlyAndTheDoublingPopupsVideoDoublesTheReward) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions o;
+    o.device = tablet ? TabletPreset() : PhonePreset();
+    GameHarness game(o);
+    game.settings().SetInt(keys::kHasSeenTerms.name, 1);
+    game.settings().SetInt(keys::kHasSeenAttention.name, 1);
+    game.settings().SetInt(keys::kFtueFirstOpen.name, 1);
+    game.settings().SetInt("WatchAds", 1);  // no tutorial over the tiles
+    game.RunFrames(2);
+    GameManager& gm = *game.refs().gameManager;
+    UIManager& ui = *game.refs().uiManager;
+    CurrencyManagement& cm = *gm.currencyManager;
+
+    // A ladder video from the rewards screen.
+    UIAdsGroup& ads = *ui.menuAdsGroupHandler;
+    ads.showAmount = static_cast<int>(ads.ads.size());
+    ads.UpdateUI();
+    ui.Footer_Rewards();
+    game.RunFrames(3);
+    ASSERT_TRUE(ads.ads[0]->isInteractable);
+    int coins = cm.Currency_Coins();
+    ASSERT_TRUE(game.Tap("Screens/Rewards/AdsGroup/Ad1/Button"));
+    game.RunFor(5.3);
+    EXPECT_EQ(cm.Currency_Coins(), coins + 2);
+    sendToSprite* tileSend = ads.ads[0]->sendSprite;
+    ASSERT_NE(tileSend, nullptr);
+    EXPECT_EQ(tileSend->to, game.Find("Screens/TopBar/Bar/Coins"));
+    EXPECT_GT(tileSend->moveSprite->inFlight(), 0);
+    game.RunFor(3.5);
+    EXPECT_EQ(tileSend->moveSprite->inFlight(), 0);
+    EXPECT_TRUE(ads.ads[1]->isInteractable);
+    const int lastWatched = ui.lastwatchedad;
+    std::vector<bool> looks;
+    for (UIAdTile* t : ads.ads) looks.push_back(t->isInteractable);
+
+    // An achievement's 10 coins, doubled by a video.
+    ui.Footer_Home();
+    Achievement a;
+    a.AchievementName = "Bookworm";
+    a.AchievementReward = AchievementRewardType::Coin;
+    a.RewardAmount = 10;
+    ASSERT_NE(UINotification::Instance, nullptr);
+    UINotification::Instance->fillDoubleRewardPopup({"Bookworm", 10, {}, {}, a});
+    game.RunFrames(3);
+    const std::string root = std::string("Screens/DoubleWatchAchievementPopup") +
+                             (tablet ? "Tablet" : "") + "/Card/Body";
+    ASSERT_TRUE(game.Find(root)->activeInHierarchy());
+    coins = cm.Currency_Coins();
+    ASSERT_TRUE(game.Tap(root + "/WatchAd"));
+    game.RunFrames(3);
+    EXPECT_TRUE(game.Find("RewardedVideo")->activeSelf());
+    EXPECT_FALSE(ui.shouldUpdateRewardAds);
+    game.RunFor(5.5);  // the video pays, by the tile watched last: 2 coins
+    EXPECT_EQ(cm.Currency_Coins(), coins + 2);
+    EXPECT_EQ(game.Find(root + "/Reward/Amount")->text()->text, "20");
+    game.RunFor(1.5);
+    EXPECT_EQ(game.Find(root + "/Reward")->animator()->currentState,
+              DoubleRewardAchievementPopup::kDoubleAnimation);
+    auto* send = game.Find(root + "/Reward/CoinIcon")->GetBehaviour<sendToSprite>();
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->to, game.Find("Screens/TopBar/Bar/Coins"));
+    EXPECT_GT(send->moveSprite->inFlight(), 0);
+    EXPECT_TRUE(game.Screenshot(ShotDir() / (std::string("double_reward_flying_") +
+                                             (tablet ? "tablet" : "phone") + ".png")));
+    game.RunFor(3);
+    EXPECT_EQ(cm.Currency_Coins(), coins + 2 + 20);
+    EXPECT_FALSE(game.Find(root)->activeInHierarchy());
+    EXPECT_EQ(ui.lastwatchedad, lastWatched);
+    EXPECT_TRUE(ui.shouldUpdateRewardAds);
+    for (size_t i = 0; i < ads.ads.size(); ++i)
+      EXPECT_EQ(ads.ads[i]->isInteractable, looks[i]) << i;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The coin reward of an achievement: collect it, or watch a video to double it first.
 
+#include <algorithm>
+
+#include "economy/ui_exchange.h"
+#include "engine/log.h"
 #include "rewards/achievement_category_popup.h"
 #include "scene/screens/economy_look.h"
+#include "scene/screens/scene_screen_kit.h"
 #include "story_screens/ui_notification.h"
+#include "ui/fly_to.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -29,7 +35,8 @@ void BuildDoubleWatchAchievementPopupScreen(const ScreenContext& ctx) {
   Node& rewardRow = Place(body, "Reward", {0.5f, 0}, {0, 580}, {420, 110});
   rewardRow.EditRect().pivot = {0.5f, 0};
   Panel(rewardRow, kNightDeep, 55);
-  economylook::CurrencyIcon(rewardRow, "CoinIcon", Currency::coin, {0, 0.5f}, {70, 0}, 80);
+  Node& coinIcon =
+      economylook::CurrencyIcon(rewardRow, "CoinIcon", Currency::coin, {0, 0.5f}, {70, 0}, 80);
   Node& amount = Place(rewardRow, "Amount", {0.5f, 0.5f}, {40, 0}, {220, 90});
   amount.EditRect().pivot = {0.5f, 0.5f};
   Label(amount, "0", kHeadingSize, kGold, TextAlign::Center);
@@ -46,13 +53,45 @@ void BuildDoubleWatchAchievementPopupScreen(const ScreenContext& ctx) {
   MakeButton(collect, "Collect", ButtonStyle::Secondary);
   collect.button()->AddListener([&popup] { popup.CollectReward(); });
   popup.popupButton = collect.button();
-  popup.animator = &root.AddAnimator();
+  // The doubled amount swells once ("2x_Coin_Animation").
+  Animator& swell = rewardRow.AddAnimator();
+  AnimatorClip pulse;
+  pulse.duration = 0.6f;
+  pulse.scale = {{0, {1, 1}}, {0.2f, {1.3f, 1.3f}}, {0.45f, {0.95f, 0.95f}}, {0.6f, {1, 1}}};
+  swell.states[DoubleRewardAchievementPopup::kDoubleAnimation] = pulse;
+  popup.animator = &swell;
+
+  UIManager* ui = ctx.refs.uiManager;
+  // The doubling video is the first tile's coin video, outside the ladder.
+  popup.watchAd = [ui] {
+    if (ui)
+      ui->Rewards_WatchAd(0);
+    else
+      LogError("AM: no screen manager to start the doubling video");
+  };
+  popup.refreshExchange = [ui] {
+    if (ui && ui->exchangeDiamonsHandler) ui->exchangeDiamonsHandler->SetElement();
+  };
+  // The paid coins (or diamonds) fly from the reward row to their counter in the top bar, which
+  // is built after this screen and so looked up on first use.
+  kit::EnsurePool(ctx);
+  auto& mover = ctx.refs.managers->AddBehaviour<moveSprite>(ctx.services.random);
+  mover.timeAnimation = 0.9f;
+  auto& send = coinIcon.AddBehaviour<sendToSprite>();
+  send.from = &coinIcon;
+  send.moveSprite = &mover;
+  popup.sendEffect = [&send, screens = ctx.refs.screens](int count, AchievementRewardType paid) {
+    const bool coins = paid == AchievementRewardType::Coin;
+    send.to = screens ? screens->Find(coins ? "TopBar/Bar/Coins" : "TopBar/Bar/Diamonds") : nullptr;
+    send.SetSpriteId(coins ? 0 : 1);
+    send.SetPoolCount(std::clamp(count, 1, 15));
+    send.Send();
+  };
 
   // The banner hands a coin reward here: fill this layout's popup and show the screen (once, from
   // whichever root is built last; both layouts are filled so the device's one is ready).
   if (UINotification* banner = UINotification::Instance) {
     auto previous = banner->fillDoubleRewardPopup;
-    UIManager* ui = ctx.refs.uiManager;
     banner->fillDoubleRewardPopup = [previous, &popup, ui, tablet](const DoubleRewardRequest& r) {
       if (previous) previous(r);
       popup.SetPopup(r.title, r.rewardAmount, r.rewardIcon, r.achievement.AchievementReward,

@@ -8,6 +8,7 @@
 #include "rewards/daily_missions_manager.h"
 #include "scene/screens/economy_look.h"
 #include "scene/screens/scene_screen_kit.h"
+#include "ui/fly_to.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_manager.h"
 
@@ -85,6 +86,10 @@ void BuildAdsGroup(Node& root, const ScreenContext& ctx, float top, float w) {
   Label(second, "", kSmallSize * 0.85f, kMuted, TextAlign::Left);
   ads.secondText_ads_timer = second.text();
 
+  // The coins of a watched video fly from its tile's button to the top bar's coin counter.
+  kit::EnsurePool(ctx);
+  auto& mover = ctx.refs.managers->AddBehaviour<moveSprite>(ctx.services.random);
+  mover.timeAnimation = 0.9f;
   const float gap = 24, tw = (w - 2 * gap) / 3, th = 250;
   for (int i = 0; i < 6; ++i) {
     const float x = (i % 3) * (tw + gap), y = 150 + (i / 3) * (th + gap);
@@ -111,6 +116,11 @@ void BuildAdsGroup(Node& root, const ScreenContext& ctx, float top, float w) {
     label.text()->bold = true;
     tile.text_btn_label = label.text();
     tile.button = &button;
+    auto& send = button.AddBehaviour<sendToSprite>();
+    send.from = &button;
+    send.moveSprite = &mover;
+    send.SetSpriteId(0);  // coins
+    tile.sendSprite = &send;
     tile.SetActiveLook(false);
     button.button()->AddListener([i] {
       if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
@@ -122,6 +132,13 @@ void BuildAdsGroup(Node& root, const ScreenContext& ctx, float top, float w) {
   if (UIManager* ui = ctx.refs.uiManager) {
     ui->menuAdsGroupHandler = &ads;
     ui->rewardAdTiles = &ads;
+    // The top bar is built after this screen: its coin counter is looked up when first needed.
+    ui->adRewardSendSprite = [&ads, screens = ctx.refs.screens](int tile) {
+      Node* coins = screens ? screens->Find("TopBar/Bar/Coins") : nullptr;
+      for (UIAdTile* t : ads.ads)
+        if (t && t->sendSprite && !t->sendSprite->to) t->sendSprite->to = coins;
+      ads.SendReward(tile);
+    };
     if (!ui->currency_coins_icon) ui->currency_coins_icon = kit::CoinSprite();
     if (!ui->currency_diamonds_icon) ui->currency_diamonds_icon = kit::DiamondSprite();
     if (!ui->currency_tickets_icon) ui->currency_tickets_icon = kit::TicketSprite();
