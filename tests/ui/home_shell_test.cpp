@@ -73,11 +73,25 @@ TEST(HomeStartUp, FirstRunGoesThroughThePopupsIntoTheFirstBook) {
     o.homeStartUp = true;
     ReaderRig rig(o);
     GameHarness& h = rig.h;
+    // The trigger warning is queued by the tutorial's first-open step, and by nothing else.
+    FTUEManager* ftue = FTUEManager::Instance;
+    ASSERT_NE(ftue, nullptr);
+    std::vector<Screens> firstOpenQueued;
+    auto queue = ftue->addModalToPop;
+    ASSERT_TRUE(queue);
+    ftue->addModalToPop = [&firstOpenQueued, queue](Screens s) {
+      firstOpenQueued.push_back(s);
+      queue(s);
+    };
     h.RunFor(1);
     EXPECT_TRUE(Visible(h, Screens::Loading));
     ExpectLooksRight(h, "startup_1_loading_" + v);
     ASSERT_TRUE(Pump(
         h, [&] { return Visible(h, Screens::TermsPopup); }, 30));
+    EXPECT_EQ(firstOpenQueued, std::vector<Screens>{Screens::TriggerWarning});
+    EXPECT_EQ(h.refs().gameManager->modalManager->modalsToPop,
+              (std::vector<Screens>{Screens::TermsPopup, Screens::AttentionPopup,
+                                    Screens::TriggerWarning}));
     // The loading screen stays over the first popup for 4 seconds, then the home is there.
     ASSERT_TRUE(Pump(
         h, [&] { return !Visible(h, Screens::Loading); }, 30));
