@@ -194,7 +194,11 @@ void ProfilePhoto::Fetch(std::string url, std::string uid,
   auto result = std::make_shared<PhotoDownload>();
   std::weak_ptr<bool> alive = alive_;
   workers_.Run(
-      [result, url = std::move(url), uid = std::move(uid)] { *result = Download(url, uid); },
+      [result, url = std::move(url), uid = std::move(uid)] {
+        *result = Download(url, uid);
+        // SDL keeps its error text per thread and frees it only for threads it made itself.
+        SDL_TLSCleanup();
+      },
       [result, alive, done = std::move(done)] {
         auto a = alive.lock();
         if (a && *a && done) done(std::move(*result));
