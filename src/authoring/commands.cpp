@@ -207,14 +207,15 @@ struct Loaded {
 // Book and scripts, compiled and checked. Returns 2 when a file cannot be read, else 0.
 int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
   if (!LoadBook(a, l.book, l.diags, err, &l.sources)) return 2;
+  std::vector<bool> withErrors;
   for (const std::string& path : a.positional) {
     std::string text;
     if (!ReadFile(path, text, err)) return 2;
     l.episodes.emplace_back();
-    CompileEpisode(text, path, l.book, l.episodes.back(), l.diags);
+    withErrors.push_back(!CompileEpisode(text, path, l.book, l.episodes.back(), l.diags));
     l.sources[path] = std::move(text);
   }
-  const std::set<int> flags = FlagsSetByEpisodes(l.episodes);
+  const std::set<int> flags = FlagsSetByEpisodes(l.episodes, withErrors);
   for (const auto& ep : l.episodes) CheckEpisode(ep, l.book, flags, l.diags);
   l.diags.Sort();
   return 0;
