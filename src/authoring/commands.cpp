@@ -67,8 +67,10 @@ const char* const kDecompileHelp =
 Turns an episode file and its character file back into a script. With --book the script uses
 the book's character, emoji and flag names; without, a book is made (written with --book-out)
 from the file's characters and what the episode shows: the story id the character keys share,
-the love interests it meets and the pronoun pairs its placeholders use; the other constants
-are placeholders. Compiling the script with that book gives the same episode file. The episode
+the love interests it meets, the one whose gender the player picks (who speaks under the
+male_li/female_li tests, else the first one met after the episode asks for the love interest)
+and the pronoun pairs its placeholders use; the other constants are placeholders. Labels are
+named after the option that jumps there, the element's words or the words read next. Compiling the script with that book gives the same episode file. The episode
 number comes from --episode-number or from the file name ("episode3.episode.json").
 )";
 

@@ -112,6 +112,7 @@ TEST(StoryCommands, DecompileWithoutTheBookChecksLikeTheOriginal) {
   const std::string bookText = Read(book);
   EXPECT_NE(bookText.find("story: SMP\n"), std::string::npos) << bookText;
   EXPECT_NE(bookText.find("love ids: KAI\n"), std::string::npos) << bookText;
+  EXPECT_NE(bookText.find("multigender: KAI\n"), std::string::npos) << bookText;
   EXPECT_NE(Read(script).find("episode 1\n"), std::string::npos);
   r = Tool({"check", "--book", book.string(), script.string()});
   EXPECT_EQ(r.status, 0) << r.err;
