@@ -197,9 +197,14 @@ TEST(CharacterStage, FacesComeFromTheEpisodesPictures) {
   const FaceLook fallback;
   EXPECT_EQ(std::tuple(iris.r, iris.g, iris.b),
             std::tuple(fallback.iris.r, fallback.iris.g, fallback.iris.b));
-  faces.SetFaceActive(35099);
-  EXPECT_EQ(faces.activeFace, nullptr);
-  EXPECT_TRUE(log.Has("WRONG FACE ID (35099)??"));
+  for (int nobody : {35099, 0}) {
+    CharacterJSON faceless = Maya();
+    faceless.face = 0;  // a cast member without a face id (a pet that never stands on stage)
+    rig.reader->characterList = {Alex(), Maya(), faceless};
+    faces.SetFaceActive(nobody);
+    EXPECT_EQ(faces.activeFace, nullptr) << nobody;
+    EXPECT_TRUE(log.Has("WRONG FACE ID (" + std::to_string(nobody) + ")??"));
+  }
 }
 
 TEST(CharacterStage, CreatorBodyStageShowsTheDefaultHairWithoutAWardrobe) {

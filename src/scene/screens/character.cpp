@@ -120,6 +120,7 @@ Sprite EpisodeArt(int id) {
 // it; with no picture, the default face for a face the book's characters wear (so that
 // nobody stands on stage without one); nothing for an id that is no face of the book.
 SkeletalFacePlayer* MakeFace(Node& faces, Vec2 size, Random* random, int id, const Sprite& art) {
+  if (id <= 0) return nullptr;  // a record without a face
   FaceLook look;
   if (art) {
     if (!LookFromArt(*art, look)) {
