@@ -729,6 +729,39 @@ std::string StoryIdFromKeys(const JSON_Characters& characters) {
   return prefix;
 }
 
+namespace {
+
+// The love interest whose gender the player picks, as an episode shows it: the one who speaks
+// under the love-interest gender tests (male_li, female_li), else the first one the episode
+// meets after it asks for that gender or person. -1 when the episode does not show one.
+int MultigenderOf(const JSON_Episode& episode, int characterCount) {
+  std::map<int, int> lines;
+  std::vector<int> order;
+  for (const auto& e : episode.elements) {
+    const bool gendered = std::any_of(e.conditions.begin(), e.conditions.end(), [](int c) {
+      return c == kFlagMaleLoveInterest || c == kFlagFemaleLoveInterest;
+    });
+    if (!gendered || e.character <= 0 || e.character >= characterCount) continue;
+    if (lines[e.character]++ == 0) order.push_back(e.character);
+  }
+  int best = -1;
+  for (int c : order) {
+    if (best < 0 || lines[c] > lines[best]) best = c;
+  }
+  if (best > 0) return best;
+  bool asked = false;
+  for (const auto& e : episode.elements) {
+    if (e.type == ToInt(ElementType::createli)) asked = true;
+    if (!asked || e.type != ToInt(ElementType::meetli)) continue;
+    for (int v : e.valueint) {
+      if (v > 0 && v < characterCount) return v;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::string BookTextFromCharacters(const JSON_Characters& characters, const std::set<int>& art,
                                    int emojiCount, const JSON_Episode* episode) {
   const std::string storyId = episode ? StoryIdFromKeys(characters) : std::string();
@@ -815,6 +848,8 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
       if (e.salecopy) placeholders(*e.salecopy);
       for (const auto& c : e.choices) placeholders(c);
     }
+    const int multigender = MultigenderOf(*episode, static_cast<int>(handles.size()));
+    if (multigender > 0) out += "multigender: " + handles[multigender] + "\n";
     if (!love.empty()) {
       out += "love ids:";
       for (size_t i = 0; i < love.size(); ++i) out += (i ? ", " : " ") + handles[love[i]];

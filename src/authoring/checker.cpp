@@ -30,6 +30,28 @@ std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes) {
   return out;
 }
 
+std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes,
+                                 const std::vector<bool>& withErrors) {
+  std::set<int> out = FlagsSetByEpisodes(episodes);
+  for (size_t i = 0; i < episodes.size() && i < withErrors.size(); ++i) {
+    if (!withErrors[i]) continue;
+    const int n = episodes[i].episodeNumber;
+    const bool numbered = n >= 1 && n <= kLastCarriedEpisode;
+    for (size_t j = 0; j < episodes.size(); ++j) {
+      for (const auto& e : episodes[j].episode.elements) {
+        for (int c : e.conditions) {
+          if (j == i) {
+            out.insert(c);
+          } else if (numbered && c > CarriedFlag(n, 0) && c <= CarriedFlag(n, kLastShiftedFlag)) {
+            out.insert(c);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // Where reading can go after element i: its target, and the next element when a failed

@@ -20,6 +20,12 @@ std::set<int> FlagsSetBy(const JSON_Episode& episode);
 // Flags that the given episodes grant, and each numbered episode's flags also as the later
 // episodes see them (ep1's 101 as 20101).
 std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes);
+// The same for a check of several files where some did not compile (withErrors[i] for
+// episodes[i]): such a file may have lost the lines that grant its flags, so the flags tested
+// of it count as granted: those of its episode the others test (epN.name) and those it tests
+// itself. Only its errors are then reported, not a warning in every file that reads its flags.
+std::set<int> FlagsSetByEpisodes(const std::vector<CompiledEpisode>& episodes,
+                                 const std::vector<bool>& withErrors);
 
 // Every check of one episode. flagsSet: the flags that any episode of the book grants (a flag
 // tested but granted nowhere is a warning).

@@ -67,8 +67,10 @@ const char* const kDecompileHelp =
 Turns an episode file and its character file back into a script. With --book the script uses
 the book's character, emoji and flag names; without, a book is made (written with --book-out)
 from the file's characters and what the episode shows: the story id the character keys share,
-the love interests it meets and the pronoun pairs its placeholders use; the other constants
-are placeholders. Compiling the script with that book gives the same episode file. The episode
+the love interests it meets, the one whose gender the player picks (who speaks under the
+male_li/female_li tests, else the first one met after the episode asks for the love interest)
+and the pronoun pairs its placeholders use; the other constants are placeholders. Labels are
+named after the option that jumps there, the element's words or the words read next. Compiling the script with that book gives the same episode file. The episode
 number comes from --episode-number or from the file name ("episode3.episode.json").
 )";
 
@@ -207,14 +209,15 @@ struct Loaded {
 // Book and scripts, compiled and checked. Returns 2 when a file cannot be read, else 0.
 int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
   if (!LoadBook(a, l.book, l.diags, err, &l.sources)) return 2;
+  std::vector<bool> withErrors;
   for (const std::string& path : a.positional) {
     std::string text;
     if (!ReadFile(path, text, err)) return 2;
     l.episodes.emplace_back();
-    CompileEpisode(text, path, l.book, l.episodes.back(), l.diags);
+    withErrors.push_back(!CompileEpisode(text, path, l.book, l.episodes.back(), l.diags));
     l.sources[path] = std::move(text);
   }
-  const std::set<int> flags = FlagsSetByEpisodes(l.episodes);
+  const std::set<int> flags = FlagsSetByEpisodes(l.episodes, withErrors);
   for (const auto& ep : l.episodes) CheckEpisode(ep, l.book, flags, l.diags);
   l.diags.Sort();
   return 0;

@@ -168,7 +168,7 @@ class Decompiler {
   }
 
   // Labels are named after the option that jumps there, else after the words of the element,
-  // else by their index; each name once.
+  // else after the words read next or the element's kind, else by their index; each name once.
   void NameLabels() {
     const auto& els = ep_.elements;
     const int n = static_cast<int>(els.size());
@@ -192,6 +192,23 @@ class Decompiler {
     }
     for (int t : labelled_) {
       if (els[t].content) give(t, Slug(*els[t].content));
+    }
+    // A target without words of its own (a background, a change) takes the words read right
+    // after it, up to the next label; else its kind ("background_60006").
+    constexpr int kLookAhead = 4;
+    for (int t : labelled_) {
+      if (names_.count(t)) continue;
+      for (int d = t + 1; d < n && d <= t + kLookAhead && !labelled_.count(d); ++d) {
+        if (els[d - 1].target != d) break;  // reading goes elsewhere
+        if (absorbed_[d] || !els[d].content) continue;
+        give(t, Slug(*els[d].content));
+        if (names_.count(t)) break;
+      }
+      if (names_.count(t)) continue;
+      std::string kind = Slug(KindOf(els[t].type).name);
+      if (!kind.empty() && !els[t].assets.empty() && els[t].assets[0] > 0)
+        kind += "_" + std::to_string(els[t].assets[0]);
+      give(t, kind);
     }
   }
 

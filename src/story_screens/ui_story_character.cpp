@@ -23,9 +23,29 @@ void FacesAnimationManager::SetFaceActive(int f) {
   for (SkeletalFacePlayer* face : faces)
     if (face) face->node().SetActive(false);
   activeFace = nullptr;
-  for (size_t k = 0; k < faceid.size() && k < faces.size(); ++k) {
-    if (faceid[k] != f) continue;
-    if (!faces[k]) break;
+  faceArtOf.resize(faces.size());
+  const Sprite art = faceArt ? faceArt(f) : Sprite();
+  size_t k = 0;
+  while (k < faceid.size() && k < faces.size() && faceid[k] != f) ++k;
+  if (k < faceid.size() && k < faces.size() && faces[k] && faceArt && art != faceArtOf[k]) {
+    // Made from another episode's picture of the id: make it again from this one.
+    Node& stale = faces[k]->node();
+    faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(k));
+    faceid.erase(faceid.begin() + static_cast<std::ptrdiff_t>(k));
+    faceArtOf.erase(faceArtOf.begin() + static_cast<std::ptrdiff_t>(k));
+    if (stale.parent()) stale.parent()->DestroyChild(stale);
+    k = faces.size();
+  }
+  if ((k >= faceid.size() || k >= faces.size()) && makeFace) {
+    if (SkeletalFacePlayer* made = makeFace(f, art)) {
+      made->node().SetActive(false);
+      faces.push_back(made);
+      faceid.push_back(f);
+      faceArtOf.push_back(art);
+      k = faces.size() - 1;
+    }
+  }
+  if (k < faceid.size() && k < faces.size() && faces[k]) {
     faces[k]->node().SetActive(true);
     activeFace = faces[k];
     Log("Applying F" + std::to_string(f));

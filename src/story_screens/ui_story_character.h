@@ -7,6 +7,7 @@
 // end of the slide puts it on stage.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -30,6 +31,14 @@ class FacesAnimationManager : public Behaviour {
   std::vector<SkeletalFacePlayer*> faces;
   std::vector<int> faceid;  // faceid[k] is the id of faces[k]
   SkeletalFacePlayer* activeFace = nullptr;
+
+  // Faces come from the content. When no listed face carries an id, or the episode's picture of
+  // it is not the one its face was made from (another book uses the id too), faceArt gives the
+  // episode's picture (null when it has none) and makeFace builds the face object; makeFace
+  // returns null for an id that is no face of the book, which SetFaceActive then reports.
+  std::function<Sprite(int faceId)> faceArt;
+  std::function<SkeletalFacePlayer*(int faceId, const Sprite& art)> makeFace;
+  std::vector<Sprite> faceArtOf;  // parallel to faces: the picture each was made from
 
   void SetFaceActive(int f);
   void DeactivateFaces();

@@ -30,17 +30,14 @@ EpisodeReader* UIStoryComputer::Reader() const {
   return ReaderOr(episodeReader);
 }
 
-// The computer always names people from the first book's list.
+// Names come from the book being read: a Zenquil chat must not show Velmora's cast.
 std::string UIStoryComputer::FullName(int character) const {
-  EpisodeReader* r = Reader();
-  if (!r || character < 0 || static_cast<size_t>(character) >= r->characterList.size()) return {};
-  const CharacterJSON& c = r->characterList[static_cast<size_t>(character)];
-  return c.name + " " + c.surname;
+  return FullNameOf(Reader(), character);
 }
 
 std::string UIStoryComputer::FirstName(int character) const {
   EpisodeReader* r = Reader();
-  return r ? NameOf(r->characterList, character) : std::string();
+  return r ? NameOf(r->currentCharacters(), character) : std::string();
 }
 
 void UIStoryComputer::HideCharacter() {

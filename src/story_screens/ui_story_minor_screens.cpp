@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
+#include "story_screens/text_fit.h"
 #include "story_screens/ui_story_conversation.h"
 #include "ui/custom_animation.h"
 #include "ui/ui_manager.h"
@@ -78,7 +79,11 @@ void UIStoryVC::SetElement(const std::vector<std::string>& content,
     if (i < item.size()) {
       if (slotNode) slotNode->SetActive(true);
       if (slot.icon) slot.icon->sprite = item[i];
-      if (slot.title) slot.title->text = i < content.size() ? content[i] : std::string();
+      if (slot.title) {
+        TextMeasurer* measurer = node().scene() ? node().scene()->textMeasurer() : nullptr;
+        FitTextInBox(*slot.title, i < content.size() ? content[i] : std::string(), captionBox,
+                     captionSize, captionMinSize, measurer);
+      }
     } else if (slotNode) {
       slotNode->SetActive(false);
     }

@@ -9,6 +9,7 @@
 
 #include "core/services.h"
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 #include "story/story_records.h"
 
@@ -64,6 +65,12 @@ class UIStoryVC : public Behaviour {
   Node* confirm = nullptr;
   int selectedChoice = 0;
   EpisodeReader* episodeReader = nullptr;
+  // The caption box of a card and the sizes a caption may take in it: a long caption wraps,
+  // then shrinks down to captionMinSize, then is cut with an ellipsis. A zero box sets the
+  // caption as it is.
+  Vec2 captionBox{0, 0};
+  float captionSize = 32;
+  float captionMinSize = 24;
 
   void SetElement(const std::vector<std::string>& content, const std::vector<Sprite>& item);
   void SelectChoice(int i);

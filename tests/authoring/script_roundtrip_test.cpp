@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "authoring/decompiler.h"
 #include "authoring/diagnostic_codes.h"
 #include "authoring/graph.h"
@@ -50,6 +52,39 @@ TEST(ScriptRoundTrip, WithoutTheBookAGeneratedBookGivesTheSameEpisode) {
   EXPECT_EQ(generated.CharacterFile(), characters);
   const std::string script = DecompileEpisode(episode, generated, 1);
   EXPECT_EQ(CompileText(script, generated, "x.story"), first) << script;
+}
+
+// The two books' episodes decompiled without their book: the book decompile writes names the
+// love interest whose gender the player picks where the episode shows it (episode 1 always
+// does), every label has a name rather than an element number, and the episode compiles back
+// to the same bytes.
+TEST(ScriptRoundTrip, TheBooksEpisodesWithoutTheirBook) {
+  const std::filesystem::path books = std::filesystem::path(INKVALE_SOURCE_DIR) / "books";
+  for (const char* name : {"velmora", "zenquil"}) {
+    Book book;
+    Diagnostics bookDiags;
+    ParseBook(test::ReadText(books / name / (std::string(name) + ".book")), name, book, bookDiags);
+    ASSERT_FALSE(bookDiags.HasErrors()) << name;
+    for (int n = 1; n <= 5; ++n) {
+      const std::string file = "episode" + std::to_string(n) + ".story";
+      SCOPED_TRACE(std::string(name) + " " + file);
+      const std::string first = CompileText(test::ReadText(books / name / file), book, file);
+      JSON_Episode episode;
+      ASSERT_TRUE(FromJsonText(first, episode));
+      const std::string bookText = BookTextFromCharacters(
+          book.CharacterFile(), book.art, static_cast<int>(book.emojis.size()), &episode);
+      Book made;
+      Diagnostics diags;
+      ParseBook(bookText, "made.book", made, diags);
+      ASSERT_FALSE(diags.HasErrors()) << bookText;
+      if (n == 1 || made.multigenderLoc.line > 0) {
+        EXPECT_EQ(made.constants.multigenderChar, book.constants.multigenderChar) << bookText;
+      }
+      const std::string script = DecompileEpisode(episode, made, n);
+      EXPECT_FALSE(std::regex_search(script, std::regex("(^|\n)== e[0-9]+ =="))) << script;
+      EXPECT_EQ(CompileText(script, made, "made.story"), first) << script;
+    }
+  }
 }
 
 // Content made elsewhere need not look like the compiler's own output; every field still

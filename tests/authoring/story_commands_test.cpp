@@ -112,6 +112,7 @@ TEST(StoryCommands, DecompileWithoutTheBookChecksLikeTheOriginal) {
   const std::string bookText = Read(book);
   EXPECT_NE(bookText.find("story: SMP\n"), std::string::npos) << bookText;
   EXPECT_NE(bookText.find("love ids: KAI\n"), std::string::npos) << bookText;
+  EXPECT_NE(bookText.find("multigender: KAI\n"), std::string::npos) << bookText;
   EXPECT_NE(Read(script).find("episode 1\n"), std::string::npos);
   r = Tool({"check", "--book", book.string(), script.string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -156,6 +157,54 @@ TEST(StoryCommands, FlagsOfEarlierEpisodesAreWrittenWithTheirEpisode) {
   r = Tool({"check", "--book", kBook, later.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("in episode 1 write 'hugged_maya'"), std::string::npos) << r.err;
+}
+
+// Checks of several files: a flag one episode grants counts in the others, even while that
+// episode has an error (a line it lost must not turn into a warning in every file reading it).
+TEST(StoryCommands, CheckOfSeveralFilesCountsEveryFilesFlags) {
+  struct Case {
+    const char* name;
+    std::string first, second;  // episode1.story, episode2.story
+    int status;
+    std::vector<std::string> reported, notReported;
+  };
+  const std::string ask = "MAYA: Go?\n  * Yes [set took_key]\n  * No\nnext episode\n";
+  const std::string reads = "episode 2\nif ep1.took_key: MAYA: You took it.\nnext episode\n";
+  const std::string neverSet = "flag ep1.took_key is tested here but no element sets it";
+  const Case cases[] = {
+      {"clean", ask, reads, 0, {}, {"warning"}},
+      {"the granting line is skipped",
+       "MAYA: Go?\n  * Yes caf\xE9 [set took_key]\n  * No\nnext episode\n",
+       reads,
+       1,
+       {"episode1.story:2:12: error[IVS0211]"},
+       {neverSet, "episode2.story"}},
+      {"an error elsewhere in the granting file",
+       "ODA: Hello.\n" + ask,
+       reads,
+       1,
+       {"error[IVS0001]: unknown character 'ODA'"},
+       {neverSet}},
+      {"granted nowhere", "MAYA: Go?\n  * Yes\n  * No\nnext episode\n", reads, 0, {neverSet}, {}},
+      {"an error in the reading file",
+       ask,
+       "episode 2\nif ep1.took_key: MAYA: You took it.\n-> nowhere\nnext episode\n",
+       1,
+       {"unknown label 'nowhere'"},
+       {neverSet}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ink::test::TempDir tmp;
+    const fs::path first = tmp.path() / "episode1.story";
+    const fs::path second = tmp.path() / "episode2.story";
+    Write(first, c.first);
+    Write(second, c.second);
+    const ToolRun r = Tool({"check", "--book", kBook, first.string(), second.string()});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& s : c.reported) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+    for (const std::string& s : c.notReported) EXPECT_EQ(r.err.find(s), std::string::npos) << r.err;
+  }
 }
 
 TEST(StoryCommands, CheckReportsFileLineColumnAndFails) {

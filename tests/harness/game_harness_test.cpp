@@ -196,6 +196,37 @@ TEST(GameHarnessRenderCheck, FindsWhatAPlayerWouldSeeIsWrong) {
          row.parent()->SetAnchoredPosition({0, 250});  // mostly below the view
        },
        ""},
+      // A card whose paper is its own first child and whose caption is a later child.
+      {"caption past the card drawn under it",
+       [&](Node& p) {
+         Node& card = Place(p, "Card", {100, 400, 300, 420});
+         Node& hidden = card.AddChild("Frame");  // a larger highlight, not shown
+         hidden.Stretch(-20, -20, -20, -20);
+         hidden.AddImage().color = {220, 180, 60, 255};
+         hidden.AddAlphaGroup().alpha = 0;
+         Node& paper = card.AddChild("Paper");
+         paper.Stretch();
+         paper.AddImage().color = {236, 226, 204, 255};
+         Node& caption = Place(card, "Caption", {10, 330, 280, 80});
+         Text& t = caption.AddText();
+         t.text = longText;
+         t.color = {30, 30, 40, 255};
+         t.fontSize = 40;
+       },
+       "reaches past its panel 'Probe/Card/Paper'"},
+      {"caption inside the card drawn under it",
+       [&](Node& p) {
+         Node& card = Place(p, "Card", {100, 400, 300, 420});
+         Node& paper = card.AddChild("Paper");
+         paper.Stretch();
+         paper.AddImage().color = {236, 226, 204, 255};
+         Node& caption = Place(card, "Caption", {10, 330, 280, 80});
+         Text& t = caption.AddText();
+         t.text = "The raven";
+         t.color = {30, 30, 40, 255};
+         t.fontSize = 40;
+       },
+       ""},
       {"transparent text spilling over",
        [&](Node& p) {
          panelWithText(p, {100, 400, 500, 160}, longText).text()->color.a = 0;

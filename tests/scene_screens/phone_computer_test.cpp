@@ -312,6 +312,30 @@ TEST(Computer, OnATabletTheShiftedBubbleShowsTheTabletsOwnText) {
   EXPECT_TRUE(rig.ui->HandlerFor(Screens::ComputerText)->node().name() == "ComputerTextTablet");
 }
 
+// Each book names its own cast: the header, the partner's label and the player's label.
+TEST(Computer, NamesComeFromTheBookBeingRead) {
+  struct Book {
+    const char* story;
+    const char* header;
+    const char* partner;
+    const char* player;
+  };
+  for (const Book& b : {Book{"Velmora", "Maya Quill", "Maya", "Alex"},
+                        Book{"Zenquil", "Ilsa Dorne", "Ilsa", "Sam"}}) {
+    SCOPED_TRACE(b.story);
+    SceneRig rig;
+    rig.reader->CurrentStoryId = b.story;
+    UIStoryComputer& pc = *UIStoryComputer::Instance;
+    pc.NewCall(kMaya, 2);
+    EXPECT_EQ(pc.callPhoneName->text()->text, b.header);
+    pc.SetElement(8, "Are you there?", {}, kMaya);
+    pc.SetElement(8, "Always.", {}, kPlayer);
+    EXPECT_EQ(pc.callPhoneName->text()->text, b.header);
+    EXPECT_EQ(pc.smsPhoneMessages[0].sender->text()->text, b.partner);
+    EXPECT_EQ(pc.smsPhoneMessages[1].sender->text()->text, b.player);
+  }
+}
+
 TEST(Computer, AChatOpenedByAPhoneElementMovesOnAtOnce) {
   SceneRig rig;
   rig.Load({SceneRig::Element(6, 1), SceneRig::Element(1, 1)});

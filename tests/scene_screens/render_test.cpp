@@ -75,6 +75,39 @@ TEST_P(Render, ComputerChat) {
                     "computer_text_" + Variant(GetParam()));
 }
 
+// The books' longest options as chat replies, on the phone and on the computer: every glyph
+// stays on its reply button.
+TEST_P(Render, ChatRepliesWithTheBooksLongestOptions) {
+  const std::vector<Choice> longest = {
+      Choice(0, -1, 0, {}, {}, "\"Or take away the right one, and it finally sees you clearly.\""),
+      Choice(0, -1, 0, {}, {}, "Sail away on the ferry, and come back when the lamps call"),
+      Choice(0, -1, 0, {}, {}, "\"Nothing. The Ring belongs to the people who live on it.\"")};
+  {
+    SceneRig rig(GetParam());
+    UIStoryPhone& phone = *UIStoryPhone::Instance;
+    phone.NewCall(1, 2);
+    phone.SetElement(7, "So? What will you do?", {}, 1);
+    rig.game.RunFor(2.0);
+    phone.SetElement(7, "", longest, 0);
+    rig.game.RunFor(0.5);
+    ExpectRealPicture(rig.game.scene(), rig.Root(Screens::PhoneText),
+                      "phone_text_longest_" + Variant(GetParam()));
+    for (const std::string& p : rig.game.CheckRendered(rig.Root(Screens::PhoneText).Path()))
+      ADD_FAILURE() << p;
+  }
+  SceneRig rig(GetParam());
+  UIStoryComputer& pc = *UIStoryComputer::Instance;
+  pc.NewCall(2, 4);
+  pc.SetElement(8, "So? What will you do?", {}, 2);
+  rig.game.RunFor(1.0);
+  pc.SetElement(8, "", longest, 0);
+  rig.game.RunFor(0.3);
+  ExpectRealPicture(rig.game.scene(), rig.Root(Screens::ComputerText),
+                    "computer_text_longest_" + Variant(GetParam()));
+  for (const std::string& p : rig.game.CheckRendered(rig.Root(Screens::ComputerText).Path()))
+    ADD_FAILURE() << p;
+}
+
 // The reading screens' character stage behind the wardrobe, with the small fixture figures.
 void UseFixtureArt(SceneRig& rig) {
   auto info = std::make_shared<EpisodeInfo>();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fonts.h"
 #include "story_screens/reading_rig.h"
+#include "story_screens/text_fit.h"
 #include "ui/custom_animation.h"
 #include "ui/ui_loading_bar.h"
 
@@ -31,6 +33,64 @@ TEST(VisualChoice, SlotsFollowThePicturesAndTheSelectionStays) {
   rig.reader->tempSets = {100, 101, 102};
   vc.ConfirmChoice();
   EXPECT_EQ(rig.reader->sets, std::vector<int>{101});
+}
+
+// A caption wraps, then shrinks within its smallest size, and only then is cut at a word.
+TEST(CaptionFit, WrapsThenShrinksThenCutsAtAWord) {
+  TextSystem measurer;
+  const Vec2 box{282, 120};
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string overlong =
+      "The raven: black feathers, and a beak like a blade, and a cloak that trails behind it "
+      "through every ballroom of the city until the lamps go out";
+  struct Case {
+    const char* name;
+    std::string content;
+    TextFit fit;
+  };
+  const Case cases[] = {
+      {"short", "The moth", TextFit::Fits},
+      {"three lines at the full size", "The moth: pale wings, drawn to every flame", TextFit::Fits},
+      {"four lines shrink", "The silver fox: clever, and everyone knows it", TextFit::Shrunk},
+      {"too long even small", overlong, TextFit::Cut},
+      {"tags are not cut", "<color=#3f7a6e>" + overlong + "</color>", TextFit::Cut},
+      {"one endless word", std::string(400, 'w'), TextFit::Cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text t;
+    t.bold = true;
+    t.align = TextAlign::Center;
+    EXPECT_EQ(FitTextInBox(t, c.content, box, 32, 24, &measurer), c.fit);
+    EXPECT_LE(measurer.MeasureHeight(t, box.x), box.y);
+    EXPECT_GE(t.fontSize, 24);
+    if (c.fit == TextFit::Fits) {
+      EXPECT_EQ(t.fontSize, 32);
+    } else if (c.fit == TextFit::Shrunk) {
+      EXPECT_LT(t.fontSize, 32);
+    }
+    if (c.fit != TextFit::Cut) {
+      EXPECT_EQ(t.text, c.content);
+      continue;
+    }
+    EXPECT_EQ(t.fontSize, 24);
+    ASSERT_GT(t.text.size(), ellipsis.size());
+    EXPECT_EQ(t.text.substr(t.text.size() - ellipsis.size()), ellipsis);
+    const std::string kept = t.text.substr(0, t.text.size() - ellipsis.size());
+    EXPECT_EQ(c.content.compare(0, kept.size(), kept), 0) << t.text;
+    EXPECT_GT(kept.size(), 20u) << "the cut keeps as much as fits";
+    const size_t open = kept.rfind('<');
+    EXPECT_TRUE(open == std::string::npos || kept.find('>', open) != std::string::npos)
+        << "half a tag: " << kept;
+    if (c.content.find(' ') != std::string::npos) {
+      const size_t end = kept.size();
+      EXPECT_TRUE(end == c.content.size() || c.content[end] == ' ' || c.content[end] == ',')
+          << "cut inside a word: " << t.text;
+    }
+  }
+  Text t;
+  EXPECT_EQ(FitTextInBox(t, overlong, box, 32, 24, nullptr), TextFit::Fits);
+  EXPECT_EQ(t.text, overlong);  // nothing to measure with: set as it is
 }
 
 TEST(ShownItem, ContinuesOneAndAHalfSecondsAfterTheTapNotBefore) {

@@ -251,5 +251,79 @@ TEST(ReadingScreensRender, EveryScreenInBothLayouts) {
   }
 }
 
+// The longest captions and options of the two books, on the screens that show them: every
+// glyph stays on its card or panel, in both layouts.
+TEST(ReadingScreensRender, TheBooksLongestCaptionsStayOnTheirCards) {
+  const std::vector<std::string> masks = {"The silver fox: clever, and everyone knows it",
+                                          "The raven: black feathers, and a beak like a blade",
+                                          "The moth: pale wings, drawn to every flame"};
+  const std::vector<std::string> brews = {"In Hesper's seed-pod cups", "In the black iron kettle",
+                                          "In zero gravity, as it was grown"};
+  struct Case {
+    const char* name;
+    Screens screen;
+    std::function<void(ReadingRig&)> setUp;
+  };
+  const auto pictures = [](ReadingRig& r) {
+    return std::vector<Sprite>{r.reader->GetSprite(70011), r.reader->GetSprite(70012),
+                               r.reader->GetSprite(70013)};
+  };
+  const Case cases[] = {
+      {"velmora_masks", Screens::VisualChoice,
+       [&](ReadingRig& r) {
+         r.reader->uistoryvc->SetElement(masks, pictures(r));
+         r.reader->uistoryvc->SelectChoice(1);
+       }},
+      {"overlong", Screens::VisualChoice,
+       [&](ReadingRig& r) {
+         std::vector<std::string> captions = masks;
+         captions[0] +=
+             ", and a cloak that trails behind it through every ballroom of the city until the "
+             "last lamp on the promenade goes out";
+         r.reader->uistoryvc->SetElement(captions, pictures(r));
+         const std::string& shown = r.reader->uistoryvc->choices[0].title->text;
+         EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6") << shown;
+       }},
+      {"zenquil_brews", Screens::VisualChoice,
+       [&](ReadingRig& r) { r.reader->uistoryvc->SetElement(brews, pictures(r)); }},
+      {"longest_options", Screens::Conversation,
+       [](ReadingRig& r) {
+         std::vector<Choice> options(3);
+         options[0].content = "\"Or take away the right one, and it finally sees you clearly.\"";
+         options[1].content = "Sail away on the ferry, and come back when the lamps call";
+         options[2].content = "\"Nothing. The Ring belongs to the people who live on it.\"";
+         options[2].price = 25;
+         r.conv->SetElement(2, "What do you tell her?", options, 1, false, -1, {}, {});
+       }},
+      {"longest_shown_item", Screens::Show,
+       [](ReadingRig& r) {
+         r.reader->uistoryshow->SetElement(
+             "An envelope sealed with black wax. Inside, one line: \"The Countess Varga requests "
+             "the company of Marisol Hollis's heir.\"",
+             r.reader->GetSprite(70002));
+       }},
+  };
+  const std::filesystem::path dir = std::filesystem::path(INKVALE_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  for (bool tablet : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string("captions_") + c.name + (tablet ? "_tablet" : "_phone");
+      SCOPED_TRACE(name);
+      ReadingRig rig(tablet);
+      rig.ui().HideScreen(Screens::Loading, 0);
+      rig.game.RunFrames(2);
+      Stage(rig, Maya(), true);
+      if (c.screen != Screens::Conversation) rig.stage->HideCharacterImmediately();
+      rig.Show(c.screen);
+      c.setUp(rig);
+      rig.game.RunFor(0.8);
+      ASSERT_TRUE(rig.game.Screenshot(dir / (name + ".png")));
+      const std::vector<std::string> problems = rig.game.CheckRendered(rig.Root(c.screen).Path());
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      for (size_t k = 1; k < problems.size(); ++k) ADD_FAILURE() << problems[k];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ink::test

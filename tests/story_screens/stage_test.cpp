@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "story_screens/reading_rig.h"
 #include "ui/custom_animation.h"
+#include "ui/face_rig.h"
 #include "ui/skeletal_face_player.h"
 
 namespace ink::test {
@@ -131,6 +135,76 @@ TEST(CharacterStage, FaceComesOnAtTheEndOfTheFrameAndUnknownIdsAreLogged) {
   faces.SetFaceActive(99999);
   EXPECT_EQ(faces.activeFace, nullptr);
   EXPECT_TRUE(log.Has("WRONG FACE ID (99999)??"));
+}
+
+// Faces are the book's: each is made from the episode's picture of its id, so two books that
+// use one id show each its own; a face the book's characters wear but whose picture is missing
+// gets the default face with a warning; an id nobody wears gets none.
+TEST(CharacterStage, FacesComeFromTheEpisodesPictures) {
+  const std::filesystem::path work = std::filesystem::path(INKVALE_BINARY_DIR) / "content-work";
+  struct Case {
+    const char* book;
+    int face;
+    Color iris, lips;  // as the book's art draws them
+  };
+  const Case cases[] = {
+      {"velmora", 35011, {63, 122, 110, 255}, {184, 71, 95, 255}},
+      {"zenquil", 35011, {47, 111, 115, 255}, {29, 27, 51, 255}},
+      {"velmora", 35021, {74, 106, 154, 255}, {160, 80, 90, 255}},
+  };
+  ReadingRig rig;
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  FacesAnimationManager& faces = *s.activeFaces();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.book) + " " + std::to_string(c.face));
+    const std::filesystem::path art =
+        work / (std::string(c.book) + "-art") / (std::to_string(c.face) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(art)) << art;
+    auto episode = FixtureEpisode();
+    std::ifstream in(art, std::ios::binary);
+    auto img = std::make_shared<EpisodeImage>();
+    img->name = std::to_string(c.face);
+    img->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    episode->sprites[c.face] = img;
+    rig.reader->CurrentStoryId = std::string(c.book) == "velmora" ? "Velmora" : "Zenquil";
+    rig.reader->StartReadingStory(episode);
+    CharacterJSON who = Maya();
+    who.face = c.face;
+    s.isCharacterAnimationDone = true;
+    s.SetElement(who, true);
+    rig.game.RunFrames(1);
+    ASSERT_NE(faces.activeFace, nullptr);
+    Node& face = faces.activeFace->node();
+    EXPECT_EQ(face.name(), "Face" + std::to_string(c.face));
+    const Color iris = face.Find("EyeL/Pupil")->image()->color;
+    const Color lips = face.Find("Mouth/Neutral")->image()->color;
+    EXPECT_EQ(std::tuple(iris.r, iris.g, iris.b), std::tuple(c.iris.r, c.iris.g, c.iris.b));
+    EXPECT_EQ(std::tuple(lips.r, lips.g, lips.b), std::tuple(c.lips.r, c.lips.g, c.lips.b));
+  }
+  EXPECT_EQ(std::count(faces.faceid.begin(), faces.faceid.end(), 35011), 1)
+      << "the other book's 35011 is made again, not kept beside it";
+
+  // No picture: the default face for a face the cast wears, none for an id nobody wears.
+  rig.reader->CurrentStoryId = "Velmora";
+  rig.reader->StartReadingStory(FixtureEpisode());
+  rig.reader->characterList = {Alex(), Maya()};
+  LogLines log;
+  faces.SetFaceActive(35012);  // Maya's
+  ASSERT_NE(faces.activeFace, nullptr);
+  EXPECT_TRUE(log.Has("Face 35012: the episode has no picture of it; the default face stands in"));
+  const Color iris = faces.activeFace->node().Find("EyeL/Pupil")->image()->color;
+  const FaceLook fallback;
+  EXPECT_EQ(std::tuple(iris.r, iris.g, iris.b),
+            std::tuple(fallback.iris.r, fallback.iris.g, fallback.iris.b));
+  for (int nobody : {35099, 0}) {
+    CharacterJSON faceless = Maya();
+    faceless.face = 0;  // a cast member without a face id (a pet that never stands on stage)
+    rig.reader->characterList = {Alex(), Maya(), faceless};
+    faces.SetFaceActive(nobody);
+    EXPECT_EQ(faces.activeFace, nullptr) << nobody;
+    EXPECT_TRUE(log.Has("WRONG FACE ID (" + std::to_string(nobody) + ")??"));
+  }
 }
 
 TEST(CharacterStage, CreatorBodyStageShowsTheDefaultHairWithoutAWardrobe) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/fonts.h"
 #include "engine/node.h"
@@ -77,9 +78,37 @@ bool DrawnTextBounds(const Node& node, const Text& t, TextSystem& text, TextLayo
   return true;
 }
 
-const Node* PanelOf(const Node& node) {
-  for (const Node* p = &node; p; p = p->parent())
-    if (p->image() && p->image()->color.a > 0) return p;
+bool HasColour(const Node& n) {
+  return n.image() && n.image()->color.a > 0;
+}
+
+// The panel a text is judged against: the nearest node, itself or above, with an image; or,
+// for a holder without one, the card drawn under the text as the holder's own child (an earlier
+// sibling of the text's branch that covers the holder), the smallest when there are several.
+const Node* PanelOf(const Node& node, const std::unordered_map<const Node*, float>& drawnAlpha) {
+  const Node* branch = nullptr;
+  for (const Node* p = &node; p; branch = p, p = p->parent()) {
+    if (HasColour(*p)) return p;
+    if (!branch) continue;
+    const Rect holder = p->WorldBounds();
+    if (holder.w <= 0 || holder.h <= 0) continue;
+    const Node* card = nullptr;
+    float cardArea = 0;
+    for (const auto& c : p->children()) {
+      if (c.get() == branch) break;
+      const auto drawn = drawnAlpha.find(c.get());
+      if (!HasColour(*c) || drawn == drawnAlpha.end() || !(drawn->second > 0.0f)) continue;
+      const Rect b = c->WorldBounds();
+      const Rect overlap = b.Intersect(holder);
+      if (overlap.w <= 0 || overlap.h <= 0 || overlap.w * overlap.h < 0.9f * holder.w * holder.h)
+        continue;
+      if (!card || b.w * b.h < cardArea) {
+        card = c.get();
+        cardArea = b.w * b.h;
+      }
+    }
+    if (card) return card;
+  }
   return nullptr;
 }
 
@@ -132,6 +161,8 @@ std::vector<std::string> CheckRendered(Scene& scene, Node& root, TextSystem* tex
   }
 
   // Text past its panel or the canvas.
+  std::unordered_map<const Node*, float> drawnAlpha;
+  for (const Scene::DrawItem& item : scene.DrawList()) drawnAlpha[item.node] = item.alpha;
   TextLayout layout;
   for (const Scene::DrawItem& item : scene.DrawList()) {
     const Node& node = *item.node;
@@ -150,7 +181,7 @@ std::vector<std::string> CheckRendered(Scene& scene, Node& root, TextSystem* tex
       problems.push_back(name + " is drawn off the canvas: " + Show(drawn));
       continue;
     }
-    if (const Node* panel = PanelOf(node)) {
+    if (const Node* panel = PanelOf(node, drawnAlpha)) {
       const Rect bounds = panel->WorldBounds();
       if (!Inside(drawn, bounds)) {
         problems.push_back(name + " reaches past its panel '" + panel->Path() + "': text " +

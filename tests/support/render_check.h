@@ -4,9 +4,11 @@
 // Each problem is one line naming the node:
 // - the screen is not shown (not active in the hierarchy);
 // - its part of the frame is blank: every pixel one colour (nothing drawn, or drawn nowhere);
-// - a text's glyphs reach past its panel (the nearest node, itself or above, with an image) or
-//   past the canvas. Only what is drawn counts: text under a mask is judged by the part the
-//   mask lets through, transparent text not at all.
+// - a text's glyphs reach past its panel or past the canvas. The panel is the nearest node,
+//   itself or above, with an image; for a holder without one, the card drawn under the text as
+//   the holder's child (a caption on a card whose paper is a sibling). Only what is drawn
+//   counts: text under a mask is judged by the part the mask lets through, transparent text
+//   not at all.
 
 #include <string>
 #include <vector>

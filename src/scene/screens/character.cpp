@@ -2,7 +2,14 @@
 // wider than the screen whose horizontal pivot slides the figure in (pivot 1 is off stage),
 // under a camera that the creator zooms.
 
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
 #include "engine/curve.h"
+#include "engine/log.h"
 #include "platform/random.h"
 #include "scene/screens/story_look.h"
 #include "story/episode_reader.h"
@@ -16,37 +23,126 @@ namespace {
 
 using namespace style;
 
-// Face ids the figures carry, with the look of each (iris, brows, lips).
-struct FaceEntry {
-  int id;
-  FaceLook look;
+// Where the book art puts a face's colours (books/art/STYLE.md): a face picture is its
+// 200 x 240 face box with the left eye's iris around (64, 112), the brows above the eyes and
+// the mouth around (100, 180). The skin is the body picture's: the face draws none.
+struct ArtRegion {
+  float x0, y0, x1, y1;
 };
+constexpr Vec2 kFaceArt{200, 240};
+constexpr ArtRegion kIris{50, 100, 78, 124};
+constexpr ArtRegion kBrows{36, 62, 92, 80};
+constexpr ArtRegion kMouth{80, 168, 120, 196};
 
-const FaceEntry kFaces[] = {
-    {35001, {{236, 196, 166, 255}, {70, 110, 160, 255}, {70, 45, 35, 255}, {176, 82, 92, 255}}},
-    {35002, {{236, 196, 166, 255}, {90, 140, 80, 255}, {40, 30, 25, 255}, {170, 76, 84, 255}}},
-    {35003, {{200, 150, 110, 255}, {90, 60, 40, 255}, {30, 22, 18, 255}, {150, 70, 70, 255}}},
-    {35004, {{160, 110, 80, 255}, {60, 40, 28, 255}, {25, 18, 14, 255}, {130, 60, 60, 255}}},
-    {35005, {{240, 210, 190, 255}, {120, 150, 190, 255}, {180, 130, 60, 255}, {190, 96, 110, 255}}},
-    {35006, {{236, 196, 166, 255}, {130, 90, 50, 255}, {110, 60, 30, 255}, {176, 82, 92, 255}}},
-    {35007, {{200, 150, 110, 255}, {70, 110, 160, 255}, {40, 30, 25, 255}, {150, 70, 70, 255}}},
-    {35008, {{120, 80, 56, 255}, {50, 32, 22, 255}, {20, 14, 10, 255}, {110, 50, 50, 255}}},
-    {35011, {{236, 196, 166, 255}, {70, 120, 110, 255}, {90, 55, 35, 255}, {180, 80, 96, 255}}},
-    {35012, {{214, 170, 132, 255}, {95, 70, 45, 255}, {35, 25, 20, 255}, {160, 74, 80, 255}}},
-    {35013, {{160, 110, 80, 255}, {110, 80, 50, 255}, {25, 18, 14, 255}, {130, 60, 60, 255}}},
-    {35014, {{240, 210, 190, 255}, {90, 140, 80, 255}, {200, 160, 90, 255}, {190, 96, 110, 255}}},
-    // Velmora's other cast, with the skin of its body (45xxx) and the iris, brow and lip colours
-    // of its face file (books/art/velmora/35xxx.svg).
-    {35021, {{232, 184, 150, 255}, {74, 106, 154, 255}, {42, 34, 48, 255}, {160, 80, 90, 255}}},
-    {35022, {{243, 214, 196, 255}, {106, 138, 74, 255}, {138, 106, 58, 255}, {176, 96, 106, 255}}},
-    {35023, {{201, 149, 107, 255}, {74, 106, 154, 255}, {42, 34, 48, 255}, {184, 71, 95, 255}}},
-    {35024, {{243, 214, 196, 255}, {106, 138, 74, 255}, {154, 58, 36, 255}, {192, 80, 95, 255}}},
-    {35025, {{141, 90, 59, 255}, {90, 74, 58, 255}, {29, 20, 16, 255}, {138, 74, 74, 255}}},
-    {35026, {{243, 214, 196, 255}, {106, 74, 138, 255}, {29, 20, 32, 255}, {138, 34, 54, 255}}},
-    {35027, {{232, 184, 150, 255}, {138, 154, 168, 255}, {154, 160, 168, 255}, {138, 90, 96, 255}}},
-    {35028, {{232, 184, 150, 255}, {74, 122, 154, 255}, {160, 80, 42, 255}, {192, 96, 106, 255}}},
-    {35029, {{201, 149, 107, 255}, {63, 122, 110, 255}, {122, 122, 128, 255}, {160, 80, 90, 255}}},
-};
+Color ColorOf(uint32_t rgba) {
+  return {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+          static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
+}
+
+bool Opaque(Color c) {
+  return c.a >= 200;
+}
+// The outline ink and the eye whites and highlights are no colour of the face.
+bool Ink(Color c) {
+  return std::abs(c.r - 29) + std::abs(c.g - 27) + std::abs(c.b - 51) < 60;
+}
+bool Pale(Color c) {
+  return std::min({c.r, c.g, c.b}) > 200;
+}
+
+// The most common colour of the region that `keep` accepts; false when there is none (or the
+// picture is not of the art's proportions).
+bool Dominant(const SpriteData& art, Vec2 artSize, ArtRegion r, bool (*keep)(Color), Color& out) {
+  if (art.width <= 0 || art.height <= 0 ||
+      art.pixels.size() < static_cast<size_t>(art.width) * static_cast<size_t>(art.height))
+    return false;
+  const float aspect = static_cast<float>(art.width) / static_cast<float>(art.height);
+  if (std::abs(aspect - artSize.x / artSize.y) > 0.05f) return false;
+  const float sx = static_cast<float>(art.width) / artSize.x;
+  const float sy = static_cast<float>(art.height) / artSize.y;
+  const int x0 = std::clamp(static_cast<int>(r.x0 * sx), 0, art.width);
+  const int x1 = std::clamp(static_cast<int>(r.x1 * sx), 0, art.width);
+  const int y0 = std::clamp(static_cast<int>(r.y0 * sy), 0, art.height);
+  const int y1 = std::clamp(static_cast<int>(r.y1 * sy), 0, art.height);
+  std::map<uint32_t, int> counts;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = art.pixels[static_cast<size_t>(y) * static_cast<size_t>(art.width) +
+                                    static_cast<size_t>(x)];
+      if (keep(ColorOf(p))) ++counts[p | 0xFFu];
+    }
+  }
+  const auto best =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (best == counts.end()) return false;
+  out = ColorOf(best->first);
+  return true;
+}
+
+// A face's colours from its picture: false when the face picture does not show them.
+bool LookFromArt(const SpriteData& face, FaceLook& look) {
+  FaceLook got;
+  if (!Dominant(
+          face, kFaceArt, kIris, [](Color c) { return Opaque(c) && !Ink(c) && !Pale(c); },
+          got.iris) ||
+      !Dominant(
+          face, kFaceArt, kMouth, [](Color c) { return Opaque(c) && !Pale(c); }, got.lips))
+    return false;
+  // Brows may be hidden under a fringe in the art; the default ones stand in.
+  Dominant(
+      face, kFaceArt, kBrows, [](Color c) { return Opaque(c) && !Pale(c); }, got.brow);
+  look = got;
+  return true;
+}
+
+// True when a character of the book being read, or a love interest it offers, wears the face.
+bool BookWearsFace(const EpisodeReader& reader, int faceId) {
+  const auto wears = [faceId](const std::vector<CharacterJSON>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [faceId](const CharacterJSON& c) { return c.face == faceId; });
+  };
+  if (wears(reader.currentCharacters())) return true;
+  const auto& e = reader.episode;
+  return e &&
+         (wears(e->maleLoveInfo) || wears(e->femaleLoveInfo) || wears(e->characterList.characters));
+}
+
+// The episode's picture of an id, or null when its image table has none.
+Sprite EpisodeArt(int id) {
+  const EpisodeReader* r = EpisodeReader::Instance;
+  if (!r || !r->episode || !r->episode->sprites.count(id)) return nullptr;
+  Sprite s = r->GetSprite(id);
+  return s == r->blank_char ? nullptr : s;
+}
+
+// Makes the face object of an id under `faces`: coloured from the episode's picture of
+// it; with no picture, the default face for a face the book's characters wear (so that
+// nobody stands on stage without one); nothing for an id that is no face of the book.
+SkeletalFacePlayer* MakeFace(Node& faces, Vec2 size, Random* random, int id, const Sprite& art) {
+  if (id <= 0) return nullptr;  // a record without a face
+  FaceLook look;
+  if (art) {
+    if (!LookFromArt(*art, look)) {
+      LogWarning(
+          fmt::format("Face {}: its picture does not show the face's colours; the default "
+                      "face stands in",
+                      id));
+      look = FaceLook{};
+    }
+  } else {
+    const EpisodeReader* r = EpisodeReader::Instance;
+    if (!r || !BookWearsFace(*r, id)) return nullptr;
+    LogWarning(
+        fmt::format("Face {}: the episode has no picture of it; the default face stands in", id));
+  }
+  Node& face = Fill(faces, "Face" + std::to_string(id));
+  auto& rig = face.AddBehaviour<SkeletonAnimation>();
+  BuildFace(face, size, rig, look);
+  auto& player = face.AddBehaviour<SkeletalFacePlayer>(random);
+  player.skeletonAnimation = &rig;
+  return &player;
+}
 
 struct StageSizes {
   float containerWidth, figureW, figureH, faceW, faceH, faceY, bottom;
@@ -109,17 +205,13 @@ void BuildCharacterScreen(const ScreenContext& ctx) {
   Node& faces = Place(figure, "Faces", {0.5f, 0}, {0, s.faceY}, {s.faceW, s.faceH});
   faces.EditRect().pivot = {0.5f, 0};
   for (int i = 5; i < 10; ++i) figure.Find(names[i])->SetAsLastSibling();
+  // The faces are the book's: each is made the first time its id comes on stage.
   auto& manager = faces.AddBehaviour<FacesAnimationManager>();
-  for (const FaceEntry& f : kFaces) {
-    Node& face = Fill(faces, "Face" + std::to_string(f.id));
-    auto& rig = face.AddBehaviour<SkeletonAnimation>();
-    BuildFace(face, {s.faceW, s.faceH}, rig, f.look);
-    auto& player = face.AddBehaviour<SkeletalFacePlayer>(ctx.services.random);
-    player.skeletonAnimation = &rig;
-    manager.faces.push_back(&player);
-    manager.faceid.push_back(f.id);
-    face.SetActive(false);
-  }
+  manager.faceArt = EpisodeArt;
+  manager.makeFace = [&faces, size = Vec2{s.faceW, s.faceH}, random = ctx.services.random](
+                         int id, const Sprite& art) {
+    return MakeFace(faces, size, random, id, art);
+  };
 
   // The figure animation: 0 is the figure in place; 1 has it stepped back and dimmed.
   auto& anim = figure.AddBehaviour<CustomAnimation>();

@@ -27,6 +27,13 @@ void BuildVisualChoiceScreen(const ScreenContext& ctx) {
   const float cardW = tablet ? 420 : 310;
   const float cardH = cardW * 1.45f;
   const float gap = tablet ? 48 : 24;
+  // The pictures are square: the card's height below the square is the caption's.
+  const float inset = 16;
+  const float pictureBottom = cardH - inset - (cardW - 2 * inset);
+  const Vec2 captionBox{cardW - 28, pictureBottom - inset - 10};
+  vc.captionBox = captionBox;
+  vc.captionSize = kSmallSize;
+  vc.captionMinSize = tablet ? 26 : 24;
   for (int i = 0; i < 3; ++i) {
     const float x = (i - 1) * (cardW + gap);
     Node& card = Place(root, "Slot" + std::to_string(i + 1), {0.5f, 0.45f}, {x, 0}, {cardW, cardH});
@@ -37,11 +44,11 @@ void BuildVisualChoiceScreen(const ScreenContext& ctx) {
     Node& body = Fill(card, "Card");
     Panel(body, kPaper, 28);
     Node& picture = Fill(card, "Picture");
-    picture.Stretch(16, 16, 16, 120);
+    picture.Stretch(inset, inset, inset, pictureBottom);
     Panel(picture, Color{225, 216, 200, 255}, 20);
     picture.image()->preserveAspect = true;
     picture.image()->color = kWhite;
-    Node& caption = Place(card, "Caption", {0.5f, 1}, {0, -16}, {cardW - 24, 96});
+    Node& caption = Place(card, "Caption", {0.5f, 1}, {0, -10}, captionBox);
     Label(caption, "", kSmallSize, kInk, TextAlign::Center);
     caption.text()->bold = true;
     card.AddButton().AddListener([&vc, i] { vc.SelectChoice(i); });
