@@ -8,7 +8,8 @@
 // clients. The sides take turns in short phases (server, direct, store, server, direct, ...)
 // so a change in the machine's load hits them alike; each figure is the median of the phases.
 //
-// INKVALE_BENCH_PHASE_SECONDS and INKVALE_BENCH_ROUNDS shorten or lengthen a run.
+// INKVALE_BENCH_PHASE_SECONDS and INKVALE_BENCH_ROUNDS shorten or lengthen a run;
+// INKVALE_BENCH_SIDES=server (or pg, store, server_sqlite, ...) runs only those sides.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <libpq-fe.h>
@@ -182,30 +183,16 @@ class DirectWriter final : public Writer {
   }
   ~DirectWriter() override { PQfinish(c_); }
   bool Write() override {
-    PQclear(PQexec(c_, "BEGIN"));
-    const char* p1[] = {key_.c_str()};
-    PGresult* r = PQexecPrepared(c_, "lock", 1, p1, nullptr, nullptr, 0);
-    const bool row = PQntuples(r) > 0;
-    const std::string version = row ? PQgetvalue(r, 0, 1) : "0";
-    const bool had = row && !PQgetisnull(r, 0, 0);
-    const std::string current = had ? PQgetvalue(r, 0, 0) : "";
+    const std::string now = std::to_string(std::time(nullptr)),
+                      keep = std::to_string(ink::server::Store::kKeptVersions);
+    const char* p[] = {key_.c_str(), version_.empty() ? nullptr : version_.c_str(), body_.c_str(),
+                       now.c_str(), keep.c_str()};
+    PGresult* r = PQexecPrepared(c_, "write", 5, p, nullptr, nullptr, 0);
+    const bool ok =
+        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    if (ok) version_ = PQgetvalue(r, 0, 1);
     PQclear(r);
-    const std::string shown = had ? version : "0";
-    if (!version_.empty() && version_ != shown) {
-      PQclear(PQexec(c_, "ROLLBACK"));
-      return false;
-    }
-    const std::string now = std::to_string(std::time(nullptr)), keep = "5";
-    const char* p2[] = {key_.c_str(), version.c_str(), had ? current.c_str() : nullptr,
-                        now.c_str(),  keep.c_str(),    body_.c_str()};
-    r = PQexecPrepared(c_, "put", 6, p2, nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    r = PQexec(c_, "COMMIT");
-    const bool committed = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    if (committed) version_ = std::to_string(std::stoll(version) + 1);
-    return committed;
+    return ok;
   }
 
  private:
@@ -297,8 +284,13 @@ std::string PgSetting(const char* name) {
 using MakeWriter = std::function<std::unique_ptr<Writer>(int)>;
 
 // Each side gets `clients` writers, made once; then the sides take turns, round after round.
-void Compare(benchmark::State& state, const std::vector<std::pair<std::string, MakeWriter>>& sides,
+void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWriter>> sides,
              int clients) {
+  // INKVALE_BENCH_SIDES=server keeps only the named sides (to profile one of them).
+  if (const char* only = std::getenv("INKVALE_BENCH_SIDES"); only && *only)
+    std::erase_if(sides, [&](const auto& s) {
+      return ("," + std::string(only) + ",").find("," + s.first + ",") == std::string::npos;
+    });
   const double seconds = EnvNumber("INKVALE_BENCH_PHASE_SECONDS", 1.5);
   const int rounds = static_cast<int>(EnvNumber("INKVALE_BENCH_ROUNDS", 5));
   std::vector<std::vector<std::unique_ptr<Writer>>> writers(sides.size());

@@ -15,6 +15,39 @@ inline const char* const kMigrations[] = {
     "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires_at "
     "BIGINT NOT NULL, refresh BOOLEAN NOT NULL);"
     "CREATE INDEX sessions_expiry ON sessions (expires_at);",
+    // One write in one statement (one round trip, its own transaction): locks the record (made
+    // when there is none), checks the version the writer last saw (NULL: no check; 0: the
+    // record holds nothing), keeps the replaced value and forgets kept ones past the last
+    // `p_keep` (each write adds one to the version), stores the new value (NULL removes it).
+    // Answers whether it wrote and the version after (0 when it holds nothing), or the current
+    // version on a conflict.
+    "CREATE FUNCTION inkvale_write(p_key TEXT, p_if_match BIGINT, p_json TEXT, p_now BIGINT, "
+    "p_keep BIGINT) RETURNS TABLE (written BOOLEAN, now_version BIGINT) LANGUAGE plpgsql AS $f$ "
+    "DECLARE cur_json TEXT; cur_version BIGINT; shown BIGINT; "
+    "BEGIN "
+    "  SELECT r.json, r.version INTO cur_json, cur_version FROM records r WHERE r.key = p_key "
+    "    FOR UPDATE; "
+    "  IF NOT FOUND THEN "
+    "    IF p_if_match IS NOT NULL AND p_if_match <> 0 THEN "
+    "      RETURN QUERY SELECT false, 0::BIGINT; RETURN; "
+    "    END IF; "
+    "    INSERT INTO records (key, json, version) VALUES (p_key, NULL, 0) ON CONFLICT DO NOTHING; "
+    "    SELECT r.json, r.version INTO cur_json, cur_version FROM records r WHERE r.key = p_key "
+    "      FOR UPDATE; "
+    "  END IF; "
+    "  shown := CASE WHEN cur_json IS NULL THEN 0 ELSE cur_version END; "
+    "  IF p_if_match IS NOT NULL AND p_if_match <> shown THEN "
+    "    RETURN QUERY SELECT false, shown; RETURN; "
+    "  END IF; "
+    "  IF cur_json IS NOT NULL THEN "
+    "    INSERT INTO record_history (key, version, json, replaced_at) "
+    "      VALUES (p_key, cur_version, cur_json, p_now) "
+    "      ON CONFLICT (key, version) DO UPDATE SET json = excluded.json; "
+    "    DELETE FROM record_history h WHERE h.key = p_key AND h.version <= cur_version - p_keep; "
+    "  END IF; "
+    "  UPDATE records r SET json = p_json, version = cur_version + 1 WHERE r.key = p_key; "
+    "  RETURN QUERY SELECT true, CASE WHEN p_json IS NULL THEN 0 ELSE cur_version + 1 END; "
+    "END $f$;",
 };
 
 struct Statement {
@@ -23,18 +56,12 @@ struct Statement {
 };
 inline const Statement kStatements[] = {
     {"get", "SELECT json, version FROM records WHERE key = $1"},
+    // key, If-Match (NULL: none), new value (NULL: remove), now, versions kept.
+    {"write", "SELECT written, now_version FROM inkvale_write($1, $2, $3, $4, $5)"},
     // Makes the row when there is none and locks it either way, in one round trip.
     {"lock",
      "INSERT INTO records AS r (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT (key) DO "
      "UPDATE SET version = r.version RETURNING json, version"},
-    // Keeps the replaced value (when there was one), forgets kept ones past the last few (each
-    // write adds one to the version), and stores the new value.
-    {"put",
-     "WITH kept AS (INSERT INTO record_history (key, version, json, replaced_at) SELECT $1, "
-     "$2::bigint, $3, $4::bigint WHERE $3::text IS NOT NULL ON CONFLICT (key, version) DO UPDATE "
-     "SET json = excluded.json), trimmed AS (DELETE FROM record_history WHERE key = $1 AND "
-     "version <= $2::bigint - $5::bigint) UPDATE records SET json = $6, version = $2::bigint + 1 "
-     "WHERE key = $1"},
     {"history", "SELECT json, version FROM record_history WHERE key = $1 ORDER BY version DESC"},
     {"user", "INSERT INTO users (id, device_id, created_at) VALUES ($1, $2, $3)"},
     {"identity", "SELECT user_id FROM identities WHERE provider = $1 AND subject = $2"},

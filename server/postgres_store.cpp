@@ -1,6 +1,7 @@
 // The PostgreSQL store: a pool of connections, each with the statements prepared once, the
 // schema made and migrated under an advisory lock (several servers may start together), every
-// write one transaction. A connection that broke is reset and the operation tried once more.
+// write one statement (one round trip, one transaction). A connection that broke is reset and the
+// operation tried once more.
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -131,28 +132,39 @@ class PostgresStore final : public Store {
     });
   }
 
+  UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
+                   const std::optional<std::string>& value) override {
+    return With([&](Conn& c) { return Write(c, key, ifMatch, value); });
+  }
+
+  // First without a lock: reads, makes the new value and writes it only if the record is still
+  // the version read (two round trips). A writer that lost that race without an If-Match of its
+  // own goes again holding the record's row lock, so it cannot lose twice.
   UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
                       const Change& change) override {
+    {
+      const std::optional<StoredRecord> current = GetRecord(key);
+      const int64_t shown = current ? current->version : 0;
+      if (ifMatch && *ifMatch != shown) return {UpdateStatus::Conflict, shown};
+      const UpdateResult r =
+          Put(key, shown, change(current ? std::optional(current->json) : std::nullopt));
+      if (r.status == UpdateStatus::Ok || ifMatch) return r;
+    }
     return With([&](Conn& c) -> UpdateResult {
       c.Exec("BEGIN");
       try {
         Result r = c.Run("lock", {&key});
         std::optional<std::string> current;
-        int64_t version = r.Rows() ? r.Int(0, 1) : 0;
         if (r.Rows() && !r.Null(0, 0)) current = r.Text(0, 0);
-        const int64_t shown = current ? version : 0;
+        const int64_t shown = current && r.Rows() ? r.Int(0, 1) : 0;
         if (ifMatch && *ifMatch != shown) {
           c.Exec("ROLLBACK");
           return {UpdateStatus::Conflict, shown};
         }
-        const std::optional<std::string> next = change(current);
-        const int64_t nextVersion = version + 1;
-        const std::string v = std::to_string(version), now = std::to_string(NowSeconds()),
-                          keep = std::to_string(kKeptVersions);
-        c.Run("put",
-              {&key, &v, current ? &*current : nullptr, &now, &keep, next ? &*next : nullptr});
+        const UpdateResult w = Write(c, key, shown, change(current));
+        if (w.status != UpdateStatus::Ok) throw StoreError("postgresql: a locked record changed");
         c.Exec("COMMIT");
-        return {UpdateStatus::Ok, next ? nextVersion : 0};
+        return w;
       } catch (const Broken&) {
         throw;
       } catch (...) {
@@ -265,6 +277,16 @@ class PostgresStore final : public Store {
       }
       throw;
     }
+  }
+
+  static UpdateResult Write(Conn& c, const std::string& key, std::optional<int64_t> ifMatch,
+                            const std::optional<std::string>& value) {
+    const std::string match = ifMatch ? std::to_string(*ifMatch) : std::string(),
+                      now = std::to_string(NowSeconds()), keep = std::to_string(kKeptVersions);
+    Result r =
+        c.Run("write", {&key, ifMatch ? &match : nullptr, value ? &*value : nullptr, &now, &keep});
+    if (r.Rows() != 1) throw StoreError("postgresql: a write answered no row");
+    return {r.Text(0, 0) == "t" ? UpdateStatus::Ok : UpdateStatus::Conflict, r.Int(0, 1)};
   }
 
   template <typename F>

@@ -348,18 +348,24 @@ struct Server::Impl {
       ifMatch = ParseEtag(req.get_header_value("If-Match"));
       if (!ifMatch) return Error(res, 400, "bad If-Match");
     }
+    // A whole record written needs nothing of the stored one: the store writes it unread.
     const UpdateResult r =
-        store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
-          std::optional<Json> doc;
-          if (current) {
-            Json parsed = Json::parse(*current, nullptr, false);
-            if (!parsed.is_discarded()) doc = std::move(parsed);
-          }
-          auto next = WriteSubtree(std::move(doc), rest, *value);
-          return next ? std::optional<std::string>(
-                            next->dump(-1, ' ', false, Json::error_handler_t::replace))
-                      : std::nullopt;
-        });
+        rest.empty()
+            ? store->Put(key, ifMatch,
+                         value->is_null() ? std::nullopt
+                                          : std::optional<std::string>(value->dump(
+                                                -1, ' ', false, Json::error_handler_t::replace)))
+            : store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
+                std::optional<Json> doc;
+                if (current) {
+                  Json parsed = Json::parse(*current, nullptr, false);
+                  if (!parsed.is_discarded()) doc = std::move(parsed);
+                }
+                auto next = WriteSubtree(std::move(doc), rest, *value);
+                return next ? std::optional<std::string>(
+                                  next->dump(-1, ' ', false, Json::error_handler_t::replace))
+                            : std::nullopt;
+              });
     res.set_header("ETag", Etag(r.version));
     if (r.status == UpdateStatus::Conflict)
       return Error(res, 412, "the record changed since it was read");

@@ -1,9 +1,10 @@
 // The SQLite store: one file in WAL mode, one connection behind a lock (SQLite writes one at a
-// time anyway), every statement prepared with bound values.
+// time anyway), every statement prepared once with bound values.
 #include <sqlite3.h>
 
 #include <chrono>
 #include <mutex>
+#include <unordered_map>
 
 #include "crypto.h"
 #include "store.h"
@@ -26,13 +27,17 @@ int64_t NowSeconds() {
       .count();
 }
 
+// A statement of the store's cache, in use: reset (and its values unbound) when it goes, so no
+// statement holds a read open after its call.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+  Stmt(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+  ~Stmt() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
   }
-  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   Stmt& Bind(int i, const std::string& v) {
     sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
@@ -61,7 +66,7 @@ class Stmt {
 
  private:
   sqlite3* db_;
-  sqlite3_stmt* s_ = nullptr;
+  sqlite3_stmt* s_;
 };
 
 class SqliteStore final : public Store {
@@ -90,11 +95,14 @@ class SqliteStore final : public Store {
         "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
         "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);");
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
 
   std::optional<StoredRecord> GetRecord(const std::string& key) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
+    Stmt q(db_, Prepared("SELECT json, version FROM records WHERE key = ?1"));
     q.Bind(1, key);
     if (!q.Row() || q.IsNull(0)) return std::nullopt;
     return StoredRecord{q.Text(0), q.Int(1)};
@@ -102,56 +110,19 @@ class SqliteStore final : public Store {
 
   UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
                       const Change& change) override {
-    std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE;");
-    try {
-      std::optional<std::string> current;
-      int64_t version = 0;
-      {
-        Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
-        q.Bind(1, key);
-        if (q.Row()) {
-          version = q.Int(1);
-          if (!q.IsNull(0)) current = q.Text(0);
-        }
-      }
-      const int64_t shown = current ? version : 0;
-      if (ifMatch && *ifMatch != shown) {
-        Exec("ROLLBACK;");
-        return {UpdateStatus::Conflict, shown};
-      }
-      const std::optional<std::string> next = change(current);
-      // Versions only grow, even across a removal, so a stale If-Match can never match again.
-      const int64_t nextVersion = version + 1;
-      if (current) {
-        Stmt h(db_,
-               "INSERT OR REPLACE INTO record_history (key, version, json, replaced_at) VALUES "
-               "(?1, ?2, ?3, ?4)");
-        h.Bind(1, key).Bind(2, version).Bind(3, *current).Bind(4, NowSeconds()).Run();
-        // Each write adds one to the version: the last few replaced ones are the newest.
-        Stmt trim(db_, "DELETE FROM record_history WHERE key = ?1 AND version <= ?2");
-        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
-      }
-      Stmt up(db_,
-              "INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO "
-              "UPDATE SET json = excluded.json, version = excluded.version");
-      up.Bind(1, key);
-      if (next)
-        up.Bind(2, *next);
-      else
-        up.BindNull(2);
-      up.Bind(3, nextVersion).Run();
-      Exec("COMMIT;");
-      return {UpdateStatus::Ok, next ? nextVersion : 0};
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-      throw;
-    }
+    return Write(key, ifMatch, &change, nullptr);
+  }
+
+  UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
+                   const std::optional<std::string>& value) override {
+    return Write(key, ifMatch, nullptr, &value);
   }
 
   std::vector<StoredRecord> History(const std::string& key) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT json, version FROM record_history WHERE key = ?1 ORDER BY version DESC");
+    Stmt q(
+        db_,
+        Prepared("SELECT json, version FROM record_history WHERE key = ?1 ORDER BY version DESC"));
     q.Bind(1, key);
     std::vector<StoredRecord> out;
     while (q.Row()) out.push_back({q.Text(0), q.Int(1)});
@@ -161,7 +132,7 @@ class SqliteStore final : public Store {
   std::string CreateUser(const std::string& deviceId) override {
     std::lock_guard lock(mutex_);
     const std::string id = NewUserId();
-    Stmt q(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, ?2, ?3)");
+    Stmt q(db_, Prepared("INSERT INTO users (id, device_id, created_at) VALUES (?1, ?2, ?3)"));
     q.Bind(1, id).Bind(2, deviceId).Bind(3, NowSeconds()).Run();
     return id;
   }
@@ -171,7 +142,8 @@ class SqliteStore final : public Store {
     Exec("BEGIN IMMEDIATE;");
     try {
       {
-        Stmt q(db_, "SELECT user_id FROM identities WHERE provider = ?1 AND subject = ?2");
+        Stmt q(db_,
+               Prepared("SELECT user_id FROM identities WHERE provider = ?1 AND subject = ?2"));
         q.Bind(1, provider).Bind(2, subject);
         if (q.Row()) {
           std::string id = q.Text(0);
@@ -180,9 +152,10 @@ class SqliteStore final : public Store {
         }
       }
       const std::string id = NewUserId();
-      Stmt u(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, NULL, ?2)");
+      Stmt u(db_, Prepared("INSERT INTO users (id, device_id, created_at) VALUES (?1, NULL, ?2)"));
       u.Bind(1, id).Bind(2, NowSeconds()).Run();
-      Stmt i(db_, "INSERT INTO identities (provider, subject, user_id) VALUES (?1, ?2, ?3)");
+      Stmt i(db_,
+             Prepared("INSERT INTO identities (provider, subject, user_id) VALUES (?1, ?2, ?3)"));
       i.Bind(1, provider).Bind(2, subject).Bind(3, id).Run();
       Exec("COMMIT;");
       return id;
@@ -194,18 +167,21 @@ class SqliteStore final : public Store {
 
   void PutSession(const std::string& tokenHash, const Session& s) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_,
-           "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
-           "?4)");
+    Stmt q(
+        db_,
+        Prepared(
+            "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
+            "?4)"));
     q.Bind(1, tokenHash).Bind(2, s.userId).Bind(3, s.expiresAt).Bind(4, int64_t{s.refresh}).Run();
     // Expired sessions go as new ones come, so the table does not grow without end.
-    Stmt gc(db_, "DELETE FROM sessions WHERE expires_at < ?1");
+    Stmt gc(db_, Prepared("DELETE FROM sessions WHERE expires_at < ?1"));
     gc.Bind(1, NowSeconds() - 86400).Run();
   }
 
   std::optional<Session> FindSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1");
+    Stmt q(db_,
+           Prepared("SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1"));
     q.Bind(1, tokenHash);
     if (!q.Row()) return std::nullopt;
     return Session{q.Text(0), q.Int(1), q.Int(2) != 0};
@@ -213,7 +189,7 @@ class SqliteStore final : public Store {
 
   void DeleteSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "DELETE FROM sessions WHERE token_hash = ?1");
+    Stmt q(db_, Prepared("DELETE FROM sessions WHERE token_hash = ?1"));
     q.Bind(1, tokenHash).Run();
   }
 
@@ -229,9 +205,78 @@ class SqliteStore final : public Store {
     }
   }
 
+  // One write in one transaction: the new value is what `change` makes of the current one, or
+  // `value` (then the current one is never read out).
+  UpdateResult Write(const std::string& key, std::optional<int64_t> ifMatch, const Change* change,
+                     const std::optional<std::string>* value) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, Prepared("BEGIN IMMEDIATE")).Run();
+    try {
+      std::optional<std::string> current;
+      bool had = false;
+      int64_t version = 0;
+      {
+        Stmt q(db_,
+               Prepared(change ? "SELECT json IS NOT NULL, version, json FROM records WHERE "
+                                 "key = ?1"
+                               : "SELECT json IS NOT NULL, version FROM records WHERE key = ?1"));
+        q.Bind(1, key);
+        if (q.Row()) {
+          had = q.Int(0) != 0;
+          version = q.Int(1);
+          if (had && change) current = q.Text(2);
+        }
+      }
+      const int64_t shown = had ? version : 0;
+      if (ifMatch && *ifMatch != shown) {
+        Stmt(db_, Prepared("ROLLBACK")).Run();
+        return {UpdateStatus::Conflict, shown};
+      }
+      const std::optional<std::string> made = change ? (*change)(current) : std::nullopt;
+      const std::optional<std::string>& next = change ? made : *value;
+      // Versions only grow, even across a removal, so a stale If-Match can never match again.
+      const int64_t nextVersion = version + 1;
+      if (had) {
+        Stmt h(db_, Prepared("INSERT OR REPLACE INTO record_history (key, version, json, "
+                             "replaced_at) SELECT key, version, json, ?2 FROM records WHERE key "
+                             "= ?1"));
+        h.Bind(1, key).Bind(2, NowSeconds()).Run();
+        // Each write adds one to the version: the last few replaced ones are the newest.
+        Stmt trim(db_, Prepared("DELETE FROM record_history WHERE key = ?1 AND version <= ?2"));
+        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
+      }
+      Stmt up(db_, Prepared("INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON "
+                            "CONFLICT(key) DO UPDATE SET json = excluded.json, version = "
+                            "excluded.version"));
+      up.Bind(1, key);
+      if (next)
+        up.Bind(2, *next);
+      else
+        up.BindNull(2);
+      up.Bind(3, nextVersion).Run();
+      Stmt(db_, Prepared("COMMIT")).Run();
+      return {UpdateStatus::Ok, next ? nextVersion : 0};
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  // Statements are prepared once and kept (the lock is held while one is in use).
+  sqlite3_stmt* Prepared(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    cache_.emplace(sql, stmt);
+    return stmt;
+  }
+
   std::string file_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -114,6 +115,77 @@ TEST_P(Records, StaleIfMatchIsRefusedAndReplacedVersionsAreKept) {
   ASSERT_EQ(history.size(), static_cast<size_t>(Store::kKeptVersions));
   EXPECT_EQ(history.front().json, R"({"n":10})");
   EXPECT_GT(history.front().version, history.back().version);
+}
+
+// A whole record is written without being read first: the version check and the kept versions
+// must hold the same.
+TEST_P(Records, WholeRecordWritesCheckTheVersionAndKeepTheReplacedOne) {
+  struct Step {
+    const char* name;
+    const char* ifMatch;  // "first", "last": the ETag of the first or the last accepted write
+    const char* write;
+    int status;
+    const char* expectRecord;  // nullptr: nothing stored
+  };
+  const Step steps[] = {
+      {"0 matches a record never written", "\"0\"", R"({"n":1})", 200, R"({"n":1})"},
+      {"0 does not match a stored record", "\"0\"", R"({"n":9})", 412, R"({"n":1})"},
+      {"the last version matches", "last", R"({"n":2})", 200, R"({"n":2})"},
+      {"an older version does not", "first", R"({"n":9})", 412, R"({"n":2})"},
+      {"removing checks the version too", "first", "null", 412, R"({"n":2})"},
+      {"removing with the last version", "last", "null", 200, nullptr},
+      {"a removed record matches 0 again", "\"0\"", R"({"n":3})", 200, R"({"n":3})"},
+      {"a version from before the removal does not", "first", R"({"n":9})", 412, R"({"n":3})"},
+  };
+  std::string first, last;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::string m = std::string(s.ifMatch) == "first"  ? first
+                          : std::string(s.ifMatch) == "last" ? last
+                                                             : s.ifMatch;
+    auto w = Put("", s.write, {{"If-Match", m}});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, s.status);
+    auto r = Get("");
+    ASSERT_TRUE(r);
+    // A refused write tells the current version.
+    EXPECT_EQ(w->get_header_value("ETag"), r->get_header_value("ETag"));
+    if (w->status == 200) {
+      last = w->get_header_value("ETag");
+      if (first.empty()) first = last;
+    }
+    EXPECT_EQ(r->status, s.expectRecord ? 200 : 404);
+    if (s.expectRecord) {
+      EXPECT_EQ(r->body, s.expectRecord);
+    }
+  }
+  auto history =
+      run_->server->store().History("inkvale_users/" + guest_["user_id"].get<std::string>());
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].json, R"({"n":2})");
+  EXPECT_EQ(history[1].json, R"({"n":1})");
+}
+
+// Writes to parts of one record from many clients at once, none with an If-Match: none is lost.
+TEST_P(Records, ConcurrentSubtreeWritesAreAllKept) {
+  constexpr int kWriters = 5, kWrites = 8;  // within the player's burst
+  std::vector<std::thread> writers;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", run_->server->port());
+      for (int k = 0; k < kWrites; ++k) {
+        auto r = c.Put((base_ + "/w" + std::to_string(i) + "/k" + std::to_string(k)).c_str(),
+                       run_->As(guest_["token"]), std::to_string(k), "application/json");
+        if (!r || r->status != 200) ++refused;
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(refused, 0);
+  const json record = json::parse(Get("")->body);
+  for (int i = 0; i < kWriters; ++i)
+    for (int k = 0; k < kWrites; ++k)
+      EXPECT_EQ(record["w" + std::to_string(i)]["k" + std::to_string(k)], k) << i << " " << k;
 }
 
 TEST_P(Records, AccessIsOnlyToTheSignedInPlayersOwnRecord) {
