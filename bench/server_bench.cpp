@@ -13,6 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,19 +132,18 @@ struct Writer {
   virtual bool Write() = 0;
 };
 
-// A game client: keep-alive, no Nagle delay, the If-Match of the version it last wrote.
+// A game client: one keep-alive connection without Nagle's delay, each request sent in one
+// piece (as the game's HTTP client sends a small body), with the If-Match of the version it last
+// wrote. Plain sockets, so the client's own cost stays near libpq's on the other side.
 class HttpWriter final : public Writer {
  public:
-  explicit HttpWriter(int port) : client_("127.0.0.1", port) {
-    client_.set_keep_alive(true);
-    client_.set_tcp_nodelay(true);
-    client_.set_read_timeout(60);
-    client_.set_connection_timeout(30);
+  explicit HttpWriter(int port) : port_(port) {
+    httplib::Client c("127.0.0.1", port);
     for (int attempt = 0; attempt < 50 && token_.empty(); ++attempt) {
-      auto r = client_.Post("/v1/auth/anonymous", R"({"device_id":"bench"})", "application/json");
+      auto r = c.Post("/v1/auth/anonymous", R"({"device_id":"bench"})", "application/json");
       if (r && r->status == 200) {
         const json s = json::parse(r->body);
-        token_ = "Bearer " + s["token"].get<std::string>();
+        token_ = s["token"].get<std::string>();
         path_ = "/v1/db/inkvale_users/" + s["user_id"].get<std::string>();
         body_ = PlayerRecord(s["user_id"]);
       } else {
@@ -151,17 +155,90 @@ class HttpWriter final : public Writer {
       std::exit(1);
     }
   }
+  ~HttpWriter() override {
+    if (fd_ >= 0) close(fd_);
+  }
   bool Write() override {
-    httplib::Headers h{{"Authorization", token_}};
-    if (!etag_.empty()) h.emplace("If-Match", etag_);
-    auto r = client_.Put(path_, h, body_, "application/json");
-    if (!r || r->status != 200) return false;
-    etag_ = r->get_header_value("ETag");
+    std::string req =
+        "PUT " + path_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+        "\r\n";
+    if (!etag_.empty()) req += "If-Match: " + etag_ + "\r\n";
+    req += "\r\n" + body_;
+    // A connection the server closed is opened again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (fd_ < 0 && !Connect()) return false;
+      int status = 0;
+      if (SendAll(req) && ReadAnswer(status)) return status == 200;
+      close(fd_);
+      fd_ = -1;
+    }
+    return false;
+  }
+  int reconnects = 0;
+
+ private:
+  bool Connect() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    ++reconnects;
+    return true;
+  }
+  bool SendAll(const std::string& s) {
+    for (size_t off = 0; off < s.size();) {
+      const ssize_t n = send(fd_, s.data() + off, s.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      off += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // The status, the ETag and the body (by Content-Length); closes when the server says so.
+  bool ReadAnswer(int& status) {
+    std::string in;
+    size_t end = std::string::npos;
+    char buf[4096];
+    while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      in.append(buf, static_cast<size_t>(n));
+    }
+    std::string head = in.substr(0, end + 2);
+    for (auto& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (head.size() < 12) return false;
+    status = std::atoi(head.c_str() + 9);
+    auto header = [&](const std::string& name) -> std::string {
+      const size_t at = head.find("\r\n" + name + ":");
+      if (at == std::string::npos) return {};
+      size_t v = at + name.size() + 3;
+      while (v < head.size() && head[v] == ' ') ++v;
+      return in.substr(v, head.find("\r\n", v) - v);
+    };
+    const size_t length = static_cast<size_t>(std::atol(header("content-length").c_str()));
+    while (in.size() < end + 4 + length) {
+      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      in.append(buf, static_cast<size_t>(n));
+    }
+    if (status == 200) etag_ = header("etag");
+    if (header("connection") == "close") {
+      close(fd_);
+      fd_ = -1;
+    }
     return true;
   }
 
- private:
-  httplib::Client client_;
+  int port_;
+  int fd_ = -1;
   std::string token_, path_, body_, etag_;
 };
 
@@ -219,8 +296,16 @@ class StoreWriter final : public Writer {
   std::optional<int64_t> version_;
 };
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Phase {
   double perSecond = 0;
+  double cpuPerWrite = 0;   // seconds of this process (clients, and the server when in it)
   double p50 = 0, p99 = 0;  // seconds
   int failed = 0;
 };
@@ -247,9 +332,11 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
     });
   start.arrive_and_wait();
   const auto t0 = Clock::now();
+  const double cpu0 = ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   for (auto& t : threads) t.join();
+  const double cpu = ProcessCpuSeconds() - cpu0;
   // Writes still in flight when the phase ended count: every thread stops after its last one.
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   std::vector<double> all;
@@ -262,6 +349,7 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
     p.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
   }
   p.failed = failed.load();
+  p.cpuPerWrite = all.empty() ? 0 : cpu / static_cast<double>(all.size());
   return p;
 }
 
@@ -302,7 +390,8 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
     for (auto& t : makers) t.join();
   }
   for (auto _ : state) {
-    std::vector<std::vector<double>> rate(sides.size()), p50(sides.size()), p99(sides.size());
+    std::vector<std::vector<double>> rate(sides.size()), p50(sides.size()), p99(sides.size()),
+        cpu(sides.size());
     int failed = 0;
     // A short warm-up phase each, not counted: first writes make the rows and the history.
     for (auto& w : writers) RunPhase(w, 0.3);
@@ -312,12 +401,14 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
         rate[s].push_back(p.perSecond);
         p50[s].push_back(p.p50 * 1000);
         p99[s].push_back(p.p99 * 1000);
+        cpu[s].push_back(p.cpuPerWrite * 1e6);
         failed += p.failed;
       }
     for (size_t s = 0; s < sides.size(); ++s) {
       state.counters[sides[s].first + "_per_s"] = Median(rate[s]);
       state.counters[sides[s].first + "_p50_ms"] = Median(p50[s]);
       state.counters[sides[s].first + "_p99_ms"] = Median(p99[s]);
+      state.counters[sides[s].first + "_cpu_us"] = Median(cpu[s]);
     }
     if (sides.size() >= 2 && Median(rate[1]) > 0)
       state.counters["ratio"] = Median(rate[0]) / Median(rate[1]);

@@ -23,6 +23,10 @@ struct ServerConfig {
   int port = 8470;              // 0: any free port (see Server::port)
   std::string tlsCert, tlsKey;  // both given: HTTPS
   int threads = 32;
+  // Requests one connection may carry before the server closes it (the HTTP library's default is
+  // 5, which makes a busy client connect again every few writes). An idle connection is closed
+  // after 5 seconds either way, handing its worker to a waiting one.
+  int keepAliveRequests = 1000;
   bool logRequests = true;
 
   // Bounds checked before a body is parsed.

@@ -569,6 +569,29 @@ TEST(Tree, JsonDepthIgnoresBracketsInStrings) {
   EXPECT_EQ(JsonDepth("1", 10), 0);
 }
 
+// A whole record is stored as sent, so this check is all that stands before the store.
+TEST(Tree, CheckJsonTextTellsWellFormedNullAndBadKeys) {
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonCheck expect;
+  };
+  const Case cases[] = {
+      {"an object", R"({"a":[1,{"b":null}],"c":"x.y"})", JsonCheck::Ok},
+      {"a scalar", "12", JsonCheck::Ok},
+      {"null", " null ", JsonCheck::Null},
+      {"null inside", "[null]", JsonCheck::Ok},
+      {"a dot in a key", R"({"a.b":1})", JsonCheck::BadKey},
+      {"a deep bad key", R"({"a":[{"$x":1}]})", JsonCheck::BadKey},
+      {"an empty key", R"({"":1})", JsonCheck::BadKey},
+      {"cut short", R"({"a":)", JsonCheck::NotJson},
+      {"two values", "1 2", JsonCheck::NotJson},
+      {"nothing", "", JsonCheck::NotJson},
+      {"bad UTF-8", "\"\xff\"", JsonCheck::NotJson},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckJsonText(c.text), c.expect) << c.name;
+}
+
 }  // namespace
 }  // namespace ink::server::test
 
