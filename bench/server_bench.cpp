@@ -24,9 +24,11 @@
 #include <barrier>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -303,10 +305,35 @@ double ProcessCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of every PostgreSQL process on the machine (the cluster's backends, WAL writer,
+// ...): what the database spends, to add to the writers' own.
+double PostgresCpuSeconds() {
+  double ticks = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(e.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        line.compare(open + 1, close - open - 1, "postgres") != 0)
+      continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    // Fields 3 to 13 come first; utime and stime are 14 and 15.
+    for (int i = 3; i <= 13; ++i) rest >> field;
+    double utime = 0, stime = 0;
+    rest >> utime >> stime;
+    ticks += utime + stime;
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Phase {
   double perSecond = 0;
-  double cpuPerWrite = 0;   // seconds of this process (clients, and the server when in it)
-  double p50 = 0, p99 = 0;  // seconds
+  double cpuPerWrite = 0;    // seconds of this process (clients, and the server when in it)
+  double pgCpuPerWrite = 0;  // seconds of PostgreSQL's processes
+  double p50 = 0, p99 = 0;   // seconds
   int failed = 0;
 };
 
@@ -332,11 +359,11 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
     });
   start.arrive_and_wait();
   const auto t0 = Clock::now();
-  const double cpu0 = ProcessCpuSeconds();
+  const double cpu0 = ProcessCpuSeconds(), pgCpu0 = PostgresCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   for (auto& t : threads) t.join();
-  const double cpu = ProcessCpuSeconds() - cpu0;
+  const double cpu = ProcessCpuSeconds() - cpu0, pgCpu = PostgresCpuSeconds() - pgCpu0;
   // Writes still in flight when the phase ended count: every thread stops after its last one.
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   std::vector<double> all;
@@ -350,6 +377,7 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
   }
   p.failed = failed.load();
   p.cpuPerWrite = all.empty() ? 0 : cpu / static_cast<double>(all.size());
+  p.pgCpuPerWrite = all.empty() ? 0 : pgCpu / static_cast<double>(all.size());
   return p;
 }
 
@@ -391,7 +419,7 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
   }
   for (auto _ : state) {
     std::vector<std::vector<double>> rate(sides.size()), p50(sides.size()), p99(sides.size()),
-        cpu(sides.size());
+        cpu(sides.size()), pgCpu(sides.size());
     int failed = 0;
     // A short warm-up phase each, not counted: first writes make the rows and the history.
     for (auto& w : writers) RunPhase(w, 0.3);
@@ -402,6 +430,7 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
         p50[s].push_back(p.p50 * 1000);
         p99[s].push_back(p.p99 * 1000);
         cpu[s].push_back(p.cpuPerWrite * 1e6);
+        pgCpu[s].push_back(p.pgCpuPerWrite * 1e6);
         failed += p.failed;
       }
     for (size_t s = 0; s < sides.size(); ++s) {
@@ -409,6 +438,7 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
       state.counters[sides[s].first + "_p50_ms"] = Median(p50[s]);
       state.counters[sides[s].first + "_p99_ms"] = Median(p99[s]);
       state.counters[sides[s].first + "_cpu_us"] = Median(cpu[s]);
+      if (!Postgres().empty()) state.counters[sides[s].first + "_pgcpu_us"] = Median(pgCpu[s]);
     }
     if (sides.size() >= 2 && Median(rate[1]) > 0)
       state.counters["ratio"] = Median(rate[0]) / Median(rate[1]);

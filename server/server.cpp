@@ -228,11 +228,13 @@ struct Server::Impl {
     };
   }
 
-  // Access sessions never change once made (they only expire), so a server may remember the ones
-  // it has seen for a minute without another server needing to know.
+  // Access sessions never change once made (they expire, or an operator removes them), so a
+  // server may remember the ones it has seen for a few seconds (sessionCacheSeconds) and spare
+  // the store one round trip per request; a removed session is refused here within that bound.
   std::mutex sessionMutex;
   std::unordered_map<std::string, std::pair<Session, int64_t>> sessionCache;
   std::optional<Session> CachedSession(const std::string& hash) {
+    if (config.sessionCacheSeconds <= 0) return store->FindSession(hash);
     const int64_t now = Now();
     {
       std::lock_guard lock(sessionMutex);
@@ -243,7 +245,7 @@ struct Server::Impl {
     if (s && !s->refresh) {
       std::lock_guard lock(sessionMutex);
       if (sessionCache.size() > 100000) sessionCache.clear();
-      sessionCache[hash] = {*s, std::min(s->expiresAt, now + 60)};
+      sessionCache[hash] = {*s, std::min(s->expiresAt, now + config.sessionCacheSeconds)};
     }
     return s;
   }
@@ -706,6 +708,7 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     num("url_seconds", c.urlSeconds);
     num("session_seconds", c.sessionSeconds);
     num("refresh_seconds", c.refreshSeconds);
+    num("session_cache_seconds", c.sessionCacheSeconds);
     num("player_rate", c.playerRate);
     num("player_burst", c.playerBurst);
     num("address_rate", c.addressRate);

@@ -36,6 +36,11 @@ struct ServerConfig {
   size_t maxPathBytes = 512;
 
   int64_t sessionSeconds = 24 * 3600;
+  // How long a server may answer from its own memory that an access session is valid (never past
+  // its expiry) instead of asking the store on every request: a session removed from the store
+  // (revoked by an operator, or by another server) still works here for at most this long.
+  // 0: ask the store every time.
+  int64_t sessionCacheSeconds = 5;
   int64_t refreshSeconds = 365 * 24 * 3600;
 
   // Requests per second and burst, per signed-in player and per client address.

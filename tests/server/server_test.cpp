@@ -270,6 +270,20 @@ TEST(Sessions, ExpiredSessionsAreRefusedAndRefreshTokensWorkOnce) {
   EXPECT_EQ(run->client->Post("/v1/auth/anonymous", "{}", "application/json")->status, 400);
 }
 
+// A session removed from the store (by an operator, or through another server) stops working;
+// with the memory of sessions turned off, at once.
+TEST(Sessions, ARemovedSessionIsRefused) {
+  ServerConfig config;
+  config.sessionCacheSeconds = 0;
+  auto run = StartServer("sqlite", config);
+  json g = run->Guest();
+  const std::string path = "/v1/db/inkvale_users/" + g["user_id"].get<std::string>();
+  EXPECT_EQ(run->client->Put(path.c_str(), run->As(g["token"]), "1", "application/json")->status,
+            200);
+  run->server->store().DeleteSession(Sha256Hex(g["token"].get<std::string>()));
+  EXPECT_EQ(run->client->Get(path.c_str(), run->As(g["token"]))->status, 401);
+}
+
 TEST(Sessions, TokensAreStoredOnlyAsHashes) {
   auto run = StartServer("sqlite");
   json g = run->Guest();
