@@ -305,23 +305,40 @@ double ProcessCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of every PostgreSQL process on the machine (the cluster's backends, WAL writer,
-// ...): what the database spends, to add to the writers' own.
+// The postmaster of the cluster the run started (its data folder is "data" in the socket
+// folder): its children are the backends, the WAL writer and the rest of the cluster.
+int Postmaster() {
+  const std::string info = Postgres();
+  const size_t at = info.find("host=");
+  if (at == std::string::npos) return 0;
+  const std::string dir = info.substr(at + 5, info.find(' ', at) - at - 5);
+  std::ifstream in(dir + "/data/postmaster.pid");
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// CPU seconds of this run's PostgreSQL processes: what the database spends, to add to the
+// writers' own. (Other clusters on the machine are not counted.)
 double PostgresCpuSeconds() {
+  static const int postmaster = Postmaster();
+  if (postmaster == 0) return 0;
   double ticks = 0;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
     std::ifstream in(e.path() / "stat");
     std::string line;
     if (!std::getline(in, line)) continue;
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos ||
-        line.compare(open + 1, close - open - 1, "postgres") != 0)
-      continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
     std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != postmaster && std::atoi(e.path().filename().c_str()) != postmaster) continue;
     std::string field;
-    // Fields 3 to 13 come first; utime and stime are 14 and 15.
-    for (int i = 3; i <= 13; ++i) rest >> field;
+    // Fields 5 to 13 come next; utime and stime are 14 and 15.
+    for (int i = 5; i <= 13; ++i) rest >> field;
     double utime = 0, stime = 0;
     rest >> utime >> stime;
     ticks += utime + stime;
@@ -329,10 +346,22 @@ double PostgresCpuSeconds() {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// WAL flushes so far (pg_stat_wal): fewer per write means more commits shared one flush.
+double WalSyncs() {
+  if (Postgres().empty()) return 0;
+  static PGconn* c = PQconnectdb(Postgres().c_str());
+  PGresult* r = PQexec(c, "SELECT wal_sync FROM pg_stat_wal");
+  const double v =
+      PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? std::atof(PQgetvalue(r, 0, 0)) : 0;
+  PQclear(r);
+  return v;
+}
+
 struct Phase {
   double perSecond = 0;
-  double cpuPerWrite = 0;    // seconds of this process (clients, and the server when in it)
-  double pgCpuPerWrite = 0;  // seconds of PostgreSQL's processes
+  double cpuPerWrite = 0;  // seconds of this process (clients, and the server when in it)
+  double pgCpuPerWrite = 0;
+  double syncsPerWrite = 0;  // seconds of PostgreSQL's processes
   double p50 = 0, p99 = 0;   // seconds
   int failed = 0;
 };
@@ -359,11 +388,12 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
     });
   start.arrive_and_wait();
   const auto t0 = Clock::now();
-  const double cpu0 = ProcessCpuSeconds(), pgCpu0 = PostgresCpuSeconds();
+  const double cpu0 = ProcessCpuSeconds(), pgCpu0 = PostgresCpuSeconds(), syncs0 = WalSyncs();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   for (auto& t : threads) t.join();
-  const double cpu = ProcessCpuSeconds() - cpu0, pgCpu = PostgresCpuSeconds() - pgCpu0;
+  const double cpu = ProcessCpuSeconds() - cpu0, pgCpu = PostgresCpuSeconds() - pgCpu0,
+               syncs = WalSyncs() - syncs0;
   // Writes still in flight when the phase ended count: every thread stops after its last one.
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   std::vector<double> all;
@@ -378,6 +408,7 @@ Phase RunPhase(std::vector<std::unique_ptr<Writer>>& writers, double seconds) {
   p.failed = failed.load();
   p.cpuPerWrite = all.empty() ? 0 : cpu / static_cast<double>(all.size());
   p.pgCpuPerWrite = all.empty() ? 0 : pgCpu / static_cast<double>(all.size());
+  p.syncsPerWrite = all.empty() ? 0 : syncs / static_cast<double>(all.size());
   return p;
 }
 
@@ -419,10 +450,20 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
   }
   for (auto _ : state) {
     std::vector<std::vector<double>> rate(sides.size()), p50(sides.size()), p99(sides.size()),
-        cpu(sides.size()), pgCpu(sides.size());
+        cpu(sides.size()), pgCpu(sides.size()), syncs(sides.size());
     int failed = 0;
     // A short warm-up phase each, not counted: first writes make the rows and the history.
     for (auto& w : writers) RunPhase(w, 0.3);
+    // What the cluster spends with nobody writing (autovacuum after the warm-up, the WAL writer,
+    // idle connections): part of every phase's PostgreSQL CPU.
+    {
+      const double c0 = PostgresCpuSeconds();
+      const auto t0 = Clock::now();
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (!Postgres().empty())
+        state.counters["pg_idle_cores"] =
+            (PostgresCpuSeconds() - c0) / std::chrono::duration<double>(Clock::now() - t0).count();
+    }
     for (int r = 0; r < rounds; ++r)
       for (size_t s = 0; s < sides.size(); ++s) {
         const Phase p = RunPhase(writers[s], seconds);
@@ -431,6 +472,7 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
         p99[s].push_back(p.p99 * 1000);
         cpu[s].push_back(p.cpuPerWrite * 1e6);
         pgCpu[s].push_back(p.pgCpuPerWrite * 1e6);
+        syncs[s].push_back(p.syncsPerWrite);
         failed += p.failed;
       }
     for (size_t s = 0; s < sides.size(); ++s) {
@@ -438,7 +480,10 @@ void Compare(benchmark::State& state, std::vector<std::pair<std::string, MakeWri
       state.counters[sides[s].first + "_p50_ms"] = Median(p50[s]);
       state.counters[sides[s].first + "_p99_ms"] = Median(p99[s]);
       state.counters[sides[s].first + "_cpu_us"] = Median(cpu[s]);
-      if (!Postgres().empty()) state.counters[sides[s].first + "_pgcpu_us"] = Median(pgCpu[s]);
+      if (!Postgres().empty()) {
+        state.counters[sides[s].first + "_pgcpu_us"] = Median(pgCpu[s]);
+        state.counters[sides[s].first + "_walsyncs"] = Median(syncs[s]);
+      }
     }
     if (sides.size() >= 2 && Median(rate[1]) > 0)
       state.counters["ratio"] = Median(rate[0]) / Median(rate[1]);
