@@ -1,7 +1,7 @@
 // The PostgreSQL store: a pool of connections, each with the statements prepared once, the
 // schema made and migrated under an advisory lock (several servers may start together), every
-// write one statement (one round trip, one transaction). A connection that broke is reset and the
-// operation tried once more.
+// write one transaction: a whole record in one statement (one round trip), a part of one a read
+// and that statement. A connection that broke is reset and the operation tried once more.
 #include <libpq-fe.h>
 
 #include <chrono>

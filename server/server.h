@@ -3,8 +3,8 @@
 // health and metrics, over HTTP/1.1 with JSON.
 //
 // Threads: Start() and Stop() from one controlling thread; requests run on the HTTP library's
-// worker pool, which shares only the store (thread-safe), the rate limiter and the metrics
-// (each behind its own lock).
+// worker pool, which shares only the store (thread-safe), the rate limiter, the memory of
+// recently seen sessions and the metrics (each behind its own lock).
 // Failure policy: a request the server cannot serve gets an error status and a JSON body
 // {"error": "..."}; a store failure is 503 and leaves every record as it was. Session tokens,
 // identity tokens and secrets never reach a log line.
