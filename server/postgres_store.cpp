@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -310,23 +311,39 @@ class PostgresStore final : public Store {
       }
     }
   }
+  // Connections go to waiting requests first come, first served (a request that just gave one
+  // back cannot take it again ahead of them), so no request waits behind an unlucky draw.
+  struct Waiter {
+    std::condition_variable handed;
+    Conn* conn = nullptr;
+  };
   Conn* Acquire() {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return !free_.empty(); });
-    Conn* c = free_.back();
-    free_.pop_back();
-    return c;
+    if (!free_.empty() && waiting_.empty()) {
+      Conn* c = free_.back();
+      free_.pop_back();
+      return c;
+    }
+    Waiter w;
+    waiting_.push_back(&w);
+    w.handed.wait(lock, [&] { return w.conn != nullptr; });
+    return w.conn;
   }
   void Release(Conn* c) {
-    {
-      std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
       free_.push_back(c);
+      return;
     }
-    freed_.notify_one();
+    Waiter* w = waiting_.front();
+    waiting_.pop_front();
+    w->conn = c;
+    // Under the lock: the waiter cannot leave (and take its condition with it) before this.
+    w->handed.notify_one();
   }
 
   std::mutex mutex_;
-  std::condition_variable freed_;
+  std::deque<Waiter*> waiting_;
   std::vector<Conn*> free_;
   std::vector<std::unique_ptr<Conn>> all_;
 };

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "crypto.h"
@@ -94,8 +96,18 @@ class SqliteStore final : public Store {
         "user_id TEXT NOT NULL, PRIMARY KEY (provider, subject));"
         "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
         "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);");
+    // The WAL is copied back into the database by a thread of its own, off the writers' lock; a
+    // writer does it itself only when that thread falls far behind.
+    Exec("PRAGMA wal_autocheckpoint=4000;");
+    checkpointer_ = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
+    {
+      std::lock_guard lock(checkpointMutex_);
+      stopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    checkpointer_.join();
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
   }
@@ -262,6 +274,24 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Every few hundred milliseconds, a passive checkpoint on a connection of its own: it never
+  // waits for a writer and a writer never waits for it. A failure only leaves the WAL longer.
+  void Checkpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK)
+      sqlite3_busy_timeout(db, 1000);
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+      checkpointWake_.wait_for(lock, std::chrono::milliseconds(250));
+      if (stopping_ || !db) continue;
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    sqlite3_close(db);
+  }
+
   // Statements are prepared once and kept (the lock is held while one is in use).
   sqlite3_stmt* Prepared(const char* sql) {
     auto it = cache_.find(sql);
@@ -277,6 +307,10 @@ class SqliteStore final : public Store {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace
