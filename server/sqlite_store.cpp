@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -219,59 +221,123 @@ class SqliteStore final : public Store {
 
   // One write in one transaction: the new value is what `change` makes of the current one, or
   // `value` (then the current one is never read out).
+  // A write waiting for its turn. Writes that arrive while another batch is being written go
+  // together in the next one: one transaction, each write in a savepoint of its own, so one
+  // that fails leaves the others (and its record) as they were, and none is answered before
+  // the transaction is committed.
+  struct Pending {
+    const std::string& key;
+    std::optional<int64_t> ifMatch;
+    const Change* change;
+    const std::optional<std::string>* value;
+    UpdateResult result;
+    std::exception_ptr error;
+    bool done = false;
+    std::condition_variable wake;
+  };
+  static constexpr size_t kMaxBatch = 64;
+
   UpdateResult Write(const std::string& key, std::optional<int64_t> ifMatch, const Change* change,
                      const std::optional<std::string>* value) {
+    Pending me{key, ifMatch, change, value, {}, nullptr, false, {}};
+    std::unique_lock q(queueMutex_);
+    queue_.push_back(&me);
+    while (!me.done) {
+      if (leading_) {
+        me.wake.wait(q);
+        continue;
+      }
+      leading_ = true;
+      std::vector<Pending*> batch;
+      while (!queue_.empty() && batch.size() < kMaxBatch) {
+        batch.push_back(queue_.front());
+        queue_.pop_front();
+      }
+      q.unlock();
+      WriteBatch(batch);
+      q.lock();
+      leading_ = false;
+      for (Pending* p : batch) {
+        p->done = true;
+        if (p != &me) p->wake.notify_one();
+      }
+      // The first still waiting writes the next batch.
+      if (!queue_.empty()) queue_.front()->wake.notify_one();
+    }
+    if (me.error) std::rethrow_exception(me.error);
+    return me.result;
+  }
+
+  void WriteBatch(const std::vector<Pending*>& batch) {
     std::lock_guard lock(mutex_);
-    Stmt(db_, Prepared("BEGIN IMMEDIATE")).Run();
     try {
-      std::optional<std::string> current;
-      bool had = false;
-      int64_t version = 0;
-      {
-        Stmt q(db_,
-               Prepared(change ? "SELECT json IS NOT NULL, version, json FROM records WHERE "
-                                 "key = ?1"
-                               : "SELECT json IS NOT NULL, version FROM records WHERE key = ?1"));
-        q.Bind(1, key);
-        if (q.Row()) {
-          had = q.Int(0) != 0;
-          version = q.Int(1);
-          if (had && change) current = q.Text(2);
-        }
+      Stmt(db_, Prepared("BEGIN IMMEDIATE")).Run();
+    } catch (...) {
+      for (Pending* p : batch) p->error = std::current_exception();
+      return;
+    }
+    for (Pending* p : batch) {
+      try {
+        Stmt(db_, Prepared("SAVEPOINT one_write")).Run();
+        p->result = WriteOne(p->key, p->ifMatch, p->change, p->value);
+        Stmt(db_, Prepared("RELEASE one_write")).Run();
+      } catch (...) {
+        p->error = std::current_exception();
+        sqlite3_exec(db_, "ROLLBACK TO one_write; RELEASE one_write;", nullptr, nullptr, nullptr);
       }
-      const int64_t shown = had ? version : 0;
-      if (ifMatch && *ifMatch != shown) {
-        Stmt(db_, Prepared("ROLLBACK")).Run();
-        return {UpdateStatus::Conflict, shown};
-      }
-      const std::optional<std::string> made = change ? (*change)(current) : std::nullopt;
-      const std::optional<std::string>& next = change ? made : *value;
-      // Versions only grow, even across a removal, so a stale If-Match can never match again.
-      const int64_t nextVersion = version + 1;
-      if (had) {
-        Stmt h(db_, Prepared("INSERT OR REPLACE INTO record_history (key, version, json, "
-                             "replaced_at) SELECT key, version, json, ?2 FROM records WHERE key "
-                             "= ?1"));
-        h.Bind(1, key).Bind(2, NowSeconds()).Run();
-        // Each write adds one to the version: the last few replaced ones are the newest.
-        Stmt trim(db_, Prepared("DELETE FROM record_history WHERE key = ?1 AND version <= ?2"));
-        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
-      }
-      Stmt up(db_, Prepared("INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON "
-                            "CONFLICT(key) DO UPDATE SET json = excluded.json, version = "
-                            "excluded.version"));
-      up.Bind(1, key);
-      if (next)
-        up.Bind(2, *next);
-      else
-        up.BindNull(2);
-      up.Bind(3, nextVersion).Run();
+    }
+    try {
       Stmt(db_, Prepared("COMMIT")).Run();
-      return {UpdateStatus::Ok, next ? nextVersion : 0};
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-      throw;
+      for (Pending* p : batch)
+        if (!p->error) p->error = std::current_exception();
     }
+  }
+
+  // One write inside the batch's transaction; the store's lock is held.
+  UpdateResult WriteOne(const std::string& key, std::optional<int64_t> ifMatch,
+                        const Change* change, const std::optional<std::string>* value) {
+    std::optional<std::string> current;
+    bool had = false;
+    int64_t version = 0;
+    {
+      Stmt q(db_,
+             Prepared(change ? "SELECT json IS NOT NULL, version, json FROM records WHERE "
+                               "key = ?1"
+                             : "SELECT json IS NOT NULL, version FROM records WHERE key = ?1"));
+      q.Bind(1, key);
+      if (q.Row()) {
+        had = q.Int(0) != 0;
+        version = q.Int(1);
+        if (had && change) current = q.Text(2);
+      }
+    }
+    const int64_t shown = had ? version : 0;
+    if (ifMatch && *ifMatch != shown) return {UpdateStatus::Conflict, shown};
+    const std::optional<std::string> made = change ? (*change)(current) : std::nullopt;
+    const std::optional<std::string>& next = change ? made : *value;
+    // Versions only grow, even across a removal, so a stale If-Match can never match again.
+    const int64_t nextVersion = version + 1;
+    if (had) {
+      Stmt h(db_, Prepared("INSERT OR REPLACE INTO record_history (key, version, json, "
+                           "replaced_at) SELECT key, version, json, ?2 FROM records WHERE key "
+                           "= ?1"));
+      h.Bind(1, key).Bind(2, NowSeconds()).Run();
+      // Each write adds one to the version: the last few replaced ones are the newest.
+      Stmt trim(db_, Prepared("DELETE FROM record_history WHERE key = ?1 AND version <= ?2"));
+      trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
+    }
+    Stmt up(db_, Prepared("INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON "
+                          "CONFLICT(key) DO UPDATE SET json = excluded.json, version = "
+                          "excluded.version"));
+    up.Bind(1, key);
+    if (next)
+      up.Bind(2, *next);
+    else
+      up.BindNull(2);
+    up.Bind(3, nextVersion).Run();
+    return {UpdateStatus::Ok, next ? nextVersion : 0};
   }
 
   // Every few hundred milliseconds, a passive checkpoint on a connection of its own: it never
@@ -307,6 +373,9 @@ class SqliteStore final : public Store {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::mutex queueMutex_;
+  std::deque<Pending*> queue_;
+  bool leading_ = false;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;

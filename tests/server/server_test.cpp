@@ -188,6 +188,42 @@ TEST_P(Records, ConcurrentSubtreeWritesAreAllKept) {
       EXPECT_EQ(record["w" + std::to_string(i)]["k" + std::to_string(k)], k) << i << " " << k;
 }
 
+// Writes of many players at once (which a store may commit together): one whose new value cannot
+// be made fails alone, and leaves its record as it was.
+TEST_P(Records, AFailedWriteAmongManyLeavesTheOthersAndItsRecord) {
+  Store& store = run_->server->store();
+  constexpr int kWriters = 8, kWrites = 12;
+  // Records of their own in this run (PostgreSQL keeps its tables between runs).
+  const auto Key = [&](int i) {
+    return "inkvale_users/" + guest_["user_id"].get<std::string>() + "x" + std::to_string(i);
+  };
+  std::vector<std::thread> writers;
+  std::atomic<int> thrown{0};
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      const std::string key = Key(i);
+      for (int k = 0; k < kWrites; ++k) {
+        try {
+          store.Update(key, std::nullopt, [&](const std::optional<std::string>&) {
+            if (i == 0 && k % 2 == 1) throw std::runtime_error("cannot make it");
+            return std::optional<std::string>(std::to_string(k));
+          });
+        } catch (const std::runtime_error&) {
+          ++thrown;
+        }
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(thrown, kWrites / 2);
+  EXPECT_EQ(store.GetRecord(Key(0))->json, std::to_string(kWrites - 2));
+  for (int i = 1; i < kWriters; ++i) {
+    const auto r = store.GetRecord(Key(i));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->json, std::to_string(kWrites - 1));
+    EXPECT_EQ(r->version, kWrites);
+  }
+}
+
 TEST_P(Records, AccessIsOnlyToTheSignedInPlayersOwnRecord) {
   const json other = run_->Guest();
   const std::string mine = guest_["token"], theirs = other["user_id"];
