@@ -1,5 +1,6 @@
 // inkvale-server: the cloud behind the game. See README ("The server").
 #include <sys/stat.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,8 @@ const char* kUsage =
     "  --data DIR             keep the SQLite database and the URL-signing secret in DIR\n"
     "                         (default ./inkvale-server-data)\n"
     "  --database URL         use PostgreSQL (postgresql://...) instead of SQLite\n"
-    "  --pool N               PostgreSQL connections (default 16)\n"
+    "  --pool N               PostgreSQL connections (default: one per request worker, at\n"
+    "                         most 64)\n"
     "  --listen HOST:PORT     default 127.0.0.1:8470; port 0 picks a free one\n"
     "  --config FILE          JSON settings (sign-in providers, limits, content)\n"
     "  --content-dir DIR      serve content bundles from DIR through signed URLs\n"
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
   using namespace ink::server;
   ServerConfig config;
   std::string dataDir = "inkvale-server-data", database, configFile;
-  int pool = 16;
+  int pool = 0;
   std::vector<std::pair<std::string, std::string>> flags;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
   try {
     store = database.empty()
                 ? OpenSqliteStore((std::filesystem::path(dataDir) / "inkvale.db").string())
-                : OpenPostgresStore(database, pool);
+                : OpenPostgresStore(database, pool > 0 ? pool : std::min(config.threads, 64));
   } catch (const std::exception& e) {
     std::cerr << "inkvale-server: " << e.what() << '\n';
     return 1;

@@ -1,19 +1,25 @@
 // The PostgreSQL store: a pool of connections, each with the statements prepared once, the
 // schema made and migrated under an advisory lock (several servers may start together), every
-// write one transaction. A connection that broke is reset and the operation tried once more.
+// write one transaction: a whole record in one statement (one round trip), a part of one a read
+// and that statement. A connection that broke is reset and the operation tried once more.
 #include <libpq-fe.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <type_traits>
 #include <vector>
 
+#include "postgres_sql.h"
 #include "store.h"
 
 namespace ink::server {
 
 namespace {
+
+using pg::kMigrations;
+using pg::kStatements;
 
 int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -24,50 +30,6 @@ int64_t NowSeconds() {
 // The connection went: resetting it may help.
 struct Broken : StoreError {
   using StoreError::StoreError;
-};
-
-// Each step brings the schema from version i to i + 1; never change one once shipped.
-const char* const kMigrations[] = {
-    "CREATE TABLE records (key TEXT PRIMARY KEY, json TEXT, version BIGINT NOT NULL);"
-    "CREATE TABLE record_history (key TEXT NOT NULL, version BIGINT NOT NULL, json TEXT, "
-    "replaced_at BIGINT NOT NULL, PRIMARY KEY (key, version));"
-    "CREATE TABLE users (id TEXT PRIMARY KEY, device_id TEXT, created_at BIGINT NOT NULL);"
-    "CREATE TABLE identities (provider TEXT NOT NULL, subject TEXT NOT NULL, user_id TEXT NOT "
-    "NULL, PRIMARY KEY (provider, subject));"
-    "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires_at "
-    "BIGINT NOT NULL, refresh BOOLEAN NOT NULL);"
-    "CREATE INDEX sessions_expiry ON sessions (expires_at);",
-};
-
-struct Statement {
-  const char* name;
-  const char* sql;
-};
-const Statement kStatements[] = {
-    {"get", "SELECT json, version FROM records WHERE key = $1"},
-    // Makes the row when there is none and locks it either way, in one round trip.
-    {"lock",
-     "INSERT INTO records AS r (key, json, version) VALUES ($1, NULL, 0) ON CONFLICT (key) DO "
-     "UPDATE SET version = r.version RETURNING json, version"},
-    // Keeps the replaced value (when there was one), forgets kept ones past the last few (each
-    // write adds one to the version), and stores the new value.
-    {"put",
-     "WITH kept AS (INSERT INTO record_history (key, version, json, replaced_at) SELECT $1, "
-     "$2::bigint, $3, $4::bigint WHERE $3::text IS NOT NULL ON CONFLICT (key, version) DO UPDATE "
-     "SET json = excluded.json), trimmed AS (DELETE FROM record_history WHERE key = $1 AND "
-     "version <= $2::bigint - $5::bigint) UPDATE records SET json = $6, version = $2::bigint + 1 "
-     "WHERE key = $1"},
-    {"history", "SELECT json, version FROM record_history WHERE key = $1 ORDER BY version DESC"},
-    {"user", "INSERT INTO users (id, device_id, created_at) VALUES ($1, $2, $3)"},
-    {"identity", "SELECT user_id FROM identities WHERE provider = $1 AND subject = $2"},
-    {"bind",
-     "INSERT INTO identities (provider, subject, user_id) VALUES ($1, $2, $3) ON CONFLICT DO "
-     "NOTHING"},
-    {"session",
-     "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES ($1, $2, $3, $4)"},
-    {"find", "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = $1"},
-    {"drop", "DELETE FROM sessions WHERE token_hash = $1"},
-    {"gc", "DELETE FROM sessions WHERE expires_at < $1"},
 };
 
 class Result {
@@ -171,28 +133,39 @@ class PostgresStore final : public Store {
     });
   }
 
+  UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
+                   const std::optional<std::string>& value) override {
+    return With([&](Conn& c) { return Write(c, key, ifMatch, value); });
+  }
+
+  // First without a lock: reads, makes the new value and writes it only if the record is still
+  // the version read (two round trips). A writer that lost that race without an If-Match of its
+  // own goes again holding the record's row lock, so it cannot lose twice.
   UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
                       const Change& change) override {
+    {
+      const std::optional<StoredRecord> current = GetRecord(key);
+      const int64_t shown = current ? current->version : 0;
+      if (ifMatch && *ifMatch != shown) return {UpdateStatus::Conflict, shown};
+      const UpdateResult r =
+          Put(key, shown, change(current ? std::optional(current->json) : std::nullopt));
+      if (r.status == UpdateStatus::Ok || ifMatch) return r;
+    }
     return With([&](Conn& c) -> UpdateResult {
       c.Exec("BEGIN");
       try {
         Result r = c.Run("lock", {&key});
         std::optional<std::string> current;
-        int64_t version = r.Rows() ? r.Int(0, 1) : 0;
         if (r.Rows() && !r.Null(0, 0)) current = r.Text(0, 0);
-        const int64_t shown = current ? version : 0;
+        const int64_t shown = current && r.Rows() ? r.Int(0, 1) : 0;
         if (ifMatch && *ifMatch != shown) {
           c.Exec("ROLLBACK");
           return {UpdateStatus::Conflict, shown};
         }
-        const std::optional<std::string> next = change(current);
-        const int64_t nextVersion = version + 1;
-        const std::string v = std::to_string(version), now = std::to_string(NowSeconds()),
-                          keep = std::to_string(kKeptVersions);
-        c.Run("put",
-              {&key, &v, current ? &*current : nullptr, &now, &keep, next ? &*next : nullptr});
+        const UpdateResult w = Write(c, key, shown, change(current));
+        if (w.status != UpdateStatus::Ok) throw StoreError("postgresql: a locked record changed");
         c.Exec("COMMIT");
-        return {UpdateStatus::Ok, next ? nextVersion : 0};
+        return w;
       } catch (const Broken&) {
         throw;
       } catch (...) {
@@ -307,6 +280,16 @@ class PostgresStore final : public Store {
     }
   }
 
+  static UpdateResult Write(Conn& c, const std::string& key, std::optional<int64_t> ifMatch,
+                            const std::optional<std::string>& value) {
+    const std::string match = ifMatch ? std::to_string(*ifMatch) : std::string(),
+                      now = std::to_string(NowSeconds()), keep = std::to_string(kKeptVersions);
+    Result r =
+        c.Run("write", {&key, ifMatch ? &match : nullptr, value ? &*value : nullptr, &now, &keep});
+    if (r.Rows() != 1) throw StoreError("postgresql: a write answered no row");
+    return {r.Text(0, 0) == "t" ? UpdateStatus::Ok : UpdateStatus::Conflict, r.Int(0, 1)};
+  }
+
   template <typename F>
   std::invoke_result_t<F, Conn&> With(F f) {
     Conn* c = Acquire();
@@ -328,23 +311,39 @@ class PostgresStore final : public Store {
       }
     }
   }
+  // Connections go to waiting requests first come, first served (a request that just gave one
+  // back cannot take it again ahead of them), so no request waits behind an unlucky draw.
+  struct Waiter {
+    std::condition_variable handed;
+    Conn* conn = nullptr;
+  };
   Conn* Acquire() {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return !free_.empty(); });
-    Conn* c = free_.back();
-    free_.pop_back();
-    return c;
+    if (!free_.empty() && waiting_.empty()) {
+      Conn* c = free_.back();
+      free_.pop_back();
+      return c;
+    }
+    Waiter w;
+    waiting_.push_back(&w);
+    w.handed.wait(lock, [&] { return w.conn != nullptr; });
+    return w.conn;
   }
   void Release(Conn* c) {
-    {
-      std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
       free_.push_back(c);
+      return;
     }
-    freed_.notify_one();
+    Waiter* w = waiting_.front();
+    waiting_.pop_front();
+    w->conn = c;
+    // Under the lock: the waiter cannot leave (and take its condition with it) before this.
+    w->handed.notify_one();
   }
 
   std::mutex mutex_;
-  std::condition_variable freed_;
+  std::deque<Waiter*> waiting_;
   std::vector<Conn*> free_;
   std::vector<std::unique_ptr<Conn>> all_;
 };

@@ -228,11 +228,13 @@ struct Server::Impl {
     };
   }
 
-  // Access sessions never change once made (they only expire), so a server may remember the ones
-  // it has seen for a minute without another server needing to know.
+  // Access sessions never change once made (they expire, or an operator removes them), so a
+  // server may remember the ones it has seen for a few seconds (sessionCacheSeconds) and spare
+  // the store one round trip per request; a removed session is refused here within that bound.
   std::mutex sessionMutex;
   std::unordered_map<std::string, std::pair<Session, int64_t>> sessionCache;
   std::optional<Session> CachedSession(const std::string& hash) {
+    if (config.sessionCacheSeconds <= 0) return store->FindSession(hash);
     const int64_t now = Now();
     {
       std::lock_guard lock(sessionMutex);
@@ -243,7 +245,7 @@ struct Server::Impl {
     if (s && !s->refresh) {
       std::lock_guard lock(sessionMutex);
       if (sessionCache.size() > 100000) sessionCache.clear();
-      sessionCache[hash] = {*s, std::min(s->expiresAt, now + 60)};
+      sessionCache[hash] = {*s, std::min(s->expiresAt, now + config.sessionCacheSeconds)};
     }
     return s;
   }
@@ -269,16 +271,22 @@ struct Server::Impl {
     return session->userId;
   }
 
-  // A JSON request body within the bounds, or an answer (400, 413) already set.
-  std::optional<Json> Body(const httplib::Request& req, httplib::Response& res) {
+  // Whether the body is within the size and nesting bounds, else the answer (413, 400) is set.
+  bool BodyWithinBounds(const httplib::Request& req, httplib::Response& res) {
     if (req.body.size() > config.maxBodyBytes) {
       Error(res, 413, "the body is too large");
-      return std::nullopt;
+      return false;
     }
     if (JsonDepth(req.body, config.maxJsonDepth) > config.maxJsonDepth) {
       Error(res, 400, "the body is nested too deeply");
-      return std::nullopt;
+      return false;
     }
+    return true;
+  }
+
+  // A JSON request body within the bounds, or an answer (400, 413) already set.
+  std::optional<Json> Body(const httplib::Request& req, httplib::Response& res) {
+    if (!BodyWithinBounds(req, res)) return std::nullopt;
     Json v = Json::parse(req.body, nullptr, false);
     if (v.is_discarded()) {
       Error(res, 400, "the body is not valid JSON");
@@ -339,27 +347,45 @@ struct Server::Impl {
     std::string key;
     std::vector<std::string> rest;
     if (!Place(req, res, *user, key, rest)) return;
-    auto value = Body(req, res);
-    if (!value) return;
-    std::string bad;
-    if (!CheckNodeKeys(*value, bad)) return Error(res, 400, "a key cannot name a node");
     std::optional<int64_t> ifMatch;
     if (req.has_header("If-Match")) {
       ifMatch = ParseEtag(req.get_header_value("If-Match"));
       if (!ifMatch) return Error(res, 400, "bad If-Match");
     }
-    const UpdateResult r =
-        store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
-          std::optional<Json> doc;
-          if (current) {
-            Json parsed = Json::parse(*current, nullptr, false);
-            if (!parsed.is_discarded()) doc = std::move(parsed);
-          }
-          auto next = WriteSubtree(std::move(doc), rest, *value);
-          return next ? std::optional<std::string>(
-                            next->dump(-1, ' ', false, Json::error_handler_t::replace))
-                      : std::nullopt;
-        });
+    UpdateResult r;
+    if (rest.empty()) {
+      // A whole record: checked as it streams through the parser and stored as sent, and the
+      // store writes it without reading the one it replaces.
+      if (!BodyWithinBounds(req, res)) return;
+      switch (CheckJsonText(req.body)) {
+        case JsonCheck::NotJson:
+          return Error(res, 400, "the body is not valid JSON");
+        case JsonCheck::BadKey:
+          return Error(res, 400, "a key cannot name a node");
+        case JsonCheck::Null:
+          r = store->Put(key, ifMatch, std::nullopt);
+          break;
+        case JsonCheck::Ok:
+          r = store->Put(key, ifMatch, req.body);
+          break;
+      }
+    } else {
+      auto value = Body(req, res);
+      if (!value) return;
+      std::string bad;
+      if (!CheckNodeKeys(*value, bad)) return Error(res, 400, "a key cannot name a node");
+      r = store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
+        std::optional<Json> doc;
+        if (current) {
+          Json parsed = Json::parse(*current, nullptr, false);
+          if (!parsed.is_discarded()) doc = std::move(parsed);
+        }
+        auto next = WriteSubtree(std::move(doc), rest, *value);
+        return next ? std::optional<std::string>(
+                          next->dump(-1, ' ', false, Json::error_handler_t::replace))
+                    : std::nullopt;
+      });
+    }
     res.set_header("ETag", Etag(r.version));
     if (r.status == UpdateStatus::Conflict)
       return Error(res, 412, "the record changed since it was read");
@@ -609,6 +635,7 @@ bool Server::Start(std::string& error) {
   const int threads = std::max(1, m.config.threads);
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.set_tcp_nodelay(true);
+  s.set_keep_alive_max_count(static_cast<size_t>(std::max(1, m.config.keepAliveRequests)));
   s.set_payload_max_length(m.config.maxBodyBytes);
   s.set_read_timeout(30);
   s.set_write_timeout(30);
@@ -681,6 +708,7 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     num("url_seconds", c.urlSeconds);
     num("session_seconds", c.sessionSeconds);
     num("refresh_seconds", c.refreshSeconds);
+    num("session_cache_seconds", c.sessionCacheSeconds);
     num("player_rate", c.playerRate);
     num("player_burst", c.playerBurst);
     num("address_rate", c.addressRate);
@@ -688,6 +716,7 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     num("max_body_bytes", c.maxBodyBytes);
     num("max_json_depth", c.maxJsonDepth);
     num("threads", c.threads);
+    num("keep_alive_requests", c.keepAliveRequests);
     if (v.contains("log_requests")) c.logRequests = v.at("log_requests").get<bool>();
   } catch (const std::exception& e) {
     return error = file + ": " + e.what(), false;

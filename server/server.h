@@ -3,8 +3,8 @@
 // health and metrics, over HTTP/1.1 with JSON.
 //
 // Threads: Start() and Stop() from one controlling thread; requests run on the HTTP library's
-// worker pool, which shares only the store (thread-safe), the rate limiter and the metrics
-// (each behind its own lock).
+// worker pool, which shares only the store (thread-safe), the rate limiter, the memory of
+// recently seen sessions and the metrics (each behind its own lock).
 // Failure policy: a request the server cannot serve gets an error status and a JSON body
 // {"error": "..."}; a store failure is 503 and leaves every record as it was. Session tokens,
 // identity tokens and secrets never reach a log line.
@@ -23,6 +23,10 @@ struct ServerConfig {
   int port = 8470;              // 0: any free port (see Server::port)
   std::string tlsCert, tlsKey;  // both given: HTTPS
   int threads = 32;
+  // Requests one connection may carry before the server closes it (the HTTP library's default is
+  // 5, which makes a busy client connect again every few writes). An idle connection is closed
+  // after 5 seconds either way, handing its worker to a waiting one.
+  int keepAliveRequests = 1000;
   bool logRequests = true;
 
   // Bounds checked before a body is parsed.
@@ -32,6 +36,11 @@ struct ServerConfig {
   size_t maxPathBytes = 512;
 
   int64_t sessionSeconds = 24 * 3600;
+  // How long a server may answer from its own memory that an access session is valid (never past
+  // its expiry) instead of asking the store on every request: a session removed from the store
+  // (revoked by an operator, or by another server) still works here for at most this long.
+  // 0: ask the store every time.
+  int64_t sessionCacheSeconds = 5;
   int64_t refreshSeconds = 365 * 24 * 3600;
 
   // Requests per second and burst, per signed-in player and per client address.

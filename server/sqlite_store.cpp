@@ -1,9 +1,14 @@
 // The SQLite store: one file in WAL mode, one connection behind a lock (SQLite writes one at a
-// time anyway), every statement prepared with bound values.
+// time anyway), every statement prepared once with bound values.
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "crypto.h"
 #include "store.h"
@@ -26,13 +31,17 @@ int64_t NowSeconds() {
       .count();
 }
 
+// A statement of the store's cache, in use: reset (and its values unbound) when it goes, so no
+// statement holds a read open after its call.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+  Stmt(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+  ~Stmt() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
   }
-  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   Stmt& Bind(int i, const std::string& v) {
     sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
@@ -61,7 +70,7 @@ class Stmt {
 
  private:
   sqlite3* db_;
-  sqlite3_stmt* s_ = nullptr;
+  sqlite3_stmt* s_;
 };
 
 class SqliteStore final : public Store {
@@ -89,12 +98,25 @@ class SqliteStore final : public Store {
         "user_id TEXT NOT NULL, PRIMARY KEY (provider, subject));"
         "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
         "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);");
+    // The WAL is copied back into the database by a thread of its own, off the writers' lock; a
+    // writer does it itself only when that thread falls far behind.
+    Exec("PRAGMA wal_autocheckpoint=4000;");
+    checkpointer_ = std::thread([this] { Checkpoints(); });
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    {
+      std::lock_guard lock(checkpointMutex_);
+      stopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    checkpointer_.join();
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
 
   std::optional<StoredRecord> GetRecord(const std::string& key) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
+    Stmt q(db_, Prepared("SELECT json, version FROM records WHERE key = ?1"));
     q.Bind(1, key);
     if (!q.Row() || q.IsNull(0)) return std::nullopt;
     return StoredRecord{q.Text(0), q.Int(1)};
@@ -102,56 +124,19 @@ class SqliteStore final : public Store {
 
   UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
                       const Change& change) override {
-    std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE;");
-    try {
-      std::optional<std::string> current;
-      int64_t version = 0;
-      {
-        Stmt q(db_, "SELECT json, version FROM records WHERE key = ?1");
-        q.Bind(1, key);
-        if (q.Row()) {
-          version = q.Int(1);
-          if (!q.IsNull(0)) current = q.Text(0);
-        }
-      }
-      const int64_t shown = current ? version : 0;
-      if (ifMatch && *ifMatch != shown) {
-        Exec("ROLLBACK;");
-        return {UpdateStatus::Conflict, shown};
-      }
-      const std::optional<std::string> next = change(current);
-      // Versions only grow, even across a removal, so a stale If-Match can never match again.
-      const int64_t nextVersion = version + 1;
-      if (current) {
-        Stmt h(db_,
-               "INSERT OR REPLACE INTO record_history (key, version, json, replaced_at) VALUES "
-               "(?1, ?2, ?3, ?4)");
-        h.Bind(1, key).Bind(2, version).Bind(3, *current).Bind(4, NowSeconds()).Run();
-        // Each write adds one to the version: the last few replaced ones are the newest.
-        Stmt trim(db_, "DELETE FROM record_history WHERE key = ?1 AND version <= ?2");
-        trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
-      }
-      Stmt up(db_,
-              "INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO "
-              "UPDATE SET json = excluded.json, version = excluded.version");
-      up.Bind(1, key);
-      if (next)
-        up.Bind(2, *next);
-      else
-        up.BindNull(2);
-      up.Bind(3, nextVersion).Run();
-      Exec("COMMIT;");
-      return {UpdateStatus::Ok, next ? nextVersion : 0};
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-      throw;
-    }
+    return Write(key, ifMatch, &change, nullptr);
+  }
+
+  UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
+                   const std::optional<std::string>& value) override {
+    return Write(key, ifMatch, nullptr, &value);
   }
 
   std::vector<StoredRecord> History(const std::string& key) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT json, version FROM record_history WHERE key = ?1 ORDER BY version DESC");
+    Stmt q(
+        db_,
+        Prepared("SELECT json, version FROM record_history WHERE key = ?1 ORDER BY version DESC"));
     q.Bind(1, key);
     std::vector<StoredRecord> out;
     while (q.Row()) out.push_back({q.Text(0), q.Int(1)});
@@ -161,7 +146,7 @@ class SqliteStore final : public Store {
   std::string CreateUser(const std::string& deviceId) override {
     std::lock_guard lock(mutex_);
     const std::string id = NewUserId();
-    Stmt q(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, ?2, ?3)");
+    Stmt q(db_, Prepared("INSERT INTO users (id, device_id, created_at) VALUES (?1, ?2, ?3)"));
     q.Bind(1, id).Bind(2, deviceId).Bind(3, NowSeconds()).Run();
     return id;
   }
@@ -171,7 +156,8 @@ class SqliteStore final : public Store {
     Exec("BEGIN IMMEDIATE;");
     try {
       {
-        Stmt q(db_, "SELECT user_id FROM identities WHERE provider = ?1 AND subject = ?2");
+        Stmt q(db_,
+               Prepared("SELECT user_id FROM identities WHERE provider = ?1 AND subject = ?2"));
         q.Bind(1, provider).Bind(2, subject);
         if (q.Row()) {
           std::string id = q.Text(0);
@@ -180,9 +166,10 @@ class SqliteStore final : public Store {
         }
       }
       const std::string id = NewUserId();
-      Stmt u(db_, "INSERT INTO users (id, device_id, created_at) VALUES (?1, NULL, ?2)");
+      Stmt u(db_, Prepared("INSERT INTO users (id, device_id, created_at) VALUES (?1, NULL, ?2)"));
       u.Bind(1, id).Bind(2, NowSeconds()).Run();
-      Stmt i(db_, "INSERT INTO identities (provider, subject, user_id) VALUES (?1, ?2, ?3)");
+      Stmt i(db_,
+             Prepared("INSERT INTO identities (provider, subject, user_id) VALUES (?1, ?2, ?3)"));
       i.Bind(1, provider).Bind(2, subject).Bind(3, id).Run();
       Exec("COMMIT;");
       return id;
@@ -194,18 +181,21 @@ class SqliteStore final : public Store {
 
   void PutSession(const std::string& tokenHash, const Session& s) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_,
-           "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
-           "?4)");
+    Stmt q(
+        db_,
+        Prepared(
+            "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
+            "?4)"));
     q.Bind(1, tokenHash).Bind(2, s.userId).Bind(3, s.expiresAt).Bind(4, int64_t{s.refresh}).Run();
     // Expired sessions go as new ones come, so the table does not grow without end.
-    Stmt gc(db_, "DELETE FROM sessions WHERE expires_at < ?1");
+    Stmt gc(db_, Prepared("DELETE FROM sessions WHERE expires_at < ?1"));
     gc.Bind(1, NowSeconds() - 86400).Run();
   }
 
   std::optional<Session> FindSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1");
+    Stmt q(db_,
+           Prepared("SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1"));
     q.Bind(1, tokenHash);
     if (!q.Row()) return std::nullopt;
     return Session{q.Text(0), q.Int(1), q.Int(2) != 0};
@@ -213,7 +203,7 @@ class SqliteStore final : public Store {
 
   void DeleteSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "DELETE FROM sessions WHERE token_hash = ?1");
+    Stmt q(db_, Prepared("DELETE FROM sessions WHERE token_hash = ?1"));
     q.Bind(1, tokenHash).Run();
   }
 
@@ -229,9 +219,167 @@ class SqliteStore final : public Store {
     }
   }
 
+  // One write in one transaction: the new value is what `change` makes of the current one, or
+  // `value` (then the current one is never read out).
+  // A write waiting for its turn. Writes that arrive while another batch is being written go
+  // together in the next one: one transaction, each write in a savepoint of its own, so one
+  // that fails leaves the others (and its record) as they were, and none is answered before
+  // the transaction is committed.
+  struct Pending {
+    const std::string& key;
+    std::optional<int64_t> ifMatch;
+    const Change* change;
+    const std::optional<std::string>* value;
+    UpdateResult result;
+    std::exception_ptr error;
+    bool done = false;
+    std::condition_variable wake;
+  };
+  static constexpr size_t kMaxBatch = 64;
+
+  UpdateResult Write(const std::string& key, std::optional<int64_t> ifMatch, const Change* change,
+                     const std::optional<std::string>* value) {
+    Pending me{key, ifMatch, change, value, {}, nullptr, false, {}};
+    std::unique_lock q(queueMutex_);
+    queue_.push_back(&me);
+    while (!me.done) {
+      if (leading_) {
+        me.wake.wait(q);
+        continue;
+      }
+      leading_ = true;
+      std::vector<Pending*> batch;
+      while (!queue_.empty() && batch.size() < kMaxBatch) {
+        batch.push_back(queue_.front());
+        queue_.pop_front();
+      }
+      q.unlock();
+      WriteBatch(batch);
+      q.lock();
+      leading_ = false;
+      for (Pending* p : batch) {
+        p->done = true;
+        if (p != &me) p->wake.notify_one();
+      }
+      // The first still waiting writes the next batch.
+      if (!queue_.empty()) queue_.front()->wake.notify_one();
+    }
+    if (me.error) std::rethrow_exception(me.error);
+    return me.result;
+  }
+
+  void WriteBatch(const std::vector<Pending*>& batch) {
+    std::lock_guard lock(mutex_);
+    try {
+      Stmt(db_, Prepared("BEGIN IMMEDIATE")).Run();
+    } catch (...) {
+      for (Pending* p : batch) p->error = std::current_exception();
+      return;
+    }
+    for (Pending* p : batch) {
+      try {
+        Stmt(db_, Prepared("SAVEPOINT one_write")).Run();
+        p->result = WriteOne(p->key, p->ifMatch, p->change, p->value);
+        Stmt(db_, Prepared("RELEASE one_write")).Run();
+      } catch (...) {
+        p->error = std::current_exception();
+        sqlite3_exec(db_, "ROLLBACK TO one_write; RELEASE one_write;", nullptr, nullptr, nullptr);
+      }
+    }
+    try {
+      Stmt(db_, Prepared("COMMIT")).Run();
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+      for (Pending* p : batch)
+        if (!p->error) p->error = std::current_exception();
+    }
+  }
+
+  // One write inside the batch's transaction; the store's lock is held.
+  UpdateResult WriteOne(const std::string& key, std::optional<int64_t> ifMatch,
+                        const Change* change, const std::optional<std::string>* value) {
+    std::optional<std::string> current;
+    bool had = false;
+    int64_t version = 0;
+    {
+      Stmt q(db_,
+             Prepared(change ? "SELECT json IS NOT NULL, version, json FROM records WHERE "
+                               "key = ?1"
+                             : "SELECT json IS NOT NULL, version FROM records WHERE key = ?1"));
+      q.Bind(1, key);
+      if (q.Row()) {
+        had = q.Int(0) != 0;
+        version = q.Int(1);
+        if (had && change) current = q.Text(2);
+      }
+    }
+    const int64_t shown = had ? version : 0;
+    if (ifMatch && *ifMatch != shown) return {UpdateStatus::Conflict, shown};
+    const std::optional<std::string> made = change ? (*change)(current) : std::nullopt;
+    const std::optional<std::string>& next = change ? made : *value;
+    // Versions only grow, even across a removal, so a stale If-Match can never match again.
+    const int64_t nextVersion = version + 1;
+    if (had) {
+      Stmt h(db_, Prepared("INSERT OR REPLACE INTO record_history (key, version, json, "
+                           "replaced_at) SELECT key, version, json, ?2 FROM records WHERE key "
+                           "= ?1"));
+      h.Bind(1, key).Bind(2, NowSeconds()).Run();
+      // Each write adds one to the version: the last few replaced ones are the newest.
+      Stmt trim(db_, Prepared("DELETE FROM record_history WHERE key = ?1 AND version <= ?2"));
+      trim.Bind(1, key).Bind(2, version - kKeptVersions).Run();
+    }
+    Stmt up(db_, Prepared("INSERT INTO records (key, json, version) VALUES (?1, ?2, ?3) ON "
+                          "CONFLICT(key) DO UPDATE SET json = excluded.json, version = "
+                          "excluded.version"));
+    up.Bind(1, key);
+    if (next)
+      up.Bind(2, *next);
+    else
+      up.BindNull(2);
+    up.Bind(3, nextVersion).Run();
+    return {UpdateStatus::Ok, next ? nextVersion : 0};
+  }
+
+  // Every few hundred milliseconds, a passive checkpoint on a connection of its own: it never
+  // waits for a writer and a writer never waits for it. A failure only leaves the WAL longer.
+  void Checkpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK)
+      sqlite3_busy_timeout(db, 1000);
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+      checkpointWake_.wait_for(lock, std::chrono::milliseconds(250));
+      if (stopping_ || !db) continue;
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    sqlite3_close(db);
+  }
+
+  // Statements are prepared once and kept (the lock is held while one is in use).
+  sqlite3_stmt* Prepared(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    cache_.emplace(sql, stmt);
+    return stmt;
+  }
+
   std::string file_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::mutex queueMutex_;
+  std::deque<Pending*> queue_;
+  bool leading_ = false;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace

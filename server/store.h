@@ -51,9 +51,14 @@ class Store {
   // In one transaction: reads the record, refuses with Conflict when `ifMatch` is given and is not
   // the current version (0 matches only a record that holds nothing), else stores what `change`
   // makes of it (nothing: the record is removed). The replaced value joins the kept versions.
+  // `change` may be called more than once (a store may read again when another writer won).
   using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
   virtual UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
                               const Change& change) = 0;
+  // Update with a new value that does not depend on the current one (a whole record written):
+  // the store need not read the record first.
+  virtual UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
+                           const std::optional<std::string>& value) = 0;
   // Replaced versions, newest first.
   virtual std::vector<StoredRecord> History(const std::string& key) = 0;
 

@@ -79,6 +79,50 @@ int JsonDepth(std::string_view text, int limit) {
 
 namespace {
 
+// Parser events that build nothing; a key that cannot name a node stops the parse.
+class CheckingSax final : public nlohmann::json_sax<Json> {
+ public:
+  bool badKey = false;
+  bool rootNull = false;
+  bool null() override { return Value(true); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(); }
+  bool key(string_t& k) override {
+    if (IsValidNodeKey(k)) return true;
+    badKey = true;
+    return false;
+  }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Value(bool isNull = false) {
+    if (depth_ == 0) rootNull = isNull;
+    return true;
+  }
+  bool Open() { return ++depth_, true; }
+  int depth_ = 0;
+};
+
+}  // namespace
+
+JsonCheck CheckJsonText(std::string_view text) {
+  CheckingSax sax;
+  if (!Json::sax_parse(text, &sax)) return sax.badKey ? JsonCheck::BadKey : JsonCheck::NotJson;
+  return sax.rootNull ? JsonCheck::Null : JsonCheck::Ok;
+}
+
+namespace {
+
 // An array item named by its index, as the embedded database names it ("0", "12").
 std::optional<size_t> Index(const std::string& seg) {
   size_t i = 0;

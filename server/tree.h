@@ -30,6 +30,11 @@ bool CheckNodeKeys(const Json& v, std::string& bad);
 // body is refused before the parser recurses into it. Stops counting past `limit`.
 int JsonDepth(std::string_view text, int limit);
 
+enum class JsonCheck { Ok, Null, NotJson, BadKey };
+// Checks a JSON text without building it: well-formed (UTF-8 included), every object key a node
+// key; Null when the whole text is null. Bound its depth with JsonDepth first.
+JsonCheck CheckJsonText(std::string_view text);
+
 // The subtree of `record` at `rest` (segments below the record); nothing when there is none.
 std::optional<Json> ReadSubtree(const Json& record, const std::vector<std::string>& rest);
 // `record` (nothing: none stored) with the subtree at `rest` replaced by `value`; nothing when

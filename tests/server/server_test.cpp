@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -116,6 +117,113 @@ TEST_P(Records, StaleIfMatchIsRefusedAndReplacedVersionsAreKept) {
   EXPECT_GT(history.front().version, history.back().version);
 }
 
+// A whole record is written without being read first: the version check and the kept versions
+// must hold the same.
+TEST_P(Records, WholeRecordWritesCheckTheVersionAndKeepTheReplacedOne) {
+  struct Step {
+    const char* name;
+    const char* ifMatch;  // "first", "last": the ETag of the first or the last accepted write
+    const char* write;
+    int status;
+    const char* expectRecord;  // nullptr: nothing stored
+  };
+  const Step steps[] = {
+      {"0 matches a record never written", "\"0\"", R"({"n":1})", 200, R"({"n":1})"},
+      {"0 does not match a stored record", "\"0\"", R"({"n":9})", 412, R"({"n":1})"},
+      {"the last version matches", "last", R"({"n":2})", 200, R"({"n":2})"},
+      {"an older version does not", "first", R"({"n":9})", 412, R"({"n":2})"},
+      {"removing checks the version too", "first", "null", 412, R"({"n":2})"},
+      {"removing with the last version", "last", "null", 200, nullptr},
+      {"a removed record matches 0 again", "\"0\"", R"({"n":3})", 200, R"({"n":3})"},
+      {"a version from before the removal does not", "first", R"({"n":9})", 412, R"({"n":3})"},
+  };
+  std::string first, last;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::string m = std::string(s.ifMatch) == "first"  ? first
+                          : std::string(s.ifMatch) == "last" ? last
+                                                             : s.ifMatch;
+    auto w = Put("", s.write, {{"If-Match", m}});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, s.status);
+    auto r = Get("");
+    ASSERT_TRUE(r);
+    // A refused write tells the current version.
+    EXPECT_EQ(w->get_header_value("ETag"), r->get_header_value("ETag"));
+    if (w->status == 200) {
+      last = w->get_header_value("ETag");
+      if (first.empty()) first = last;
+    }
+    EXPECT_EQ(r->status, s.expectRecord ? 200 : 404);
+    if (s.expectRecord) {
+      EXPECT_EQ(r->body, s.expectRecord);
+    }
+  }
+  auto history =
+      run_->server->store().History("inkvale_users/" + guest_["user_id"].get<std::string>());
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].json, R"({"n":2})");
+  EXPECT_EQ(history[1].json, R"({"n":1})");
+}
+
+// Writes to parts of one record from many clients at once, none with an If-Match: none is lost.
+TEST_P(Records, ConcurrentSubtreeWritesAreAllKept) {
+  constexpr int kWriters = 5, kWrites = 8;  // within the player's burst
+  std::vector<std::thread> writers;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", run_->server->port());
+      for (int k = 0; k < kWrites; ++k) {
+        auto r = c.Put((base_ + "/w" + std::to_string(i) + "/k" + std::to_string(k)).c_str(),
+                       run_->As(guest_["token"]), std::to_string(k), "application/json");
+        if (!r || r->status != 200) ++refused;
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(refused, 0);
+  const json record = json::parse(Get("")->body);
+  for (int i = 0; i < kWriters; ++i)
+    for (int k = 0; k < kWrites; ++k)
+      EXPECT_EQ(record["w" + std::to_string(i)]["k" + std::to_string(k)], k) << i << " " << k;
+}
+
+// Writes of many players at once (which a store may commit together): one whose new value cannot
+// be made fails alone, and leaves its record as it was.
+TEST_P(Records, AFailedWriteAmongManyLeavesTheOthersAndItsRecord) {
+  Store& store = run_->server->store();
+  constexpr int kWriters = 8, kWrites = 12;
+  // Records of their own in this run (PostgreSQL keeps its tables between runs).
+  const auto Key = [&](int i) {
+    return "inkvale_users/" + guest_["user_id"].get<std::string>() + "x" + std::to_string(i);
+  };
+  std::vector<std::thread> writers;
+  std::atomic<int> thrown{0};
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      const std::string key = Key(i);
+      for (int k = 0; k < kWrites; ++k) {
+        try {
+          store.Update(key, std::nullopt, [&](const std::optional<std::string>&) {
+            if (i == 0 && k % 2 == 1) throw std::runtime_error("cannot make it");
+            return std::optional<std::string>(std::to_string(k));
+          });
+        } catch (const std::runtime_error&) {
+          ++thrown;
+        }
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(thrown, kWrites / 2);
+  EXPECT_EQ(store.GetRecord(Key(0))->json, std::to_string(kWrites - 2));
+  for (int i = 1; i < kWriters; ++i) {
+    const auto r = store.GetRecord(Key(i));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->json, std::to_string(kWrites - 1));
+    EXPECT_EQ(r->version, kWrites);
+  }
+}
+
 TEST_P(Records, AccessIsOnlyToTheSignedInPlayersOwnRecord) {
   const json other = run_->Guest();
   const std::string mine = guest_["token"], theirs = other["user_id"];
@@ -196,6 +304,20 @@ TEST(Sessions, ExpiredSessionsAreRefusedAndRefreshTokensWorkOnce) {
   EXPECT_NE(json::parse(r->body)["token"], g["token"]);
   EXPECT_EQ(run->client->Post("/v1/auth/refresh", refresh, "application/json")->status, 401);
   EXPECT_EQ(run->client->Post("/v1/auth/anonymous", "{}", "application/json")->status, 400);
+}
+
+// A session removed from the store (by an operator, or through another server) stops working;
+// with the memory of sessions turned off, at once.
+TEST(Sessions, ARemovedSessionIsRefused) {
+  ServerConfig config;
+  config.sessionCacheSeconds = 0;
+  auto run = StartServer("sqlite", config);
+  json g = run->Guest();
+  const std::string path = "/v1/db/inkvale_users/" + g["user_id"].get<std::string>();
+  EXPECT_EQ(run->client->Put(path.c_str(), run->As(g["token"]), "1", "application/json")->status,
+            200);
+  run->server->store().DeleteSession(Sha256Hex(g["token"].get<std::string>()));
+  EXPECT_EQ(run->client->Get(path.c_str(), run->As(g["token"]))->status, 401);
 }
 
 TEST(Sessions, TokensAreStoredOnlyAsHashes) {
@@ -495,6 +617,29 @@ TEST(Tree, JsonDepthIgnoresBracketsInStrings) {
   EXPECT_EQ(JsonDepth(R"({"a":"[[[[","b":[{}]})", 10), 3);
   EXPECT_EQ(JsonDepth(R"(["\"[["])", 10), 1);
   EXPECT_EQ(JsonDepth("1", 10), 0);
+}
+
+// A whole record is stored as sent, so this check is all that stands before the store.
+TEST(Tree, CheckJsonTextTellsWellFormedNullAndBadKeys) {
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonCheck expect;
+  };
+  const Case cases[] = {
+      {"an object", R"({"a":[1,{"b":null}],"c":"x.y"})", JsonCheck::Ok},
+      {"a scalar", "12", JsonCheck::Ok},
+      {"null", " null ", JsonCheck::Null},
+      {"null inside", "[null]", JsonCheck::Ok},
+      {"a dot in a key", R"({"a.b":1})", JsonCheck::BadKey},
+      {"a deep bad key", R"({"a":[{"$x":1}]})", JsonCheck::BadKey},
+      {"an empty key", R"({"":1})", JsonCheck::BadKey},
+      {"cut short", R"({"a":)", JsonCheck::NotJson},
+      {"two values", "1 2", JsonCheck::NotJson},
+      {"nothing", "", JsonCheck::NotJson},
+      {"bad UTF-8", "\"\xff\"", JsonCheck::NotJson},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckJsonText(c.text), c.expect) << c.name;
 }
 
 }  // namespace
