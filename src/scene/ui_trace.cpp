@@ -50,6 +50,9 @@ void UiTrace::AfterFrame(const Window* window) {
     sawFrame_ = true;
     TraceMark("first scene frame");
   }
+  // Nothing seen changes in a frame that needs no redraw. Headless, nobody else asks.
+  const bool changed = window ? scene_.redrawPending() : scene_.ConsumeRedraw();
+  if (!changed) return;
   if (!home_)
     if (ScreenHandler* h = ui_.HandlerFor(Screens::Home)) home_ = &h->node();
 
@@ -101,6 +104,14 @@ void UiTrace::AfterFrame(const Window* window) {
   const bool covered = std::any_of(up.begin(), up.end(),
                                    [](const Up& u) { return u.layer == ScreenLayer::Loading; });
   const bool homeUp = home_ && home_->activeInHierarchy() && compiled && !covered;
+  if (!homeShown_ && homeUp) {
+    homeShown_ = true;
+    if (window) {
+      TraceMarkAtNextPresent("home shown");
+    } else {
+      TraceMark("home shown");
+    }
+  }
   if (!homeMarked_ && homeUp && homeReachable) {
     homeMarked_ = true;
     if (window) {

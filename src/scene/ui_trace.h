@@ -3,8 +3,9 @@
 // the start-up figure. After each frame it writes a "ui" line whenever that changes: the screens
 // whose roots are up, back to front, and every button a click at its centre would press, with
 // its path, label and rectangle in window pixels (canvas units when there is no window). It marks
-// "home interactive" on the first frame where the home screen is shown with the catalogue in it,
-// no loading screen over it, and a press on one of its buttons would reach it.
+// "home shown" on the first frame where the home screen is up with the catalogue in it and no
+// loading screen over it, and "home interactive" on the first such frame where a press on one of
+// its buttons would also reach it (no popup over it).
 //
 // Main thread only; made only while the trace is on, so a normal run pays nothing.
 
@@ -36,6 +37,7 @@ class UiTrace {
   std::string line_;
   std::string last_;
   bool sawFrame_ = false;
+  bool homeShown_ = false;
   bool homeMarked_ = false;
 };
 
