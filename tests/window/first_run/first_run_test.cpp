@@ -173,6 +173,27 @@ bool ClickAway(GameWindow& game, const std::string& path, const std::string& scr
   return false;
 }
 
+// A figure of the top bar: the text that follows its icon ("◆" diamonds, "T" tickets).
+std::optional<int> TopBarFigure(const TraceFollower& t, const std::string& icon) {
+  const nlohmann::json& ui = t.ui();
+  if (!ui.contains("texts") || !ui["texts"].contains("TopBar")) return std::nullopt;
+  const auto& texts = ui["texts"]["TopBar"];
+  for (size_t i = 0; i + 1 < texts.size(); ++i)
+    if (texts[i] == icon) return std::atoi(texts[i + 1].get<std::string>().c_str());
+  return std::nullopt;
+}
+
+// The "+N" of the reward popup.
+int RewardShown(const TraceFollower& t) {
+  const nlohmann::json& ui = t.ui();
+  if (!ui.contains("texts") || !ui["texts"].contains("DailyTicketPopup")) return 0;
+  for (const auto& text : ui["texts"]["DailyTicketPopup"]) {
+    const std::string s = text.get<std::string>();
+    if (s.size() > 1 && s[0] == '+') return std::atoi(s.c_str() + 1);
+  }
+  return 0;
+}
+
 bool UpAlone(const TraceFollower& t, const std::string& screen, const std::string& button) {
   return t.ScreenUp(screen) && !t.ScreenUp("Loading") && t.Button(button).has_value();
 }
@@ -282,6 +303,9 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
         {"DailyTicketPopup", "10-day-reward", "Collect Reward",
          "Screens/DailyTicketPopup/Card/Body/Collect"},
     };
+    const std::optional<int> diamondsBefore = TopBarFigure(game.trace(), "\xE2\x97\x86");
+    ASSERT_TRUE(diamondsBefore) << game.trace().ui().dump();
+    int dayReward = 0;
     for (size_t i = 0; i < offers.size(); ++i) {
       const Offer& o = offers[i];
       SCOPED_TRACE(o.shot);
@@ -297,6 +321,7 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
       // The home under the offers, as it came up.
       EXPECT_TRUE(game.trace().ScreenUp("Home"));
       shot.Take(o.shot, game.trace().Button(o.button));
+      if (o.title == "Collect Reward") dayReward = RewardShown(game.trace());
       ASSERT_TRUE(ClickAway(game, o.button, o.screen)) << game.trace().Describe();
     }
     ASSERT_TRUE(game.WaitUntil(
@@ -309,6 +334,13 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
     game.trace().Poll();
     EXPECT_TRUE(game.trace().ScreenUp("Home"));
     EXPECT_TRUE(game.trace().HasText("Home", "Resume"));
+    // The ticket taken is held as the free one; the first calendar day paid what it showed (a
+    // row below 6 pays diamonds).
+    EXPECT_EQ(TopBarFigure(game.trace(), "T"), 1) << game.trace().ui().dump();
+    EXPECT_GT(dayReward, 0);
+    EXPECT_LT(dayReward, 6);
+    EXPECT_EQ(TopBarFigure(game.trace(), "\xE2\x97\x86"), *diamondsBefore + dayReward)
+        << game.trace().ui().dump();
     shot.Take("11-home", game.trace().Button("Screens/Home/Featured/Foot/Play"));
     EXPECT_EQ(game.process().Stop(15), 0);
   }
