@@ -39,7 +39,8 @@ add_dependencies(test_window_first_run inkvale)
 add_test(NAME window_first_run
   COMMAND test_window_first_run --game $<TARGET_FILE:inkvale> --content ${INKVALE_CONTENT_DIR}
     --out ${CMAKE_CURRENT_BINARY_DIR}/window_first_run)
-set_tests_properties(window_first_run PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+set_tests_properties(window_first_run PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+  ENVIRONMENT "${window_env}")
 # The README's pictures of the running game (docs/screenshots/take_screenshots.sh runs it).
 add_executable(window_readme_shots
   ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/readme_shots.cpp
