@@ -304,7 +304,8 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
          "Screens/DailyTicketPopup/Card/Body/Collect"},
     };
     const std::optional<int> diamondsBefore = TopBarFigure(game.trace(), "\xE2\x97\x86");
-    ASSERT_TRUE(diamondsBefore) << game.trace().ui().dump();
+    const std::optional<int> coinsBefore = TopBarFigure(game.trace(), "C");
+    ASSERT_TRUE(diamondsBefore && coinsBefore) << game.trace().ui().dump();
     int dayReward = 0;
     for (size_t i = 0; i < offers.size(); ++i) {
       const Offer& o = offers[i];
@@ -322,7 +323,12 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
       EXPECT_TRUE(game.trace().ScreenUp("Home"));
       shot.Take(o.shot, game.trace().Button(o.button));
       if (o.title == "Collect Reward") dayReward = RewardShown(game.trace());
-      ASSERT_TRUE(ClickAway(game, o.button, o.screen)) << game.trace().Describe();
+      if (o.screen == "SevenDaysLoginAwardPopup") {
+        // The day's row: the first on a first day, a later one when the streak has grown.
+        EXPECT_FALSE(CollectCalendarDay(game).empty()) << game.trace().Describe();
+      } else {
+        ASSERT_TRUE(ClickAway(game, o.button, o.screen)) << game.trace().Describe();
+      }
     }
     ASSERT_TRUE(game.WaitUntil(
         [](const TraceFollower& t) {
@@ -334,12 +340,15 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
     game.trace().Poll();
     EXPECT_TRUE(game.trace().ScreenUp("Home"));
     EXPECT_TRUE(game.trace().HasText("Home", "Resume"));
-    // The ticket taken is held as the free one; the first calendar day paid what it showed (a
-    // row below 6 pays diamonds).
+    // The ticket taken is held as the free one; the calendar day paid what it showed (a row
+    // below 6 pays diamonds, from 6 on coins).
     EXPECT_EQ(TopBarFigure(game.trace(), "T"), 1) << game.trace().ui().dump();
     EXPECT_GT(dayReward, 0);
-    EXPECT_LT(dayReward, 6);
-    EXPECT_EQ(TopBarFigure(game.trace(), "\xE2\x97\x86"), *diamondsBefore + dayReward)
+    const bool diamonds = dayReward < 6;
+    EXPECT_EQ(TopBarFigure(game.trace(), "\xE2\x97\x86"),
+              *diamondsBefore + (diamonds ? dayReward : 0))
+        << game.trace().ui().dump();
+    EXPECT_EQ(TopBarFigure(game.trace(), "C"), *coinsBefore + (diamonds ? 0 : dayReward))
         << game.trace().ui().dump();
     shot.Take("11-home", game.trace().Button("Screens/Home/Featured/Foot/Play"));
     EXPECT_EQ(game.process().Stop(15), 0);

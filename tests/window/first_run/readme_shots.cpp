@@ -83,9 +83,14 @@ bool HomeShot(ink::test::XServer& x, const Options& o, const fs::path& data) {
   GameWindow game(x, o.game, Args(o, data), o.work / "home.trace.jsonl", o.work / "home.log");
   if (!Answer(game, "DailyTicketPopup", "Screens/DailyTicketPopup/Card/Body/Collect", 40))
     return false;
-  if (!Answer(game, "SevenDaysLoginAwardPopup", "Screens/SevenDaysLoginAwardPopup/Card/Body/Row0",
-              20))
-    return false;
+  if (!game.WaitUntil(
+          [](const TraceFollower& t) {
+            return t.Button("Screens/SevenDaysLoginAwardPopup/Card/Body/Row0").has_value();
+          },
+          20))
+    return Fail("no calendar", &game);
+  Settle(0.8);
+  if (ink::test::CollectCalendarDay(game).empty()) return Fail("no calendar day to collect", &game);
   if (!Answer(game, "DailyTicketPopup", "Screens/DailyTicketPopup/Card/Body/Collect", 20))
     return false;
   if (!game.WaitUntil([](const TraceFollower& t) { return t.TopScreen() == "TopBar"; }, 10))

@@ -319,6 +319,19 @@ bool GameWindow::Screenshot(const std::filesystem::path& png) {
   return RunAndRead({"import", "-window", id, png.string()}, {x_.env()}, 30).has_value();
 }
 
+std::string CollectCalendarDay(GameWindow& game) {
+  const std::string screen = "SevenDaysLoginAwardPopup";
+  for (int row = 0; row < 7; ++row) {
+    const std::string path = "Screens/" + screen + "/Card/Body/Row" + std::to_string(row);
+    game.trace().Poll();
+    const auto button = game.trace().Button(path);
+    if (!button || !game.Click(*button)) continue;
+    if (game.WaitUntil([&](const TraceFollower& t) { return !t.ScreenUp(screen); }, 2.5))
+      return path;
+  }
+  return "";
+}
+
 ShotStats ReadShot(const std::filesystem::path& png) {
   ShotStats stats;
   const Surface s = LoadArgb(png);

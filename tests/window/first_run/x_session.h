@@ -121,6 +121,10 @@ class GameWindow {
   double startedAt_ = 0;
 };
 
+// Clicks the seven-day calendar's rows from the first until one takes the click (only the day's
+// row reacts) and the calendar goes; that row's path, or empty when none did.
+std::string CollectCalendarDay(GameWindow& game);
+
 // What a screenshot shows, roughly: its size, how many colours, and how far it is from another.
 struct ShotStats {
   int width = 0;
