@@ -26,6 +26,29 @@ if(window_test_sources)
     SKIP_RETURN_CODE 77)
 endif()
 
+# The first run and the second as a player clicks through them in the real game's window, on an
+# Xvfb server the test starts for itself; screenshots of every step and the start-up figure
+# (startup.txt) are left in window_first_run/ of the build folder.
+add_executable(test_window_first_run
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/first_run_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/x_session.cpp)
+target_include_directories(test_window_first_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_window_first_run PRIVATE GTest::gtest nlohmann_json::nlohmann_json
+  SDL2::SDL2 SDL2_image::SDL2_image)
+add_dependencies(test_window_first_run inkvale)
+add_test(NAME window_first_run
+  COMMAND test_window_first_run --game $<TARGET_FILE:inkvale> --content ${INKVALE_CONTENT_DIR}
+    --out ${CMAKE_CURRENT_BINARY_DIR}/window_first_run)
+set_tests_properties(window_first_run PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+  ENVIRONMENT "${window_env}")
+# The README's pictures of the running game (docs/screenshots/take_screenshots.sh runs it).
+add_executable(window_readme_shots
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/readme_shots.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/x_session.cpp)
+target_include_directories(window_readme_shots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(window_readme_shots PRIVATE nlohmann_json::nlohmann_json SDL2::SDL2
+  SDL2_image::SDL2_image)
+
 # The books must check clean: no errors and no warnings, all episodes together (flags of one
 # episode tested by a later one), with the art folder the bundles are packed from.
 add_test(NAME books_velmora_check

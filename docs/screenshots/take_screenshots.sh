@@ -1,10 +1,14 @@
 #!/bin/sh
 # Draws the book moments in this folder: the bot plays each book once (seed 7) to leave a
 # reader's state behind, then each moment starts at its element with the state of the episodes
-# before it and is drawn after five seconds.
-#   docs/screenshots/take_screenshots.sh build/booksplay
+# before it and is drawn after five seconds. Then the README's pictures of the running game are
+# taken from its window on a private Xvfb (home-phone, chapter-stats-phone; needs Xvfb, xdotool
+# and ImageMagick, and the build's tests/window_readme_shots).
+#   docs/screenshots/take_screenshots.sh build/booksplay           everything
+#   docs/screenshots/take_screenshots.sh build/booksplay window    only the window pictures
 set -e
-build=$(cd "${1:?usage: take_screenshots.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: take_screenshots.sh BUILD_DIR [window]}" && pwd)
+only=${2:-}
 out=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
@@ -22,6 +26,7 @@ done
 # book chapter node name layouts
 while read -r prefix chapter node name layouts; do
   [ -z "$prefix" ] && continue
+  [ "$only" = window ] && continue
   state=$((chapter > 1 ? chapter - 1 : 1))
   for device in $layouts; do
     data="$work/shot"
@@ -56,3 +61,16 @@ zql 3 87 hidden-objects phone
 zql 4 69 premium phone tablet
 zql 5 148 journal phone
 LIST
+
+# The running game in its window, halved like the rest: the home as a returning player finds it
+# (the first episode played, the next one offered), and the chapter statistics at the end of the
+# first episode (played to its end, so they list the player's own choices).
+mkdir -p "$work/stats"
+"$build/inkvale" --headless --autoplay --seed 7 --data-dir "$work/stats" \
+  --bundle "$build/content/TESTING/android/vlm1" > /dev/null 2>&1
+"$build/tests/window_readme_shots" --game "$build/inkvale" --content "$build/content" \
+  --home-data "$work/vlm/1" --stats-data "$work/stats" \
+  --bundle "$build/content/TESTING/android/vlm1" --out "$out"
+for name in home-phone chapter-stats-phone; do
+  convert "$out/$name.png" -resize 50% "$out/$name.png"
+done

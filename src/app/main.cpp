@@ -42,7 +42,10 @@ struct ScratchFolder {
 };
 
 int RunHeadless(ink::GameSession& game, const ink::AppOptions& o) {
-  for (int i = 0; i < o.frames; ++i) game.scene().Frame();
+  for (int i = 0; i < o.frames; ++i) {
+    game.scene().Frame();
+    game.AfterFrame(nullptr);
+  }
   if (!o.screenshot.empty()) {
     if (!ink::RenderSceneToPng(game.scene(), o.screenshot)) return 1;
     ink::Log("wrote " + o.screenshot);
@@ -64,6 +67,7 @@ int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
   }
   ink::WindowLoopOptions lo;
   if (o.frames > 0) lo.maxFrames = o.frames;
+  lo.onFrame = [&](ink::Scene&) { game.AfterFrame(&window); };
   ink::RunWindowLoop(game.scene(), window, lo);
   if (!o.screenshot.empty() && !ink::RenderSceneToPng(game.scene(), o.screenshot)) return 1;
   return 0;

@@ -209,6 +209,7 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   if (o.headless) {
     for (int i = 0; i < frameLimit; ++i) {
       game.scene().Frame();
+      game.AfterFrame(nullptr);
       if (bot && bot->finished()) break;
     }
     if (!o.screenshot.empty() && !RenderSceneToPng(game.scene(), o.screenshot)) return 1;
@@ -223,6 +224,7 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
     WindowLoopOptions lo;
     if (o.frames > 0) lo.maxFrames = o.frames;
     if (bot) lo.shouldStop = [bot] { return bot->finished(); };
+    lo.onFrame = [&](Scene&) { game.AfterFrame(&window); };
     RunWindowLoop(game.scene(), window, lo);
   }
   if (bot) {

@@ -7,6 +7,7 @@
 #include "content/menu_downloader.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/trace.h"
 #include "platform/content_bundle.h"
 #include "story/episode_info_startup.h"
 #include "story/story_records.h"
@@ -117,7 +118,9 @@ void MainMenuInfoComponent::OnEnable() {
 }
 
 Routine MainMenuInfoComponent::StartMenuLoad() {
+  TraceWaitBegin("menu instance before compiling", 0.5);
   co_await WaitSeconds(0.5);
+  TraceWaitEnd("menu instance before compiling");
   if (MenuDownloader* md = MenuDownloader::Instance)
     md->StartLoading(*this);
   else

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/trace.h"
 #include "platform/cloud_storage.h"
 #include "platform/content_bundle.h"
 #include "rewards/achievements_manager.h"
@@ -117,6 +118,7 @@ void DownloadStory::StartMenuDownload() {
 
 void DownloadStory::DownloadMenu(std::string menuurl) {
   Log("Starting Download!");
+  TraceMark("menu address asked for");
   if (!HaveStorage("the menu")) return;
   std::weak_ptr<bool> alive = alive_;
   storage->GetDownloadUrlAsync(std::move(menuurl), [this, alive](StorageUrlResult r) {
@@ -128,6 +130,7 @@ void DownloadStory::DownloadMenu(std::string menuurl) {
       return;
     }
     Log("URL: " + r.url);
+    TraceMark("menu address known");
     StartRoutine(DelayAllowModal());
     StartRoutine(DownloadMenuAsync(r.url));
   });
@@ -157,6 +160,7 @@ Routine DownloadStory::DownloadBookAsync(std::string url) {
 
 Routine DownloadStory::DownloadMenuAsync(std::string url) {
   co_await TransferAsync(Kind::Menu, std::move(url), true);
+  TraceMark("menu bundle in");
 }
 
 Routine DownloadStory::DownloadAchievementsAsync(std::string url) {
@@ -164,7 +168,9 @@ Routine DownloadStory::DownloadAchievementsAsync(std::string url) {
 }
 
 Routine DownloadStory::DelayAllowModal() {
+  TraceWaitBegin("menu address to the popup queue", 3);
   co_await WaitRealSeconds(3);
+  TraceWaitEnd("menu address to the popup queue");
   ModalManager* modals = gameManager ? gameManager->modalManager : nullptr;
   if (!modals) modals = ModalManager::Instance;
   if (!modals) {

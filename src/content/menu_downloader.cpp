@@ -6,6 +6,7 @@
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
+#include "engine/trace.h"
 #include "platform/settings_store.h"
 #include "stats/ftue_manager.h"
 #include "story/save_manager.h"
@@ -38,7 +39,9 @@ Routine MenuDownloader::DelayInitialLoading() {
   }
   ui->HideAllScreens(0);
   ui->ShowScreen(Screens::Loading, 0);
+  TraceWaitBegin("loading screen before the menu", initialDelaySeconds);
   co_await WaitRealSeconds(initialDelaySeconds);
+  TraceWaitEnd("loading screen before the menu");
   DownloadMainMenu();
 }
 
@@ -59,7 +62,9 @@ void MenuDownloader::StartLoading(MainMenuInfoComponent& mmi) {
 }
 
 Routine MenuDownloader::UpdateProgressBar() {
+  TraceWaitBegin("main bar before it fills", 0.1);
   co_await WaitRealSeconds(0.1);
+  TraceWaitEnd("main bar before it fills");
   UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
   UILoadingBar* bar = ui ? ui->loadingBarHandler : nullptr;
   while (value < 1) {
@@ -176,6 +181,7 @@ void MenuDownloader::CompileMenuItems(MainMenuInfoComponent& mmi) {
     if (episode.size() + bios.size() + button.size() > 5)
       ui->ChangeFeaturedInfo(std::string(kFirstBookTitle), episode, bios, button, -1);
   }
+  TraceMark("menu compiled");
 }
 
 void MenuDownloader::ModalsAreHere() {
@@ -183,7 +189,9 @@ void MenuDownloader::ModalsAreHere() {
 }
 
 Routine MenuDownloader::HideLoading() {
+  TraceWaitBegin("loading screen over the first popup", hideDelaySeconds);
   co_await WaitRealSeconds(hideDelaySeconds);
+  TraceWaitEnd("loading screen over the first popup");
   UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
   if (!ui) co_return;
   ui->HideScreen(Screens::Loading, 0);

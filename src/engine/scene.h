@@ -110,6 +110,8 @@ class Scene {
   // updates or routines, animated, or changed the tree. Game code only runs inside those, so
   // widget edits are covered; code outside a frame that edits widgets calls RequestRedraw.
   bool ConsumeRedraw();
+  // The same question without taking the answer away (for observers of the frame loop).
+  bool redrawPending() const { return redraw_; }
   void RequestRedraw() { Changed(); }
   // Code outside a frame changed state that routines may wait on (a test setting a flag): the
   // next frame looks at waiting conditions again, and redraws.

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/render/renderer.h"
 #include "engine/scene.h"
+#include "engine/trace.h"
 
 namespace ink {
 namespace {
@@ -85,6 +86,7 @@ struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<Renderer> renderer;
+  bool presented = false;
 
   explicit Impl(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -126,6 +128,7 @@ struct Window::Impl {
     SDL_GetRendererInfo(sdl, &info);
     Log(fmt::format("Window: {}x{} on {} ({})", w, h, SDL_GetCurrentVideoDriver(),
                     info.name ? info.name : "?"));
+    TraceMark("window open");
   }
 
   ~Impl() {
@@ -157,6 +160,11 @@ void Window::Render(Scene& scene) {
   SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
   impl_->renderer->Draw(scene, w, h);
   SDL_RenderPresent(impl_->sdl);
+  if (!impl_->presented) {
+    impl_->presented = true;
+    TraceMark("first frame shown");
+  }
+  TracePresented();
 }
 
 Renderer& Window::renderer() {

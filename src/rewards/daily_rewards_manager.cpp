@@ -36,6 +36,16 @@ void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
 }
 
 void DailyRewardsManager::TryToGiveDailyReward() {
+  // The offer is repeated a few seconds after every popup; while the reward popup is paying a
+  // calendar row or an achievement, preparing the ticket would turn what the player is about to
+  // collect into the ticket's nothing. The ticket is offered again at the next call.
+  GameManager* current = GameManager::Instance;
+  UIManager* ui = current ? current->userInterfaceManager : nullptr;
+  if (ui && ui->IsListed(Screens::DailyTicketPopup) &&
+      (isSevenDaysRewardPopup || currency != Currency::ticket)) {
+    Log("DailyRewardsManager: the reward popup is paying another reward; the ticket waits");
+    return;
+  }
   currency = Currency::ticket;
   rewardAmount = 0;
   SettingsStore* store = services_.settings;

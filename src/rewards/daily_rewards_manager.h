@@ -38,7 +38,8 @@ class DailyRewardsManager : public Behaviour {
   Animator* dailyTicketAnimator = nullptr;
   sendToSprite* sendToSpriteComponent = nullptr;
 
-  // Queues the daily ticket unless it was taken today or a free ticket is still held.
+  // Queues the daily ticket unless it was taken today or a free ticket is still held. Leaves
+  // the reward popup alone while it is up paying a calendar row or an achievement.
   void TryToGiveDailyReward();
   void SetAchievementReward(int amount, std::string_view rewardString);
   void SetDailyRewardElements(Sprite sprite, int amount, Currency c);

@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "economy/ads_manager.h"
 #include "engine/log.h"
+#include "engine/trace.h"
 #include "player/authentication.h"
 #include "player/player_manager.h"
 #include "scene/rewarded_video_overlay.h"
@@ -62,6 +63,7 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
+  TraceMark("scene built");
   const bool dev = !options.devIdentity.empty();
   signIn_ = std::make_unique<EmbeddedSignIn>(options.dataDir / EmbeddedSignIn::kFileName,
                                              scene_->mainThread(), *random_, dev);
@@ -84,6 +86,8 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
     serverSignIn_ = MakeServerSignInService(*remoteSignIn_, scene_->mainThread());
     ConnectServerSignIn(*serverSignIn_, refs_);
   }
+  if (TraceOn() && refs_.uiManager) uiTrace_ = std::make_unique<UiTrace>(*scene_, *refs_.uiManager);
+  TraceMark("session ready");
 }
 
 GameSession::~GameSession() {
@@ -141,6 +145,11 @@ void GameSession::Start() {
   scene_->Start();
   refs_.uiManager->ShowScreen(Screens::Loading, 0);
   if (remoteSignIn_) StartServerSignIn(refs_);
+  TraceMark("scene started");
+}
+
+void GameSession::AfterFrame(const Window* window) {
+  if (uiTrace_) uiTrace_->AfterFrame(window);
 }
 
 }  // namespace ink

@@ -23,8 +23,11 @@
 #include "platform/sign_in.h"
 #include "platform/social.h"
 #include "scene/main_scene.h"
+#include "scene/ui_trace.h"
 
 namespace ink {
+
+class Window;
 
 struct SessionOptions {
   std::filesystem::path dataDir;  // where the settings store lives; must exist
@@ -53,6 +56,9 @@ class GameSession {
 
   // Wakes the scene and shows the loading screen.
   void Start();
+  // After every frame of the app's loop, with the window it is shown in (null headless): feeds
+  // the UI trace when INKVALE_TRACE is set (engine/trace.h), else does nothing.
+  void AfterFrame(const Window* window);
 
   Scene& scene() { return *scene_; }
   MainSceneRefs& refs() { return refs_; }
@@ -105,6 +111,7 @@ class GameSession {
   std::unique_ptr<EmbeddedRewardedAds> ads_;
   std::unique_ptr<FileAttribution> attribution_;
   MainSceneRefs refs_;
+  std::unique_ptr<UiTrace> uiTrace_;  // only while tracing
 };
 
 }  // namespace ink

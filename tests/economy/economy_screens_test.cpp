@@ -183,6 +183,8 @@ TEST(EconomyScreens, TutorialPanelDrawsOverTheScreen) {
 
 TEST(EconomyScreens, ExchangeOf119CoinsOffers2DiamondsFor80AndLeaves39) {
   GameHarness game;
+  // The start-up's loading screen takes every tap while it is up.
+  game.refs().uiManager->HideScreen(Screens::Loading, 0);
   game.RunFrames(2);
   CurrencyManagement& cm = *game.refs().gameManager->currencyManager;
   UIExchange& ex = *game.refs().uiManager->exchangeDiamonsHandler;

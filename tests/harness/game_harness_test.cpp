@@ -11,6 +11,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "support/game_harness.h"
+#include "ui/ui_manager.h"
 
 namespace ink::test {
 namespace {
@@ -38,6 +39,9 @@ Node& ClickCounter(Node& parent, const std::string& name, Rect r, std::vector<st
 
 TEST(GameHarnessTap, ANodeThatIsNotShownCannotBeTappedAndPressesNothing) {
   GameHarness game;
+  // The start-up's loading screen takes every tap while it is up.
+  game.refs().uiManager->HideScreen(Screens::Loading, 0);
+  game.RunFrames(2);
   std::vector<std::string> clicks;
   ClickCounter(Probe(game), "TopLeft", {0, 0, 200, 200}, clicks);
   // A button on a screen that was never shown was never laid out: its rectangle is empty at

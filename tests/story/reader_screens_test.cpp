@@ -6,6 +6,7 @@
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
 #include "ui/custom_console.h"
+#include "ui/ui_manager.h"
 
 namespace ink::test {
 namespace {
@@ -31,6 +32,8 @@ TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
                 .sets({11, 12})
                 .target(1),
             E(1, 2).sub(0).text("After.").target(2), E(9, 3)});
+  // The start-up's loading screen takes every tap while it is up.
+  rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
   rig.PlayFrom(0);
   ASSERT_TRUE(rig.h.RunUntil([&] { return rig.Visible(Screens::Conversation); }, 3.0));
   rig.h.RunFor(1.5);  // past the spam stop and the entrance

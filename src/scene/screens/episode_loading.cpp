@@ -20,6 +20,8 @@ void BuildEpisodeLoadingScreen(const ScreenContext& ctx) {
   Node& backdrop = Fill(root, "CoverBlur");
   Panel(backdrop, kDusk);
   backdrop.image()->color = kWhite;
+  // The episode starts under this screen: taps must not answer its first lines unseen.
+  backdrop.AddInputBlocker();
   Node& veil = Fill(root, "Veil");
   Panel(veil, Color{12, 14, 32, 200});
 

@@ -10,6 +10,8 @@ void BuildLoadingScreen(const ScreenContext& ctx) {
   Node& root = ctx.MakeRoot();
   Node& bg = Fill(root, "Backdrop");
   Panel(bg, kNight);
+  // Taps on the loading screen must not reach the home and the popups being made under it.
+  bg.AddInputBlocker();
   // A soft glow centred on the title and tagline together.
   Node& glow = Place(root, "Glow", {0.5f, 0.36f}, {0, 60}, {900, 900});
   glow.EditRect().pivot = {0.5f, 0.5f};
