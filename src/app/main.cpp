@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/play_book.h"
 #include "app/play_episode.h"
 #include "content/menu_downloader.h"
 #include "core/game_manager.h"
@@ -94,7 +95,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "inkvale: %s\n", error.c_str());
       return 1;
     }
-    // An episode played on its own keeps its saves apart from the player's own books.
+  }
+  // An episode or a book the bot plays keeps its saves apart from the player's own books.
+  if (options->PlaysEpisode() || options->PlaysBook()) {
     if (options->dataDir.empty()) {
       scratch.emplace();
       if (scratch->path.empty()) return 1;
@@ -103,6 +106,10 @@ int main(int argc, char** argv) {
   }
   auto dataDir = ink::PrepareDataFolder(options->dataDir);
   if (!dataDir) return 1;
+  if (options->PlaysBook()) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return ink::PlayBookFromOptions(*options, *dataDir);
+  }
 
   ink::SessionOptions so;
   so.dataDir = *dataDir;

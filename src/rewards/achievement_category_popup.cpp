@@ -132,6 +132,11 @@ void DoubleRewardAchievementPopup::DelayRewardSendFor2XClaim() {
   StartRoutine(CollectRoutine(true));
 }
 
+void DoubleRewardAchievementPopup::OnEnable() {
+  if (popupButton) popupButton->interactable = true;
+  canClickToCollect = true;
+}
+
 void DoubleRewardAchievementPopup::CollectReward() {
   if (!canClickToCollect) return;
   canClickToCollect = false;
@@ -165,10 +170,12 @@ Routine DoubleRewardAchievementPopup::CollectRoutine(bool doubled) {
     LogError("AM: no currency manager to pay the achievement reward");
   if (refreshExchange) refreshExchange();
   co_await WaitRealSeconds(1.0);
-  if (popupButton) popupButton->interactable = true;
-  canClickToCollect = true;
   UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
-  if (!ui) co_return;
+  if (!ui) {
+    if (popupButton) popupButton->interactable = true;
+    canClickToCollect = true;
+    co_return;
+  }
   ui->HideScreen(Screens::DoubleWatchAchievementPopup, 0);
   const auto& shown = ui->currentlyVisibleScreens;
   if (std::find(shown.begin(), shown.end(), Screens::Home) != shown.end()) co_return;

@@ -94,6 +94,11 @@ class DoubleRewardAchievementPopup : public Behaviour {
 
   static constexpr const char* kDoubleAnimation = "2x_Coin_Animation";
 
+ protected:
+  // The collect button takes taps again only once the popup is back on screen: its hide acts a
+  // frame late, and a tap in that frame would start a collect the hide then stops half-way.
+  void OnEnable() override;
+
  private:
   Routine CollectRoutine(bool doubled);
 };

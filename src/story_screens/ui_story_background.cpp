@@ -47,7 +47,7 @@ void UIStoryBackground::SetPivotX(float x) {
 }
 
 void UIStoryBackground::SetElement(int bckgid, float targetPos) {
-  LogError("Setting Background to " + std::to_string(bckgid));
+  LogErrorTrace("Setting Background to " + std::to_string(bckgid));
   EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
   if (background) background->sprite = reader ? reader->GetSprite(bckgid) : nullptr;
   animationTarget = targetPos;

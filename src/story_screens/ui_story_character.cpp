@@ -198,7 +198,7 @@ void UIStoryCharacter::ShowCharacter(bool b) {
 }
 
 void UIStoryCharacter::AnimateCharacter(float target) {
-  LogError("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
+  LogErrorTrace("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
   isCharacterAnimationDone = false;
   if (isActiveAndEnabled())
     StartRoutine(AnimateCharacterAsync(target));

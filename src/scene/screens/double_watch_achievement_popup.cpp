@@ -40,6 +40,8 @@ void BuildDoubleWatchAchievementPopupScreen(const ScreenContext& ctx) {
   watch.EditRect().pivot = {0.5f, 1};
   MakeButton(watch, "Watch a video: x2");
   watch.button()->AddListener([&popup] { popup.WatchAdToDoubleReward(); });
+  // The doubling video is the rewarded video of the ad ladder's first placement.
+  if (UIManager* ui = ctx.refs.uiManager) popup.watchAd = [ui] { ui->Rewards_WatchAd(0); };
   popup.watchAdsButton = &watch;
   Node& collect = Place(body, "Collect", {0.5f, 1}, {0, -60}, {w - 220, 120});
   collect.EditRect().pivot = {0.5f, 1};
