@@ -212,12 +212,27 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
         break;
       }
 
-    // The reader's bot answers only in the book being played, with nothing over the story.
-    const bool inStory = reader.episode && reader.CurrentStoryId &&
-                         *reader.CurrentStoryId == options_.book && !Shown(ui, Screens::Home) &&
-                         !Shown(ui, Screens::Overview) && !Shown(ui, Screens::Loading) &&
-                         !Shown(ui, Screens::EpisodeLoading) &&
-                         !Shown(ui, Screens::LoadingBackground);
+    // The reader's bot answers in the book being played, with nothing over the story. The first
+    // run opens the first book, whose character creator has to be gone through before the top
+    // bar offers the way home; so in the other book it answers the creator only.
+    const bool readerUp = reader.episode && reader.CurrentStoryId && !Shown(ui, Screens::Home) &&
+                          !Shown(ui, Screens::Overview) && !Shown(ui, Screens::Loading) &&
+                          !Shown(ui, Screens::EpisodeLoading) &&
+                          !Shown(ui, Screens::LoadingBackground);
+    const bool ourBook = reader.CurrentStoryId && *reader.CurrentStoryId == options_.book;
+    const ReaderWait w = reader.wait();
+    const bool creator = w == ReaderWait::Creator || w == ReaderWait::CreatorConfirm ||
+                         w == ReaderWait::NameInput;
+    const bool inStory = readerUp && (ourBook || creator);
+    if (inStory && !ourBook && !detourSaid_) {
+      detourSaid_ = true;
+      Say(fmt::format("* the first run opens {}: its character creator first", *reader.CurrentStoryId));
+    }
+    if (inStory && ourBook && reader.currentChapter() != lastChapterSeen_ &&
+        reader.wait() != ReaderWait::None) {
+      lastChapterSeen_ = reader.currentChapter();
+      Say(fmt::format("== {} episode {}", options_.book, lastChapterSeen_));
+    }
     // A popup or a tutorial panel over the story takes the player's taps first.
     bool covered = FTUEManager::Instance && FTUEManager::Instance->isCurrentlyShowingTutorial;
     for (Screens s : kPopups) covered = covered || Shown(ui, s);

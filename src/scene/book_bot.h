@@ -93,6 +93,7 @@ class BookBot {
   int episodesFinished_ = 0;
   int lastChapterSeen_ = 0;
   bool done_ = false;
+  bool detourSaid_ = false;
   bool nextDay_ = false;
   std::string stopReason_;
   double lastTap_ = -1e9;

@@ -100,6 +100,10 @@ void EpisodeReader::OnEnable() {
   if (UIManager* m = ui()) {
     isDeviceTablet = m->isDeviceTablet;
     if (!m->readerChapterState) m->readerChapterState = progress_.get();
+    // The statistics' buttons go on through the reader whichever way the screen was opened
+    // (the reward screen opens it without the reader).
+    if (m->chapterStatsManager && !m->chapterStatsManager->reader)
+      m->chapterStatsManager->reader = statsControl_.get();
   }
   WireManagers();
 }
