@@ -221,27 +221,28 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
                           !Shown(ui, Screens::LoadingBackground);
     const bool ourBook = reader.CurrentStoryId && *reader.CurrentStoryId == options_.book;
     const ReaderWait w = reader.wait();
-    const bool creator = w == ReaderWait::Creator || w == ReaderWait::CreatorConfirm ||
-                         w == ReaderWait::NameInput;
+    const bool creator =
+        w == ReaderWait::Creator || w == ReaderWait::CreatorConfirm || w == ReaderWait::NameInput;
     const bool inStory = readerUp && (ourBook || creator);
     if (inStory && !ourBook && !detourSaid_) {
       detourSaid_ = true;
-      Say(fmt::format("* the first run opens {}: its character creator first", *reader.CurrentStoryId));
+      Say(fmt::format("* the first run opens {}: its character creator first",
+                      *reader.CurrentStoryId));
     }
     if (inStory && ourBook && reader.currentChapter() != lastChapterSeen_ &&
         reader.wait() != ReaderWait::None) {
       lastChapterSeen_ = reader.currentChapter();
+      if (lastChapterSeen_ > options_.lastEpisode) {
+        episodesFinished_ = options_.lastEpisode;
+        outcome = Outcome::Done;
+        break;
+      }
       Say(fmt::format("== {} episode {}", options_.book, lastChapterSeen_));
     }
     // A popup or a tutorial panel over the story takes the player's taps first.
     bool covered = FTUEManager::Instance && FTUEManager::Instance->isCurrentlyShowingTutorial;
     for (Screens s : kPopups) covered = covered || Shown(ui, s);
     bot.holding = !inStory || covered;
-    if (inStory && reader.currentChapter() != lastChapterSeen_ &&
-        reader.wait() != ReaderWait::None) {
-      lastChapterSeen_ = reader.currentChapter();
-      Say(fmt::format("== {} episode {}", options_.book, lastChapterSeen_));
-    }
     if (bot.finished()) {
       Stop(bot.endReason());
       break;
@@ -366,7 +367,7 @@ bool BookBot::Act(GameSession& game, ReaderBot&) {
   if (tap(Screens::CompletedStory, "Collect", "reward collected")) return true;
   if (Settled(ui, Screens::ChapterStats, t, kLookSeconds) && reader.CurrentStoryId &&
       *reader.CurrentStoryId == options_.book) {
-    if (reader.currentChapter() > kLastEpisode) {
+    if (reader.currentChapter() > kLastEpisode && options_.lastEpisode >= kLastEpisode) {
       if (tap(Screens::ChapterStats, "BackToMenu", "back to the menu")) {
         episodesFinished_ = kLastEpisode;
         done_ = true;

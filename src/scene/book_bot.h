@@ -32,6 +32,9 @@ struct BookBotOptions {
   uint64_t seed = 1;
   int64_t startMilliseconds = 0;  // the wall clock when the first session starts (UTC)
   int utcOffsetSeconds = 0;
+  // The run ends when this episode is over: for the book's last, 5, at its statistics; for an
+  // earlier one (a short run for tests), when the episode after it has started.
+  int lastEpisode = 5;
   int maxDays = 60;  // a run that needs more days than this stops
   // Game seconds a session may run before the run counts as stuck.
   double sessionSeconds = 4 * 3600.0;
