@@ -19,6 +19,7 @@
 #include "engine/window.h"
 #include "platform/data_folder.h"
 #include "platform/device.h"
+#include "platform/memory.h"
 #include "scene/game_session.h"
 
 namespace {
@@ -73,6 +74,7 @@ int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ink::MapLargeBlocksApart();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = ink::ParseAppOptions(args, error);

@@ -170,12 +170,10 @@ Routine DoubleRewardAchievementPopup::CollectRoutine(bool doubled) {
     LogError("AM: no currency manager to pay the achievement reward");
   if (refreshExchange) refreshExchange();
   co_await WaitRealSeconds(1.0);
+  if (popupButton) popupButton->interactable = true;
+  canClickToCollect = true;
   UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
-  if (!ui) {
-    if (popupButton) popupButton->interactable = true;
-    canClickToCollect = true;
-    co_return;
-  }
+  if (!ui) co_return;
   ui->HideScreen(Screens::DoubleWatchAchievementPopup, 0);
   const auto& shown = ui->currentlyVisibleScreens;
   if (std::find(shown.begin(), shown.end(), Screens::Home) != shown.end()) co_return;

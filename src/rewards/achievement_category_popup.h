@@ -95,8 +95,9 @@ class DoubleRewardAchievementPopup : public Behaviour {
   static constexpr const char* kDoubleAnimation = "2x_Coin_Animation";
 
  protected:
-  // The collect button takes taps again only once the popup is back on screen: its hide acts a
-  // frame late, and a tap in that frame would start a collect the hide then stops half-way.
+  // Shown again, the popup takes taps whatever became of the last collect: its hide acts a
+  // frame late, and a tap in that frame starts a collect the hide stops half-way, which would
+  // leave the button dead for good.
   void OnEnable() override;
 
  private:

@@ -33,6 +33,7 @@ constexpr double kLookSeconds = 0.8;
 constexpr double kSameButtonSeconds = 4.0;
 // On the home screen the day's offers come a few seconds after the loading screen goes.
 constexpr double kHomeSettleSeconds = 7.0;
+constexpr double kIdleSeconds = 3.0;
 constexpr int64_t kDayMs = 86'400'000;
 constexpr int64_t kComeBackHourMs = 10 * 3'600'000;  // the player comes back at ten
 
@@ -252,6 +253,10 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
       lastProgress_ = t;
     }
     if (Act(game, bot)) lastProgress_ = t;
+    // Nothing has moved for a while: the game may be waiting on a worker (a download, the
+    // database), which the virtual clock would otherwise outrun.
+    if (t - lastProgress_ > kIdleSeconds)
+      std::this_thread::sleep_for(std::chrono::milliseconds(options_.loadingSleepMs));
     if (done_) {
       // The statistics' way back to the menu was tapped: let it land.
       for (int i = 0; i < 120; ++i) scene.Frame();

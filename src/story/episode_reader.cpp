@@ -179,6 +179,9 @@ void EpisodeReader::ClearTempPoints() {
 void EpisodeReader::StartReadingStory(std::shared_ptr<EpisodeInfo> ei) {
   episode = std::move(ei);
   decoded_.clear();
+  recentSprites_.clear();
+  recentBytes_ = 0;
+  undecodable_.clear();
   lastCharacterOnScreen = -1;
   stoppedOnCycle_ = false;
   unansweredRun_ = 0;
@@ -518,13 +521,42 @@ void EpisodeReader::ShowInfoButtons(bool shouldShowInfo) {
     HideScreen(Screens::Info, 0);
 }
 
+void EpisodeReader::KeepRecent(const Sprite& s) const {
+  // A few character parts, or one background.
+  constexpr size_t kRecentBudget = 24u << 20;
+  auto bytes = [](const Sprite& p) { return p->pixels.size() * sizeof(uint32_t); };
+  if (bytes(s) > kRecentBudget) return;
+  for (auto it = recentSprites_.begin(); it != recentSprites_.end(); ++it)
+    if (*it == s) {
+      recentSprites_.erase(it);
+      recentBytes_ -= bytes(s);
+      break;
+    }
+  recentSprites_.push_back(s);
+  recentBytes_ += bytes(s);
+  while (recentBytes_ > kRecentBudget) {
+    recentBytes_ -= bytes(recentSprites_.front());
+    recentSprites_.pop_front();
+  }
+}
+
 Sprite EpisodeReader::GetSprite(int i) const {
   if (episode) {
     auto it = episode->sprites.find(i);
     if (it != episode->sprites.end() && it->second) {
-      auto d = decoded_.find(i);
-      if (d == decoded_.end()) d = decoded_.emplace(i, DecodeEpisodeImage(*it->second)).first;
-      if (d->second) return d->second;
+      if (undecodable_.count(i)) return blank_char;
+      std::weak_ptr<const SpriteData>& cached = decoded_[i];
+      Sprite s = cached.lock();
+      if (!s) {
+        s = DecodeEpisodeImage(*it->second);
+        if (!s) {
+          undecodable_.insert(i);
+          return blank_char;
+        }
+        cached = s;
+      }
+      KeepRecent(s);
+      return s;
     }
   }
   return blank_char;
