@@ -522,10 +522,11 @@ void EpisodeReader::ShowInfoButtons(bool shouldShowInfo) {
 }
 
 void EpisodeReader::KeepRecent(const Sprite& s) const {
-  // A few character parts, or one background.
+  // A few character parts; a background (four times a part) is kept only while it is shown.
   constexpr size_t kRecentBudget = 24u << 20;
+  constexpr size_t kLargestKept = kRecentBudget / 3;
   auto bytes = [](const Sprite& p) { return p->pixels.size() * sizeof(uint32_t); };
-  if (bytes(s) > kRecentBudget) return;
+  if (bytes(s) > kLargestKept) return;
   for (auto it = recentSprites_.begin(); it != recentSprites_.end(); ++it)
     if (*it == s) {
       recentSprites_.erase(it);

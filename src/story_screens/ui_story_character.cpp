@@ -136,6 +136,12 @@ void UIStoryCharacter::SetLayers(const CharacterJSON& c) {
   for (Image* img : images) ShowLayer(img);
 }
 
+void UIStoryCharacter::ReleasePictures() {
+  for (const CharacterLayers* L : {&phoneLayers, &tabletLayers})
+    for (Image* img : L->All())
+      if (img) img->sprite = blankImage;
+}
+
 void UIStoryCharacter::ShowLayer(Image* img) const {
   if (!img) return;
   const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
