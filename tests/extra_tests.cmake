@@ -95,3 +95,22 @@ if(Python3_FOUND)
   set_tests_properties(books_bot_plays_both_books PROPERTIES TIMEOUT 900 PROCESSORS 6
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
 endif()
+
+# The whole-book bot plays both books from a clean data folder to the end of episode 5, through
+# the start-up, the home screen, the reward and statistics screens, the tickets and the days in
+# between; any error line, a run that stops short or a crash fails. Three seeds per book in the
+# release build; under the sanitizers one per book keeps the run short.
+if(Python3_FOUND)
+  if(INKVALE_SANITIZE)
+    set(_whole_book_seeds 1)
+  else()
+    set(_whole_book_seeds 3)
+  endif()
+  add_test(NAME books_bot_plays_whole_books
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/books/play_whole_books.py
+      --inkvale $<TARGET_FILE:inkvale> --book Velmora --book Zenquil
+      --seeds ${_whole_book_seeds} --jobs 6)
+  set_tests_properties(books_bot_plays_whole_books PROPERTIES TIMEOUT 900 PROCESSORS 6
+    LABELS "books;bot"
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+endif()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/play_book.h"
 #include "app/play_episode.h"
 #include "content/menu_downloader.h"
 #include "core/game_manager.h"
@@ -18,6 +19,7 @@
 #include "engine/window.h"
 #include "platform/data_folder.h"
 #include "platform/device.h"
+#include "platform/memory.h"
 #include "scene/game_session.h"
 
 namespace {
@@ -76,6 +78,7 @@ int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ink::MapLargeBlocksApart();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = ink::ParseAppOptions(args, error);
@@ -98,7 +101,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "inkvale: %s\n", error.c_str());
       return 1;
     }
-    // An episode played on its own keeps its saves apart from the player's own books.
+  }
+  // An episode or a book the bot plays keeps its saves apart from the player's own books.
+  if (options->PlaysEpisode() || options->PlaysBook()) {
     if (options->dataDir.empty()) {
       scratch.emplace();
       if (scratch->path.empty()) return 1;
@@ -107,6 +112,10 @@ int main(int argc, char** argv) {
   }
   auto dataDir = ink::PrepareDataFolder(options->dataDir);
   if (!dataDir) return 1;
+  if (options->PlaysBook()) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return ink::PlayBookFromOptions(*options, *dataDir);
+  }
 
   ink::SessionOptions so;
   so.dataDir = *dataDir;

@@ -35,6 +35,9 @@ const char* AppUsage() {
          "  --chapter N              play it as episode N (default 1)\n"
          "  --node ID                start at the element with this node id\n"
          "  --autoplay               a bot plays: one line per element on stdout\n"
+         "  --book Velmora|Zenquil   with --autoplay --headless: the bot plays the whole\n"
+         "                           book from a clean data folder through the home screen,\n"
+         "                           paying tickets and coming back the next day for more\n"
          "  --seed N                 the bot's seed (default 1)\n"
          "  --diamonds N             diamonds granted for this run (the bot's premium policy)\n"
          "  --next-episode           the bot ends the episode as a player would: the stored\n"
@@ -152,6 +155,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         }
         o.seed = static_cast<uint64_t>(n);
       }
+    } else if (a == "--book") {
+      if (!value(o.book)) return std::nullopt;
+      if (o.book != "Velmora" && o.book != "Zenquil") {
+        error = "--book must be Velmora or Zenquil, not '" + o.book + "'";
+        return std::nullopt;
+      }
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--next-episode") {
@@ -175,8 +184,27 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
     error = "--characters, --constants and --images go with --episode";
     return std::nullopt;
   }
-  if (!o.PlaysEpisode() && (o.autoplay || o.nextEpisode || o.chapter || o.node)) {
-    error = "--autoplay, --chapter and --node need --bundle or --episode";
+  if (o.PlaysBook()) {
+    if (o.PlaysEpisode() || o.chapter || o.node || o.nextEpisode) {
+      error =
+          "--book plays a whole book: not with --bundle, --episode, --chapter, --node or "
+          "--next-episode";
+      return std::nullopt;
+    }
+    if (!o.autoplay || !o.headless) {
+      error = "--book needs --autoplay and --headless";
+      return std::nullopt;
+    }
+    if (o.diamonds > 0) {
+      error = "--book plays with what the game pays: not with --diamonds";
+      return std::nullopt;
+    }
+    if (!o.backendUrl.empty() || !o.storageUrl.empty()) {
+      error = "--book plays on the embedded services: not with --backend or --storage-url";
+      return std::nullopt;
+    }
+  } else if (!o.PlaysEpisode() && (o.autoplay || o.nextEpisode || o.chapter || o.node)) {
+    error = "--autoplay, --chapter and --node need --bundle, --episode or --book";
     return std::nullopt;
   }
   // An autoplay run ends with its episode, not after a fixed number of frames.

@@ -41,7 +41,10 @@ struct AppOptions {
   int diamonds = 0;  // granted at the start of the run, logged as a transaction
   uint64_t seed = 1;
   bool debug = false;  // the debug episode panel on the console
+  // The whole-book bot plays this book ("Velmora" or "Zenquil") through the game's own flow.
+  std::string book;
   bool PlaysEpisode() const { return !bundle.empty() || !episode.empty(); }
+  bool PlaysBook() const { return !book.empty(); }
 };
 
 // Parses argv; on a bad argument returns nullopt and sets error.

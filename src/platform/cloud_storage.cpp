@@ -183,7 +183,7 @@ void CheckImages(std::unique_ptr<ContentBundle> bundle, const CloudStorageConfig
     out.images.push_back({id, std::vector<unsigned char>(png.begin(), png.end())});
   }
   const size_t threads =
-      ids.size() >= 8 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+      ids.size() >= 8 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 1) : 1;
   std::vector<std::string> errors(out.images.size());
   std::atomic<size_t> next{0};
   auto work = [&] {

@@ -132,6 +132,11 @@ void DoubleRewardAchievementPopup::DelayRewardSendFor2XClaim() {
   StartRoutine(CollectRoutine(true));
 }
 
+void DoubleRewardAchievementPopup::OnEnable() {
+  if (popupButton) popupButton->interactable = true;
+  canClickToCollect = true;
+}
+
 void DoubleRewardAchievementPopup::CollectReward() {
   if (!canClickToCollect) return;
   canClickToCollect = false;

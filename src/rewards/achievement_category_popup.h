@@ -94,6 +94,12 @@ class DoubleRewardAchievementPopup : public Behaviour {
 
   static constexpr const char* kDoubleAnimation = "2x_Coin_Animation";
 
+ protected:
+  // Shown again, the popup takes taps whatever became of the last collect: its hide acts a
+  // frame late, and a tap in that frame starts a collect the hide stops half-way, which would
+  // leave the button dead for good.
+  void OnEnable() override;
+
  private:
   Routine CollectRoutine(bool doubled);
 };

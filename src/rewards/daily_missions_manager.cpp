@@ -105,7 +105,7 @@ DailyMission DailyMissionsManager::GetDailyMission(int slot) {
 }
 
 void DailyMissionsManager::SetDailyMissionStartingValues() {
-  LogError("Resetting Daily Rewards Values");
+  LogErrorTrace("Resetting Daily Rewards Values");
   SettingsStore* store = services_.settings;
   if (!store) return;
   store->SetInt(GameDataKeys::TodaysStartChapter, keys::Read(*store, keys::kChaptersCompleted));

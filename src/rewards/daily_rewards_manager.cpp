@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
+#include "rewards/achievements_manager.h"
 #include "ui/fly_to.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
@@ -46,6 +47,7 @@ void DailyRewardsManager::TryToGiveDailyReward() {
     Log("DailyRewardsManager: the reward popup is paying another reward; the ticket waits");
     return;
   }
+  paysAchievement_ = false;
   currency = Currency::ticket;
   rewardAmount = 0;
   SettingsStore* store = services_.settings;
@@ -69,6 +71,7 @@ void DailyRewardsManager::SetAchievementReward(int amount, std::string_view rewa
   if (GameManager* gm = GameManager::Instance; gm && rewardIcon)
     rewardIcon->sprite = gm->diamondSprite;
   isSevenDaysRewardPopup = false;
+  paysAchievement_ = true;
   rewardAmount = amount;
   currency = Currency::diamond;
   SetTexts(rewardString, amount);
@@ -77,6 +80,7 @@ void DailyRewardsManager::SetAchievementReward(int amount, std::string_view rewa
 void DailyRewardsManager::SetDailyRewardElements(Sprite sprite, int amount, Currency c) {
   if (rewardIcon) rewardIcon->sprite = sprite;
   isSevenDaysRewardPopup = true;
+  paysAchievement_ = false;
   rewardAmount = amount;
   currency = c;
   SetTexts("Collect Reward", amount);
@@ -112,6 +116,14 @@ void DailyRewardsManager::GetReward() {
   if (store) keys::Write(*store, keys::kLastDayRewardCollected, Today());
   if (gm && gm->userInterfaceManager)
     gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);
+  if (paysAchievement_) {
+    // Without this a diamond achievement at a chapter's end would hold its statistics back
+    // for good, and one in the middle of a story would hold the story.
+    paysAchievement_ = false;
+    if (gm && gm->userInterfaceManager) gm->userInterfaceManager->ShouldWeHoldProgress = false;
+    if (AchievementsManager::Instance)
+      AchievementsManager::Instance->shouldPauseChapterEndScreen = false;
+  }
 }
 
 Currency DailyRewardsManager::GetDailyRewardType() {

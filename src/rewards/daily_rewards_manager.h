@@ -49,6 +49,9 @@ class DailyRewardsManager : public Behaviour {
   Routine DelayHideTicket();
 
  private:
+  // The popup pays an achievement: the story and the chapter end wait for it, as for the coin
+  // popup, so paying it lets them go on.
+  bool paysAchievement_ = false;
   int Today() const;
   void SetTexts(std::string_view title, int amount);
   Services services_;

@@ -161,12 +161,13 @@ void ChapterStatsManager::OnShareFacebookClicked() {
 }
 
 void ChapterStatsManager::OnNextEpisodeClicked() {
-  CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) return;
+  // No reader, no next episode: the ticket is not taken for nothing.
   if (!reader) {
     LogError("Chapter stats: no reader to go on with");
     return;
   }
+  CurrencyManagement* cm = Currencies();
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) return;
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -179,12 +180,12 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
 }
 
 void ChapterStatsManager::OnReplaEpisodeClicked() {
-  CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) return;
   if (!reader) {
     LogError("Chapter stats: no reader to replay with");
     return;
   }
+  CurrencyManagement* cm = Currencies();
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) return;
   reader->SetLastRewardGathered(reader->CurrentChapter());
   BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (reader->CurrentChapter() == 1) reader->RestartCharacterCreator();
@@ -207,12 +208,12 @@ void SeriesStatsManager::OnBackToHomeButton() {
 }
 
 void SeriesStatsManager::OnReplayStoryClicked() {
-  CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) return;
   if (!reader) {
     LogError("Series stats: no reader to replay with");
     return;
   }
+  CurrencyManagement* cm = Currencies();
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) return;
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
   reader->SetCurrentElement(0);

@@ -100,6 +100,10 @@ void EpisodeReader::OnEnable() {
   if (UIManager* m = ui()) {
     isDeviceTablet = m->isDeviceTablet;
     if (!m->readerChapterState) m->readerChapterState = progress_.get();
+    // The statistics' buttons go on through the reader whichever way the screen was opened
+    // (the reward screen opens it without the reader).
+    if (m->chapterStatsManager && !m->chapterStatsManager->reader)
+      m->chapterStatsManager->reader = statsControl_.get();
   }
   WireManagers();
 }
@@ -175,6 +179,9 @@ void EpisodeReader::ClearTempPoints() {
 void EpisodeReader::StartReadingStory(std::shared_ptr<EpisodeInfo> ei) {
   episode = std::move(ei);
   decoded_.clear();
+  recentSprites_.clear();
+  recentBytes_ = 0;
+  undecodable_.clear();
   lastCharacterOnScreen = -1;
   stoppedOnCycle_ = false;
   unansweredRun_ = 0;
@@ -514,13 +521,43 @@ void EpisodeReader::ShowInfoButtons(bool shouldShowInfo) {
     HideScreen(Screens::Info, 0);
 }
 
+void EpisodeReader::KeepRecent(const Sprite& s) const {
+  // A few character parts; a background (four times a part) is kept only while it is shown.
+  constexpr size_t kRecentBudget = 24u << 20;
+  constexpr size_t kLargestKept = kRecentBudget / 3;
+  auto bytes = [](const Sprite& p) { return p->pixels.size() * sizeof(uint32_t); };
+  if (bytes(s) > kLargestKept) return;
+  for (auto it = recentSprites_.begin(); it != recentSprites_.end(); ++it)
+    if (*it == s) {
+      recentSprites_.erase(it);
+      recentBytes_ -= bytes(s);
+      break;
+    }
+  recentSprites_.push_back(s);
+  recentBytes_ += bytes(s);
+  while (recentBytes_ > kRecentBudget) {
+    recentBytes_ -= bytes(recentSprites_.front());
+    recentSprites_.pop_front();
+  }
+}
+
 Sprite EpisodeReader::GetSprite(int i) const {
   if (episode) {
     auto it = episode->sprites.find(i);
     if (it != episode->sprites.end() && it->second) {
-      auto d = decoded_.find(i);
-      if (d == decoded_.end()) d = decoded_.emplace(i, DecodeEpisodeImage(*it->second)).first;
-      if (d->second) return d->second;
+      if (undecodable_.count(i)) return blank_char;
+      std::weak_ptr<const SpriteData>& cached = decoded_[i];
+      Sprite s = cached.lock();
+      if (!s) {
+        s = DecodeEpisodeImage(*it->second);
+        if (!s) {
+          undecodable_.insert(i);
+          return blank_char;
+        }
+        cached = s;
+      }
+      KeepRecent(s);
+      return s;
     }
   }
   return blank_char;

@@ -12,10 +12,12 @@
 // text, the blank image for a missing image, 0 for a missing number).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -365,7 +367,16 @@ class EpisodeReader : public Behaviour {
   int dispatchDepth_ = 0;
   std::vector<float> infoValues_;
   std::vector<std::string> infoNames_;
-  mutable std::map<int, Sprite> decoded_;
+  // Decoded pictures by id. A decoded character part or background is several megabytes, and
+  // an episode has dozens: the ones on screen stay alive through the widgets showing them, so
+  // the cache holds those weakly, plus the most recently used up to a byte budget (so a face
+  // that comes back a line later is not decoded again). Ids that do not decode are kept apart,
+  // so the error is written once.
+  mutable std::map<int, std::weak_ptr<const SpriteData>> decoded_;
+  mutable std::deque<Sprite> recentSprites_;  // newest last
+  mutable size_t recentBytes_ = 0;
+  mutable std::set<int> undecodable_;
+  void KeepRecent(const Sprite& s) const;
   bool topBarNotificationInAction_ = false;
   std::unique_ptr<ReaderProgress> progress_;
   std::unique_ptr<StatsReaderControl> statsControl_;

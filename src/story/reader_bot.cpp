@@ -63,8 +63,7 @@ ReaderBot::ReaderBot(EpisodeReader& reader, uint64_t seed) : reader_(reader), ra
   };
   reader_.onChoiceResolved = [this](int, int) { ++choices_; };
   logHook_ = AddLogHook([this](const std::string&, const std::string&, LogType type) {
-    if (type == LogType::Error || type == LogType::Exception || type == LogType::Assert)
-      errors_.fetch_add(1, std::memory_order_relaxed);
+    if (IsFaultLine(type)) errors_.fetch_add(1, std::memory_order_relaxed);
   });
 }
 
@@ -85,6 +84,11 @@ void ReaderBot::OnDestroy() {
 void ReaderBot::OnEnable() {
   SetNeedsUpdate(true);
   lastProgress_ = time().time;
+}
+
+bool ReaderBot::IsFaultLine(LogType type) {
+  return (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) &&
+         !IsRoutineErrorTrace();
 }
 
 std::string ReaderBot::Summary() const {
@@ -142,8 +146,19 @@ void ReaderBot::Finish(const std::string& reason) {
 void ReaderBot::Update() {
   if (finished_) return;
   const double now = time().time;
+  if (holding) {
+    lastProgress_ = now;
+    waitSince_ = -1;
+    return;
+  }
   if (reader_.stoppedOnCycle()) return Finish("target cycle");
   const ReaderWait w = reader_.wait();
+  if ((w == ReaderWait::NextStory || w == ReaderWait::Rewards) && waitAtEpisodeEnd) {
+    Flush();
+    lastProgress_ = now;
+    waitSince_ = -1;
+    return;
+  }
   if (w == ReaderWait::NextStory || w == ReaderWait::Rewards) {
     if (goOnToNextEpisode) {
       // As the chapter stats' Next Episode and the next-story screen do it; the next bundle is

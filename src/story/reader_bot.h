@@ -16,6 +16,7 @@
 
 #include "core/screens.h"
 #include "engine/behaviour.h"
+#include "engine/log.h"
 #include "platform/random.h"
 
 namespace ink {
@@ -35,6 +36,12 @@ class ReaderBot : public Behaviour {
   // At the end of the episode, do what the player's "Next Episode" does (next chapter, the
   // episode's flags shifted, element 0, saved) instead of only stopping.
   bool goOnToNextEpisode = false;
+  // At the end of the episode, wait (neither stop nor act) for whoever drives the screens
+  // around the reader: the whole-book bot taps the reward, statistics and next-episode screens.
+  bool waitAtEpisodeEnd = false;
+  // While set the bot does nothing and time spent does not count as stuck (the player is on
+  // the home screen, or an episode is loading).
+  bool holding = false;
   // Seconds of game time without any progress after which the run counts as stuck.
   double stuckSeconds = 60.0;
 
@@ -45,6 +52,9 @@ class ReaderBot : public Behaviour {
   int errorLines() const { return errors_; }
   // "played N elements, N choices, N error lines".
   std::string Summary() const;
+  // Whether a log line counts as an error line of the run: error, assert and exception levels,
+  // except the game's routine traces at error level (LogErrorTrace).
+  static bool IsFaultLine(LogType type);
 
  protected:
   void OnEnable() override;

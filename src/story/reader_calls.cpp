@@ -411,6 +411,13 @@ void EpisodeReader::StartHopa(int k) {
   TryToShowTutorialPanel(static_cast<int>(FTUEType::HOPA));
 }
 void EpisodeReader::DestroyBundle() {
+  // The pictures of the finished episode go with it, before the next one is downloaded and
+  // checked: the stage is hidden until the next episode puts up its own background.
+  recentSprites_.clear();
+  recentBytes_ = 0;
+  if (auto* b = uistorybackground ? uistorybackground : UIStoryBackground::Instance)
+    if (b->background) b->background->sprite = nullptr;
+  if (UIStoryCharacter* c = Stage(uistorycharacter)) c->ReleasePictures();
   DownloadStory* d = gameManager && gameManager->downloadStory ? gameManager->downloadStory
                                                                : DownloadStory::Instance;
   if (d) d->DestroyBundle();

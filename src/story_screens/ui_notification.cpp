@@ -110,6 +110,14 @@ void UINotification::PushNotification(const std::string& title, const std::strin
 
 Routine UINotification::PlayAnimationNotification(int rewardamount) {
   ++running_;
+  // What this notice is about, taken now: a notice pushed while this one waits writes the same
+  // fields, and must not turn this one into that one.
+  const bool isAchievement = isAchievementPopup;
+  const AchievementRewardType rewardCurrency = notificationCurrency;
+  const Achievement achievement = currentAchievement;
+  const std::string title = GetText(notificationTitle);
+  Image* shownIcon = notificationRewardIcon ? notificationRewardIcon->image() : nullptr;
+  const Sprite icon = shownIcon ? shownIcon->sprite : nullptr;
   ShowBanner();
   if (notificationAnimator) notificationAnimator->SetTrigger("CoinNotification");
   co_await WaitSeconds(1.0);
@@ -117,14 +125,14 @@ Routine UINotification::PlayAnimationNotification(int rewardamount) {
     co_await WaitSeconds(0.3);
 
   UIManager* ui = Ui();
-  if (isAchievementPopup) {
-    if (notificationCurrency != AchievementRewardType::Coin) {
+  if (isAchievement) {
+    if (rewardCurrency != AchievementRewardType::Coin) {
       if (ui) {
         ui->ShowScreen(Screens::DailyTicketPopup, 0);
         ui->ShowScreen(Screens::TopBar, 0);
       }
       if (setAchievementReward)
-        setAchievementReward(currentAchievement.RewardAmount, currentAchievement.AchievementName);
+        setAchievementReward(achievement.RewardAmount, achievement.AchievementName);
     } else {
       if (FTUEManager::Instance) FTUEManager::Instance->RequestPanel(FTUEType::AchievementPopup);
       if (ui) {
@@ -133,12 +141,11 @@ Routine UINotification::PlayAnimationNotification(int rewardamount) {
       }
       if (fillDoubleRewardPopup) {
         DoubleRewardRequest req;
-        req.title = GetText(notificationTitle);
-        req.rewardAmount = currentAchievement.RewardAmount;
-        Image* icon = notificationRewardIcon ? notificationRewardIcon->image() : nullptr;
-        req.rewardIcon = icon ? icon->sprite : nullptr;
-        req.currencyIcon = GetRewardCurrencyIcon(notificationCurrency);
-        req.achievement = currentAchievement;
+        req.title = title;
+        req.rewardAmount = achievement.RewardAmount;
+        req.rewardIcon = icon;
+        req.currencyIcon = GetRewardCurrencyIcon(rewardCurrency);
+        req.achievement = achievement;
         fillDoubleRewardPopup(req);
       }
     }
@@ -148,7 +155,7 @@ Routine UINotification::PlayAnimationNotification(int rewardamount) {
   }
 
   co_await WaitSeconds(1.0);
-  if (rewardamount > 0 && !isAchievementPopup) {
+  if (rewardamount > 0 && !isAchievement) {
     CurrencyManagement* cm = currency ? currency
                              : GameManager::Instance && GameManager::Instance->currencyManager
                                  ? GameManager::Instance->currencyManager

@@ -47,9 +47,14 @@ void UIStoryBackground::SetPivotX(float x) {
 }
 
 void UIStoryBackground::SetElement(int bckgid, float targetPos) {
-  LogError("Setting Background to " + std::to_string(bckgid));
+  LogErrorTrace("Setting Background to " + std::to_string(bckgid));
   EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
-  if (background) background->sprite = reader ? reader->GetSprite(bckgid) : nullptr;
+  if (background) {
+    // A background is some sixteen megabytes decoded: let the old one go before the new one
+    // is decoded rather than hold both.
+    background->sprite = nullptr;
+    background->sprite = reader ? reader->GetSprite(bckgid) : nullptr;
+  }
   animationTarget = targetPos;
   float target = targetPos;
   if (reader) {

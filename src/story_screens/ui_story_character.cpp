@@ -156,6 +156,12 @@ void UIStoryCharacter::SetLayers(const CharacterJSON& c) {
   for (Image* img : images) ShowLayer(img);
 }
 
+void UIStoryCharacter::ReleasePictures() {
+  for (const CharacterLayers* L : {&phoneLayers, &tabletLayers})
+    for (Image* img : L->All())
+      if (img) img->sprite = blankImage;
+}
+
 void UIStoryCharacter::ShowLayer(Image* img) const {
   if (!img) return;
   const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
@@ -218,7 +224,7 @@ void UIStoryCharacter::ShowCharacter(bool b) {
 }
 
 void UIStoryCharacter::AnimateCharacter(float target) {
-  LogError("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
+  LogErrorTrace("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
   isCharacterAnimationDone = false;
   if (isActiveAndEnabled())
     StartRoutine(AnimateCharacterAsync(target));

@@ -67,6 +67,8 @@ struct CharacterLayers {
 
 class UIStoryCharacter : public Behaviour {
  public:
+  // Lets go of the figure's pictures (the episode they came from is being released).
+  void ReleasePictures();
   UIStoryCharacter() = default;
   ~UIStoryCharacter() override;
   static UIStoryCharacter* Instance;

@@ -189,7 +189,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   if (sender != 0) {
     switch (lastmsg) {
       case -1:
-        LogError("HERE 1");
+        LogErrorTrace("HERE 1");
         SetActive(slot(1).parent, false);
         SetActive(slot(2).parent, false);
         SetActive(slot(3).parent, false);
@@ -199,14 +199,14 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         break;
       case 0:
       case 1:
-        LogError("HERE 2");
+        LogErrorTrace("HERE 2");
         Reveal(lastmsg);
         TypeInto(2, content, sender);
         co_await WaitRealSeconds(0.5);
         lastmsg = 2;
         break;
       case 2:
-        LogError("HERE 3");
+        LogErrorTrace("HERE 3");
         SetActive(slot(0).parent, false);
         SetActive(slot(2).parent, false);
         co_await WaitRealSeconds(0.5);
@@ -216,7 +216,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         lastmsg = 2;
         break;
       case 3:
-        LogError("HERE 4");
+        LogErrorTrace("HERE 4");
         CopySlot(1, 3);
         SetActive(slot(1).parent, true);
         TypeInto(2, content, sender);
@@ -231,19 +231,19 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   switch (lastmsg) {
     case -1:
     case 0:
-      LogError("IN");
+      LogErrorTrace("IN");
       if (lastmsg == 0) Reveal(0);
       TypeInto(1, content, 0);
       lastmsg = 1;
       break;
     case 1:
-      LogError("IN 1");
+      LogErrorTrace("IN 1");
       Reveal(1);
       TypeInto(3, content, 0);
       lastmsg = 3;
       break;
     case 2: {
-      LogError("IN 2");
+      LogErrorTrace("IN 2");
       SetActive(slot(1).parent, false);
       SetActive(slot(2).parent, false);
       SetLayoutFrozen(true);
@@ -260,7 +260,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
       break;
     }
     case 3:
-      LogError("IN 3");
+      LogErrorTrace("IN 3");
       CopySlot(1, 3);
       SetActive(slot(1).parent, true);
       TypeInto(3, content, 0);

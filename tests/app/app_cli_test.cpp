@@ -58,6 +58,17 @@ TEST(AppCli, BadArgumentsSayWhatIsWrong) {
       {"--frames zero", "--frames needs a positive whole number"},
       {"--device watch", "--device must be phone, tablet or desktop"},
       {"--log-level loud", "--log-level must be"},
+      {"--book", "--book needs a value"},
+      {"--book Narnia --autoplay --headless", "--book must be Velmora or Zenquil, not 'Narnia'"},
+      {"--book velmora --autoplay --headless", "--book must be Velmora or Zenquil"},
+      {"--book Velmora --autoplay --headless --bundle vlm1", "--book plays a whole book"},
+      {"--book Zenquil --autoplay --headless --episode e.json --characters c.json",
+       "--book plays a whole book"},
+      {"--book Velmora --autoplay --headless --chapter 2", "--book plays a whole book"},
+      {"--book Velmora --headless", "--book needs --autoplay and --headless"},
+      {"--book Velmora --autoplay", "--book needs --autoplay and --headless"},
+      {"--book Velmora --autoplay --headless --diamonds 50", "not with --diamonds"},
+      {"--autoplay", "need --bundle, --episode or --book"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -67,6 +78,7 @@ TEST(AppCli, BadArgumentsSayWhatIsWrong) {
   std::string help;
   EXPECT_EQ(RunGame("--help", &help), 0);
   EXPECT_NE(help.find("--headless"), std::string::npos);
+  EXPECT_NE(help.find("--book Velmora|Zenquil"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The reader's loop, conditions, choices, points and premium flow on small episodes.
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 
 #include "core/settings_keys.h"
 #include "platform/settings_store.h"
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
+#include "support/test_paths.h"
 
 namespace ink::test {
 namespace {
@@ -493,6 +496,53 @@ TEST(EpisodeReaderDispatch, NumbersAtTheEndsOfTheIntRangeDoNotOverflow) {
   rig.reader->currentElementVlm = INT32_MAX;
   rig.reader->LoadNextElement();
   EXPECT_EQ(rig.reader->currentElementVlm, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+std::shared_ptr<EpisodeImage> FixtureImage(const std::string& id) {
+  std::ifstream in(FixturePath("bundles/art/" + id + ".png"), std::ios::binary);
+  auto image = std::make_shared<EpisodeImage>();
+  image->name = id;
+  image->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return image;
+}
+
+// Decoded pictures are shared while something shows them and let go when nothing does; a
+// picture that does not decode says so once.
+TEST(EpisodeReaderSprites, SharedWhileShownDecodedAgainWhenGone) {
+  ReaderRig rig;
+  auto info = rig.Load({E(kNext, 1)});
+  info->sprites[60001] = FixtureImage("60001");
+  auto broken = std::make_shared<EpisodeImage>();
+  broken->name = "15000";
+  broken->bytes = {1, 2, 3};
+  info->sprites[15000] = broken;
+  Sprite shown = rig.reader->GetSprite(60001);
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown, rig.reader->blank_char);
+  EXPECT_EQ(rig.reader->GetSprite(60001), shown);
+  std::weak_ptr<const SpriteData> gone = shown;
+  shown.reset();
+  // A new episode drops what the reader kept of the last one.
+  auto next = rig.Load({E(kNext, 1)});
+  next->sprites[60001] = FixtureImage("60001");
+  EXPECT_TRUE(gone.expired());
+  EXPECT_NE(rig.reader->GetSprite(60001), nullptr);
+
+  next->sprites[15000] = broken;
+  int errors = 0;
+  const int hook = AddLogHook([&](const std::string&, const std::string&, LogType t) {
+    if (t == LogType::Error) ++errors;
+  });
+  EXPECT_EQ(rig.reader->GetSprite(15000), rig.reader->blank_char);
+  EXPECT_EQ(rig.reader->GetSprite(15000), rig.reader->blank_char);
+  RemoveLogHook(hook);
+  EXPECT_EQ(errors, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/game_manager.h"
+#include "engine/log.h"
 #include "rewards/achievements_manager.h"
+#include "rewards/daily_rewards_manager.h"
 #include "scene/screens/scene_screen_kit.h"
 #include "scene/screens/screen_builders.h"
 #include "story_screens/ui_notification.h"
@@ -66,6 +68,13 @@ void BuildNotificationScreen(const ScreenContext& ctx) {
   n.notificationDescription = &desc;
 
   n.informationIcon = kit::InfoSprite();
+  // A diamond or ticket achievement is paid on the daily reward popup.
+  n.setAchievementReward = [](int amount, const std::string& name) {
+    if (DailyRewardsManager* daily = DailyRewardsManager::Instance)
+      daily->SetAchievementReward(amount, name);
+    else
+      LogError("Notification: no daily reward popup to pay the achievement");
+  };
   // Every achievement earned is announced by the banner.
   if (auto* am = ctx.refs.managers->GetBehaviour<AchievementsManager>(); am && !am->announce) {
     am->announce = [&n](const Achievement& a) {
