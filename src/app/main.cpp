@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   if (episode && game.refs().gameManager->menuDownloader)
     game.refs().gameManager->menuDownloader->startUpOnActivation = false;
   if (episode) return ink::PlayEpisodeFromOptions(game, *options, episode);
+  if (options->debug) ink::AddDebugControls(game);
   game.Start();
   if (options->headless) return RunHeadless(game, *options);
   return RunWindowed(game, *options);

@@ -42,7 +42,8 @@ const char* AppUsage() {
          "  --diamonds N             diamonds granted for this run (the bot's premium policy)\n"
          "  --next-episode           the bot ends the episode as a player would: the stored\n"
          "                           state starts the next episode\n"
-         "  --debug                  debug episode controls on the console\n"
+         "  --debug                  debug controls on the in-game console (episode skips, "
+         "grants)\n"
          "  --help                   this text\n";
 }
 

@@ -135,6 +135,14 @@ std::shared_ptr<EpisodeInfo> LoadEpisodeForOptions(const AppOptions& o, std::str
   return info;
 }
 
+void AddDebugControls(GameSession& game) {
+  MainSceneRefs& refs = game.refs();
+  if (DebugEpisodeInput::Instance || !refs.managers) return;
+  auto& debug = refs.managers->AddBehaviour<DebugEpisodeInput>();
+  if (refs.customConsole && refs.customConsole->consoleObject)
+    debug.BuildPanel(*refs.customConsole->consoleObject);
+}
+
 int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
                            std::shared_ptr<EpisodeInfo> info) {
   MainSceneRefs& refs = game.refs();
@@ -149,11 +157,7 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
   if (!reader.CurrentStoryId)
     reader.CurrentStoryId =
         std::string(info->storyID == "ZQL" ? kSecondBookTitle : kFirstBookTitle);
-  if (o.debug && !DebugEpisodeInput::Instance) {
-    auto& debug = managers.AddBehaviour<DebugEpisodeInput>();
-    if (refs.customConsole && refs.customConsole->consoleObject)
-      debug.BuildPanel(*refs.customConsole->consoleObject);
-  }
+  if (o.debug) AddDebugControls(game);
 
   // The chapter to play as goes in through the stored state, which the reader loads.
   if (o.chapter > 0) {

@@ -21,4 +21,8 @@ std::shared_ptr<EpisodeInfo> LoadEpisodeForOptions(const AppOptions& o, std::str
 int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
                            std::shared_ptr<EpisodeInfo> info);
 
+// --debug: the debug episode panel on the in-game console, and with it the console's ticket
+// and diamond grants. Once per session.
+void AddDebugControls(GameSession& game);
+
 }  // namespace ink
