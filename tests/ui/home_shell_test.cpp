@@ -47,12 +47,14 @@ void ExpectLooksRight(GameHarness& h, const std::string& name) {
 
 // Frames with a breath of real time each, so bundles loaded on worker threads keep pace with
 // the virtual clock.
-bool Pump(GameHarness& h, const std::function<bool()>& done, double seconds) {
+// Waits for work on the worker threads, which run in real time: each frame sleeps `pace`.
+bool Pump(GameHarness& h, const std::function<bool()>& done, double seconds,
+          std::chrono::milliseconds pace = std::chrono::milliseconds(1)) {
   const int frames = static_cast<int>(seconds * 60);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     h.RunFrames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(pace);
   }
   return done();
 }
@@ -116,8 +118,10 @@ TEST(HomeStartUp, FirstRunGoesThroughThePopupsIntoTheFirstBook) {
     ASSERT_TRUE(h.RunUntil([&] { return Visible(h, Screens::EpisodeLoading); }, 2));
     EXPECT_EQ(rig.reader->CurrentStoryId.value_or(""), "Velmora");
     // The creator opens on the look of the player character.
+    // A frame a real frame's time here: a faster virtual clock on a loaded machine reaches the
+    // idle screen's timer before the episode's pictures are in.
     const bool creator = Pump(
-        h, [&] { return Visible(h, Screens::Wardrobe); }, 60);
+        h, [&] { return Visible(h, Screens::Wardrobe); }, 60, std::chrono::milliseconds(16));
     h.RunFor(1);
     Shot(h, "startup_5_creator_" + v);
     std::string shown;
