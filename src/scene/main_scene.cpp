@@ -35,11 +35,16 @@ void BuildConsole(Node& overlay, CustomConsole& console) {
   Node& text = Fill(inner, "DebugText", 24);
   // Plain parts muted, so the colour tags of each kind stand out.
   Label(text, "", 28, kMuted, TextAlign::BottomLeft, kFontMono);
-  Node& open = Place(overlay, "OpenConsoleButton", {1, 0}, {-24, 24}, {120, 64});
+  // In the strip above the top bar's figures (they start 40-odd units down in both layouts) and
+  // above the story screens' corner buttons: a developer's tool must not hide a player's.
+  const Vec2 buttonSize{104, 36};
+  const Vec2 buttonAt{-24, 4};
+  Node& open = Place(overlay, "OpenConsoleButton", {1, 0}, buttonAt, buttonSize);
   MakeButton(open, ">_", ButtonStyle::Quiet);
-  open.Find("Label")->text()->fontSize = kSmallSize;
-  Node& close = Place(overlay, "CloseConsoleButton", {1, 0}, {-24, 24}, {120, 64});
+  open.Find("Label")->text()->fontSize = kSmallSize * 0.8f;
+  Node& close = Place(overlay, "CloseConsoleButton", {1, 0}, buttonAt, buttonSize);
   MakeButton(close, "x", ButtonStyle::Secondary);
+  close.Find("Label")->text()->fontSize = kSmallSize * 0.8f;
 
   console.background = &background;
   console.consoleObject = &panel;

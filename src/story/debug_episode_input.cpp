@@ -9,6 +9,11 @@
 
 namespace ink {
 
+namespace {
+// Below the console's debug grant row (40 to 140 from the panel's top).
+constexpr float kPanelTop = 160;
+}  // namespace
+
 DebugEpisodeInput* DebugEpisodeInput::Instance = nullptr;
 
 DebugEpisodeInput::DebugEpisodeInput() {
@@ -58,16 +63,33 @@ void DebugEpisodeInput::EpisodeOneSkip() {
 
 void DebugEpisodeInput::BuildPanel(Node& parent) {
   using namespace style;
-  Node& panel = Place(parent, "DebugEpisodeInput", {0.5f, 1.0f}, {0, -260}, {900, 200});
-  Node& almost = Place(panel, "AlmostSkipEpisode", {0.25f, 0.0f}, {0, 0}, {420, 96});
-  MakeButton(almost, "Almost skip episode", ButtonStyle::Secondary);
-  almost.button()->AddListener([this] { AlmostSkipEpisode(); });
-  Node& one = Place(panel, "EpisodeOneSkip", {0.75f, 0.0f}, {0, 0}, {420, 96});
-  MakeButton(one, "Episode one skip", ButtonStyle::Secondary);
-  one.button()->AddListener([this] { EpisodeOneSkip(); });
-  Node& text = Place(panel, "DebugText", {0.5f, 1.0f}, {0, -40}, {900, 60});
+  // Under the console's grant row at the top of its panel: the log grows from the bottom, and
+  // it is kept below this panel so the newest lines are never under a button.
+  const float width = 900, gap = 20, buttonH = 96, lineH = 56;
+  const float panelH = buttonH + 12 + lineH;
+  Node& panel = Place(parent, "DebugEpisodeInput", {0.5f, 0}, {0, kPanelTop}, {width, panelH});
+  const float buttonW = (width - gap) / 2;
+  struct Control {
+    const char* name;
+    const char* label;
+    Vec2 anchor;
+    void (DebugEpisodeInput::*act)();
+  };
+  const Control controls[] = {
+      {"AlmostSkipEpisode", "Almost skip episode", {0, 0}, &DebugEpisodeInput::AlmostSkipEpisode},
+      {"EpisodeOneSkip", "Episode one skip", {1, 0}, &DebugEpisodeInput::EpisodeOneSkip},
+  };
+  for (const Control& c : controls) {
+    Node& b = Place(panel, c.name, c.anchor, {0, 0}, {buttonW, buttonH});
+    MakeButton(b, c.label, ButtonStyle::Secondary);
+    if (Node* label = b.Find("Label")) label->text()->fontSize = kSmallSize;
+    b.button()->AddListener([this, act = c.act] { (this->*act)(); });
+  }
+  Node& text = Place(panel, "DebugText", {0.5f, 1.0f}, {0, 0}, {width, lineH});
   Label(text, "", kSmallSize, kMuted, TextAlign::Center);
   debugText = text.text();
+  // The log's text starts below the panel.
+  if (Node* log = parent.Find("Inner/DebugText")) log->Stretch(24, kPanelTop + panelH + 16, 24, 24);
 }
 
 }  // namespace ink

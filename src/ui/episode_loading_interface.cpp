@@ -1,9 +1,11 @@
 #include "ui/episode_loading_interface.h"
 
+#include "core/books.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "story/episode_reader.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 
@@ -32,9 +34,15 @@ void EpisodeLoadingInterface::SetEpisodeLoadingElements(const std::string& label
   } else {
     if (gm && episodeImage) episodeImage->sprite = gm->zqlCover;
     if (gm && episodeImageBackground) episodeImageBackground->sprite = gm->zqlCoverBlur;
-    description = Description(zenquilDescriptions, reader ? reader->currentChapterZql : 0);
+    const std::vector<std::string>* list = zenquilDescriptions;
+    UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
+    if (!list && ui && ui->serieOverviewHandler)
+      list = &ui->serieOverviewHandler->zenquilDescriptions;
+    description = Description(list, reader ? reader->currentChapterZql : 0);
   }
-  if (chapterDescriptionText) chapterDescriptionText->text = description;
+  SetFittedText(chapterDescriptionText,
+                FormatBookText(description, firstBook ? kFirstBookTitle : kSecondBookTitle, reader),
+                descriptionFit, *this);
   if (chapterText) chapterText->text = label;
 }
 

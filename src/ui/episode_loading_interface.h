@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "ui/menu_widgets.h"
 
 namespace ink {
 
@@ -23,8 +24,10 @@ class EpisodeLoadingInterface : public Behaviour {
   Text* chapterDescriptionText = nullptr;
   // The first book's chapter descriptions, element k-1 for chapter k.
   std::vector<std::string> velmoraDescriptions;
-  // The second book's, as the book overview carries them (the same list on both layouts).
+  // The second book's, as the book overview carries them (the same list on both layouts); when
+  // not wired, the phone overview's of the screen manager.
   const std::vector<std::string>* zenquilDescriptions = nullptr;
+  CaptionFit descriptionFit;
   EpisodeReader* episodeReader = nullptr;
   GameManager* gameManager = nullptr;
 

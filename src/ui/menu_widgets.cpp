@@ -1,6 +1,7 @@
 #include "ui/menu_widgets.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <fmt/core.h>
 
@@ -12,10 +13,12 @@
 #include "engine/curve.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
+#include "story_screens/text_fit.h"
 #include "ui/device_size.h"
 #include "ui/fly_to.h"
 #include "ui/ui_loading_bar.h"
@@ -25,6 +28,92 @@ namespace ink {
 
 namespace {
 constexpr int kLastEpisode = 5;  // each book has five playable episodes
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// True when only spaces stand between the end of `out` and its start or a sentence's end.
+bool AtSentenceStart(const std::string& out) {
+  for (size_t i = out.size(); i-- > 0;) {
+    const char c = out[i];
+    if (c == ' ') continue;
+    return c == '.' || c == '!' || c == '?' || c == '\n';
+  }
+  return true;
+}
+
+// The reader's rule without an episode at hand: "<key>_<field>" picks the first character whose
+// key contains the first piece, "male/female" stays as written.
+std::string FormatWithoutEpisode(std::string_view s, const std::vector<CharacterJSON>& list) {
+  std::string out;
+  size_t pos = 0;
+  while (true) {
+    const size_t a = s.find('#', pos);
+    const size_t b = a == std::string_view::npos ? a : s.find('#', a + 1);
+    if (b == std::string_view::npos) break;
+    out.append(s.substr(pos, a - pos));
+    const std::string_view inner = s.substr(a + 1, b - a - 1);
+    const size_t us = inner.find('_');
+    if (us != std::string_view::npos) {
+      const std::string who = Lower(inner.substr(0, us));
+      const std::string field = Lower(inner.substr(us + 1));
+      const CharacterJSON* found = nullptr;
+      for (const CharacterJSON& c : list) {
+        if (!who.empty() && Lower(c.key).find(who) != std::string::npos) {
+          found = &c;
+          break;
+        }
+      }
+      if (found) {
+        if (field == "name") out += found->name;
+        if (field == "nickname") out += found->nickname;
+        if (field == "surname") out += found->surname;
+        if (field == "gender") out += found->gender;
+      } else if (who.find("player") != std::string::npos &&
+                 (field == "name" || field == "nickname")) {
+        out += AtSentenceStart(out) ? "You" : "you";
+      }
+    } else if (inner.find('/') != std::string_view::npos) {
+      out.append(inner);
+    }
+    pos = b + 1;
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::string FormatBookText(std::string_view text, std::string_view bookTitle,
+                           const EpisodeReader* reader) {
+  if (text.find('#') == std::string_view::npos) return std::string(text);
+  const bool first = bookTitle == kFirstBookTitle;
+  if (!reader) return FormatWithoutEpisode(text, {});
+  const std::vector<CharacterJSON>& list = first ? reader->characterList : reader->characterListZql;
+  // The reader's own rule needs this book's episode (its id and pronoun list) and reads the
+  // current book's characters; the episode in hand may be the other book's.
+  const EpisodeInfo* episode = reader->episode.get();
+  const bool episodeOfThisBook = episode && !episode->storyID.empty() &&
+                                 reader->IsFirstBook() == first &&
+                                 std::any_of(list.begin(), list.end(), [&](const CharacterJSON& c) {
+                                   return c.key.find(episode->storyID) != std::string::npos;
+                                 });
+  if (episodeOfThisBook) return reader->FormatText(text);
+  return FormatWithoutEpisode(text, list);
+}
+
+void SetFittedText(Text* text, const std::string& content, const CaptionFit& fit,
+                   const Behaviour& owner) {
+  if (!text) return;
+  if (!(fit.box.x > 0) || !(fit.box.y > 0) || !(fit.maxSize > 0)) {
+    text->text = content;
+    return;
+  }
+  TextMeasurer* measurer = owner.node().scene() ? owner.node().scene()->textMeasurer() : nullptr;
+  FitTextInBox(*text, content, fit.box, fit.maxSize, fit.minSize, measurer);
 }
 
 void SetPicture(Image* image, const Sprite& sprite) {
@@ -55,7 +144,12 @@ void UISerieFeatured::UpdateUI() {
   copy(overlayEffectsFirst, seriesEffectsFirst);
   copy(overlayEffectsSecond, seriesEffectsSecond);
   if (chapterTitle) chapterTitle->text = serie_title + "/15";
-  if (chapterSubTitle) chapterSubTitle->text = serie_desc;
+  // The first book's featured text, with the player's current names.
+  GameManager* gm = GameManager::Instance;
+  const EpisodeReader* reader =
+      gm && gm->episodeReader ? gm->episodeReader : EpisodeReader::Instance;
+  SetFittedText(chapterSubTitle, FormatBookText(serie_desc, kFirstBookTitle, reader), subTitleFit,
+                *this);
   if (chapterPlayButtonLabel) chapterPlayButtonLabel->text = serie_btnlabel;
 }
 

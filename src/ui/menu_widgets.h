@@ -22,10 +22,31 @@
 
 namespace ink {
 
+class EpisodeReader;
 class GameManager;
 class Node;
 class UIManager;
 class sendToSprite;
+
+// `text` with its placeholders filled the way the reader fills story lines, from the named
+// book's current characters (the file's default names until the player renames them). When the
+// book has no characters yet (nothing of it read), a reference to the player character reads
+// "you" ("You" at a sentence start), a gender pair reads as written, and any other reference
+// drops out. Text without "#" comes back unchanged.
+std::string FormatBookText(std::string_view text, std::string_view bookTitle,
+                           const EpisodeReader* reader);
+
+// Where a caption may grow: its box in canvas units and its largest and smallest font sizes.
+// An empty box means the caption is set as it is.
+struct CaptionFit {
+  Vec2 box{};
+  float maxSize = 0;
+  float minSize = 0;
+};
+// Sets `content` into `text` wrapped and shrunk to its box, with an ellipsis only when even the
+// smallest size is too tall. `owner` lends its scene's text measurer.
+void SetFittedText(Text* text, const std::string& content, const CaptionFit& fit,
+                   const Behaviour& owner);
 
 // Shows a picture on an image, or nothing at all (not a blank rectangle) when there is none.
 void SetPicture(Image* image, const Sprite& sprite);
@@ -73,6 +94,7 @@ class UISerieFeatured : public Behaviour {
   std::string serie_desc;
   std::string serie_btnlabel = "Play";
   Node* playButton = nullptr;
+  CaptionFit subTitleFit;  // the description must stay clear of the buttons under it
   void UpdateUI();
 
  protected:
@@ -98,6 +120,7 @@ class UISerieOverview : public Behaviour {
   Text* serieEpisode = nullptr;
   Text* serieDesc = nullptr;
   Image* serieCover = nullptr;
+  CaptionFit descFit;
   // Element k-1 describes chapter k; chapters 1 to 6 can be current.
   std::vector<std::string> velmoraDescriptions;
   std::vector<std::string> zenquilDescriptions;

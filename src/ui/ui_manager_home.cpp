@@ -144,7 +144,8 @@ void UIManager::ChangeFeaturedInfo(const std::string& storyTitle, const std::str
     if (here->serieEpisode)
       here->serieEpisode->text =
           nextChapter < 6 ? episode + "/15" : std::string("Episode 6 - Coming Soon!");
-    if (here->serieDesc) here->serieDesc->text = bios;
+    SetFittedText(here->serieDesc, FormatBookText(bios, storyTitle, Reader(gameManager)),
+                  here->descFit, *here);
   }
   if (first && services_.settings) {
     keys::Write(*services_.settings, keys::kMainMenuEpisode, episode);

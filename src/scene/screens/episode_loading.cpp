@@ -3,6 +3,7 @@
 // with its percentage and the marker riding on the fill.
 
 #include "core/game_manager.h"
+#include "scene/screens/home_look.h"
 #include "scene/screens/story_look.h"
 #include "ui/episode_loading_interface.h"
 #include "ui/ui_loading_bar.h"
@@ -39,10 +40,15 @@ void BuildEpisodeLoadingScreen(const ScreenContext& ctx) {
   Node& chapter = Place(root, "Chapter", {0.5f, 0}, {0, textTop}, {canvas.x - 120, 110});
   Label(chapter, "", kHeadingSize * 1.2f, kGold, TextAlign::Center, kFontDisplay);
   chapter.text()->bold = true;
-  Node& description =
-      Place(root, "Description", {0.5f, 0}, {0, textTop + 120}, {canvas.x - 200, 260});
+  // The chapter's description has the room down to the percentage above the bar.
+  const float barTop = canvas.y - (tablet ? 200.0f : 220.0f) - 34;
+  const Vec2 descBox{canvas.x - 200, barTop - (textTop + 120) - 40};
+  Node& description = Place(root, "Description", {0.5f, 0}, {0, textTop + 120}, descBox);
   Label(description, "", kBodySize * 0.9f, kPaper, TextAlign::Top);
   description.text()->lineSpacing = 1.15f;
+  description.text()->wrap = true;
+  filler.descriptionFit = {descBox, kBodySize * 0.9f, kSmallSize};
+  filler.velmoraDescriptions = homelook::VelmoraDescriptions();
 
   const float barW = ctx.layout.progressBarWidth;
   Node& bar = Place(root, "ProgressBar", {0.5f, 1}, {0, tablet ? -200.0f : -220.0f}, {barW, 34});

@@ -29,7 +29,8 @@ void BuildHomeScreen(const ScreenContext& ctx) {
   library.featuredSerie = &feat;
   Node& cover = Fill(featured, "Cover");
   feat.backgroundImage = &homelook::Cover(cover, "", homelook::kVelmoraTint);
-  Node& foot = Place(featured, "Foot", {0.5f, 1}, {0, 0}, {w, tablet ? 420.0f : 410.0f});
+  const float footH = tablet ? 460.0f : 450.0f;
+  Node& foot = Place(featured, "Foot", {0.5f, 1}, {0, 0}, {w, footH});
   foot.EditRect().pivot = {0.5f, 1};
   Panel(foot, Color{10, 12, 30, 215}, 28);
   Node& book = Place(foot, "Book", {0, 0}, {40, 24}, {w - 80, 70});
@@ -40,15 +41,21 @@ void BuildHomeScreen(const ScreenContext& ctx) {
   chapter.EditRect().pivot = {0, 0};
   Label(chapter, "Episode 1/15", kBodySize, kPaper, TextAlign::Left);
   feat.chapterTitle = chapter.text();
-  Node& sub = Place(foot, "ChapterSubTitle", {0, 0}, {40, 160}, {w - 80, 90});
+  // The description has the room between the episode line and the buttons, no more: a long one
+  // wraps, then shrinks a little, and only then ends in an ellipsis.
+  const float buttonH = 100, buttonGap = 28;
+  const Vec2 subBox{w - 80, footH - 160 - buttonH - buttonGap - 16};
+  Node& sub = Place(foot, "ChapterSubTitle", {0, 0}, {40, 160}, subBox);
   sub.EditRect().pivot = {0, 0};
   Label(sub, "A lake city of lanterns keeps its secrets.", kSmallSize, kMuted, TextAlign::TopLeft);
+  sub.text()->wrap = true;
   feat.chapterSubTitle = sub.text();
+  feat.subTitleFit = {subBox, kSmallSize, kSmallSize * 0.75f};
   feat.serie_desc = sub.text()->text;
-  Node& details = Place(foot, "Details", {0, 1}, {40, -28}, {(w - 120) / 2, 100});
+  Node& details = Place(foot, "Details", {0, 1}, {40, -buttonGap}, {(w - 120) / 2, buttonH});
   details.EditRect().pivot = {0, 1};
   MakeButton(details, "Details", ButtonStyle::Secondary);
-  Node& play = Place(foot, "Play", {1, 1}, {-40, -28}, {(w - 120) / 2, 100});
+  Node& play = Place(foot, "Play", {1, 1}, {-40, -buttonGap}, {(w - 120) / 2, buttonH});
   play.EditRect().pivot = {1, 1};
   MakeButton(play, "Play");
   feat.chapterPlayButtonLabel = play.Find("Label")->text();

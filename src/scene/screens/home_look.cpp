@@ -6,6 +6,41 @@ namespace ink::homelook {
 
 using namespace style;
 
+// The books' own episode summaries, as their authors wrote them for the book files.
+const std::vector<std::string>& VelmoraDescriptions() {
+  static const std::vector<std::string> list = {
+      "The night ferry brings #VLMPlayer_name# to Velmora, a city of lamps on a black lake, to "
+      "take up a drowned aunt's post. On the first night, a lamp that has burned for three "
+      "hundred years goes out.",
+      "Fog rolls off the lake and takes people's memories with it. A letter in the lamp-house "
+      "says Aunt Marisol did not drown, and the Guild wants the letter back.",
+      "Countess Isolde Varga's masquerade: every lamplighter in Velmora wears a mask, and one of "
+      "them is lying about the night Marisol vanished.",
+      "Under the lake lies the Drowned Quarter, where the first lamps were lit. To find the "
+      "truth, #VLMPlayer_name# must go down into the dark.",
+      "Lightfall. The last lamp, the last lie, and a choice that decides whether Velmora "
+      "remembers who it is.",
+      "Coming soon: the lamps of Velmora burn on. New episodes are being written.",
+  };
+  return list;
+}
+
+const std::vector<std::string>& ZenquilDescriptions() {
+  static const std::vector<std::string> list = {
+      "Wren Asaki docks at Zenquil Ring to judge the Ninth Leaf auction, and the tea is already "
+      "gone.",
+      "A vault that was never opened, a thief who left a fingerprint of frost, and a pilot who "
+      "lies beautifully.",
+      "Down in the hydroponic undercity, the Ninth Leaf's grower left a trail only a taster "
+      "could follow.",
+      "The gala of the Ring: one night, one switch, one chance to steal the tea back before it "
+      "leaves orbit.",
+      "The station's mind remembers everything. Tonight it has to choose whom to believe.",
+      "Coming soon: the next steep of Zenquil.",
+  };
+  return list;
+}
+
 Image& Cover(Node& node, std::string_view title, Color tint) {
   Panel(node, tint, 28);
   node.AddMask();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "scene/screens/screen_builders.h"
 
@@ -21,6 +22,13 @@ Node& Heading(Node& parent, std::string name, std::string_view text, Vec2 offset
 std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
                                      std::string_view title, std::string_view body,
                                      std::string_view yes, std::string_view no);
+
+// The design's chapter descriptions, element k-1 for chapter k; the sixth is the one waiting
+// after the last episode. They name the player as the story lines do ("#VLMPlayer_name#"), and
+// every screen showing them fills the names in. The overview and the episode loading screen
+// share them, so a chapter reads the same on both.
+const std::vector<std::string>& VelmoraDescriptions();
+const std::vector<std::string>& ZenquilDescriptions();
 
 inline constexpr Color kVelmoraTint = Color::Rgba(0x2B2D52FF);
 inline constexpr Color kZenquilTint = Color::Rgba(0x1F4B5AFF);

@@ -6,28 +6,6 @@
 #include "ui/ui_manager.h"
 
 namespace ink {
-namespace {
-
-// The chapter descriptions of the design; the sixth is the one waiting after the last episode.
-const std::vector<std::string> kVelmora = {
-    "The night ferry brings you to Velmora to take up a drowned aunt's post. Then the Founders' "
-    "Flame goes out.",
-    "A dream under the lake, the Guild ledger and a shadow at the bell tower.",
-    "Masks, a waltz and a portrait gallery: the masquerade at Varga House.",
-    "The bell's riddle leads down to the city under the lake.",
-    "Lightfall: the city lights every lamp, and you choose who stands beside you.",
-    "You have read every episode of Velmora. The next one is on its way.",
-};
-const std::vector<std::string> kZenquil = {
-    "You are hired to taste the Ninth Leaf on Zenquil Ring, and find its tin empty.",
-    "The Frost Vault: a frozen print, a masked thief and tea for three.",
-    "Sector Nine: the terraces, the undercity and the name at Hesper's door.",
-    "The Gala of the Ring: a dance, a switch and an airless corridor.",
-    "The Station's Mind decides, and the Leaf is brewed at last.",
-    "You have read every episode of Zenquil. The next one is on its way.",
-};
-
-}  // namespace
 
 void BuildOverviewScreen(const ScreenContext& ctx) {
   using namespace style;
@@ -43,8 +21,8 @@ void BuildOverviewScreen(const ScreenContext& ctx) {
   Node& body = Fill(card, "Body", 5);
   Panel(body, kNight, 44);
   auto& overview = root.AddBehaviour<UISerieOverview>();
-  overview.velmoraDescriptions = kVelmora;
-  overview.zenquilDescriptions = kZenquil;
+  overview.velmoraDescriptions = homelook::VelmoraDescriptions();
+  overview.zenquilDescriptions = homelook::ZenquilDescriptions();
   if (ui)
     (ctx.tabletVariant ? ui->serieOverviewTabletHandler : ui->serieOverviewHandler) = &overview;
 
@@ -62,11 +40,15 @@ void BuildOverviewScreen(const ScreenContext& ctx) {
   episode.EditRect().pivot = {0.5f, 0};
   Label(episode, "Episode 1/15", kBodySize, kPaper, TextAlign::Center);
   overview.serieEpisode = episode.text();
-  Node& desc = Place(body, "SerieDesc", {0.5f, 0}, {0, y + 190}, {w - 160, 260});
+  // Down to the resume button's top, less a margin.
+  const Vec2 descBox{w - 160, h - (y + 190) - 60 - 120 - 30};
+  Node& desc = Place(body, "SerieDesc", {0.5f, 0}, {0, y + 190}, descBox);
   desc.EditRect().pivot = {0.5f, 0};
-  Label(desc, kVelmora[0], kSmallSize * 1.1f, kMuted, TextAlign::Top);
+  Label(desc, "", kSmallSize * 1.1f, kMuted, TextAlign::Top);
   desc.text()->lineSpacing = 1.15f;
+  desc.text()->wrap = true;
   overview.serieDesc = desc.text();
+  overview.descFit = {descBox, kSmallSize * 1.1f, kSmallSize * 0.8f};
 
   Node& resume = Place(body, "Resume", {0.5f, 1}, {0, -60}, {w - 240, 120});
   resume.EditRect().pivot = {0.5f, 1};
