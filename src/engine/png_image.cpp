@@ -79,10 +79,14 @@ bool ReadHeader(Reader& r, png_uint_32& width, png_uint_32& height) {
   png_set_strip_16(r.png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
     png_set_gray_to_rgb(r.png);
-  png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);  // only where there is no alpha
-  if (kLittle) {
-    png_set_bgr(r.png);
-    png_set_swap_alpha(r.png);
+  const bool alpha =
+      (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  if (kLittle) png_set_bgr(r.png);
+  if (alpha) {
+    if (kLittle) png_set_swap_alpha(r.png);
+  } else {
+    // libpng puts the filler where it is told and does not move it with swap_alpha.
+    png_set_filler(r.png, 0xff, kLittle ? PNG_FILLER_BEFORE : PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
