@@ -3,7 +3,7 @@
 # start-up, one episode, and each whole book. Usage: bench/measure_memory.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: measure_memory.sh BUILD_DIR}
-exe=$build/inkvale
+exe=${EXE:-$build/inkvale}
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -13,10 +13,12 @@ run() {
   shift
   rm -rf "$scratch/data"
   /usr/bin/time -v "$exe" --data-dir "$scratch/data" "$@" >"$scratch/out" 2>"$scratch/time" || true
-  local rss wall
+  local rss wall cpu
   rss=$(awk -F: '/Maximum resident set size/ {print $2}' "$scratch/time")
   wall=$(awk '/Elapsed \(wall clock\)/ {print $NF}' "$scratch/time")
-  printf '%-28s %8.1f MB %10s  %s\n' "$label" "$(echo "$rss / 1024" | bc -l)" "$wall" \
+  # CPU time is steadier than wall time on a busy machine.
+  cpu=$(awk -F: '/User time|System time/ {t += $2} END {printf "%.1f s cpu", t}' "$scratch/time")
+  printf '%-24s %7.1f MB %9s %12s  %s\n' "$label" "$(echo "$rss / 1024" | bc -l)" "$wall" "$cpu" \
     "$(grep -o 'played [0-9]* elements.*' "$scratch/out" | tail -1)"
 }
 
