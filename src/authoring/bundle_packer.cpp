@@ -12,6 +12,7 @@
 
 #include "authoring/element_kinds.h"
 #include "content/menu_records.h"
+#include "engine/png_image.h"
 #include "platform/content_bundle.h"
 #include "platform/file_io.h"
 #include "platform/json_record.h"
@@ -197,9 +198,12 @@ bool ParseImageFileStem(std::string_view stem, int& id) {
 
 // The images an episode bundle carries: what its elements show and its characters wear, which
 // must all be there, and what its creator and love-interest lists offer, when there. Hair and
-// head images come with their pair, since the reader sets both when one changes.
+// head images come with their pair, since the reader sets both when one changes. `partsOnly`
+// gets the ids used only as a figure's layers other than the face (a face's picture is read
+// for its colours, so it stays whole).
 bool EpisodeArt(const EpisodeInfo& info, const std::vector<PackImage>& images,
-                std::vector<PackImage>& used, std::vector<std::string>& errors) {
+                std::vector<PackImage>& used, std::set<int>& partsOnly,
+                std::vector<std::string>& errors) {
   constexpr size_t kPlacesShown = 5;
   std::map<int, std::vector<std::string>> required;  // id -> where it is used
   std::set<int> wanted;
@@ -214,11 +218,25 @@ bool EpisodeArt(const EpisodeInfo& info, const std::vector<PackImage>& images,
     }
     return static_cast<int>(pair);
   };
-  const auto use = [&](int id, int layer, const std::string* place) {
+  // How each id is used: a figure's layer, or 0 for anything else.
+  std::map<int, std::set<int>> roles;
+  const auto pairRole = [](int layer) {
+    return layer == Layer::fronthair  ? Layer::backhair
+           : layer == Layer::backhair ? Layer::fronthair
+           : layer == Layer::face     ? Layer::body
+           : layer == Layer::body     ? Layer::face
+                                      : 0;
+  };
+  // `layer` pairs the image; `role` is the layer it dresses (0 for a plain image).
+  const auto use = [&](int id, int layer, const std::string* place, int role) {
     // 0 is an empty layer, as kNoImage is no image.
     if (id == 0 || id == kNoImage || id == kDefaultOutfitValue) return;
     std::vector<int> ids{id};
-    if (auto pair = pairOf(layer, id)) ids.push_back(*pair);
+    roles[id].insert(role);
+    if (auto pair = pairOf(layer, id)) {
+      ids.push_back(*pair);
+      roles[*pair].insert(pairRole(role));
+    }
     for (int i : ids) {
       wanted.insert(i);
       if (!place) continue;
@@ -231,24 +249,27 @@ bool EpisodeArt(const EpisodeInfo& info, const std::vector<PackImage>& images,
   };
   for (const auto& e : info.episode.elements) {
     const std::string place = fmt::format("node {}", e.nodeID);
-    for (const script::ArtRef& r : script::ImagesOf(e)) use(r.id, r.layer, &place);
+    for (const script::ArtRef& r : script::ImagesOf(e)) use(r.id, r.layer, &place, r.layer);
   }
   for (const auto& c : info.characterList.characters) {
     const std::string place = fmt::format("character {}", c.key);
     for (int layer = Layer::kFirst; layer <= Layer::kLast; ++layer) {
-      use(*CharacterLayerField(c, layer), 0, &place);
+      use(*CharacterLayerField(c, layer), 0, &place, layer);
     }
   }
-  for (int id : info.characterCreatorHair) use(id, Layer::fronthair, nullptr);
-  for (int id : info.characterCreatorBody) use(id, Layer::body, nullptr);
-  for (int id : info.characterCreatorOutfit) use(id, Layer::outfit, nullptr);
+  for (int id : info.characterCreatorHair) use(id, Layer::fronthair, nullptr, Layer::fronthair);
+  for (int id : info.characterCreatorBody) use(id, Layer::body, nullptr, Layer::body);
+  for (int id : info.characterCreatorOutfit) use(id, Layer::outfit, nullptr, Layer::outfit);
   for (const auto* list : {&info.maleLoveInfo, &info.femaleLoveInfo}) {
     for (const auto& c : *list) {
       for (int layer = Layer::kFirst; layer <= Layer::kLast; ++layer) {
-        use(*CharacterLayerField(c, layer), 0, nullptr);
+        use(*CharacterLayerField(c, layer), 0, nullptr, layer);
       }
     }
   }
+  partsOnly.clear();
+  for (const auto& [id, r] : roles)
+    if (!r.count(0) && !r.count(Layer::face)) partsOnly.insert(id);
   std::set<int> given;
   for (const auto& image : images) given.insert(image.id);
   bool ok = true;
@@ -403,6 +424,29 @@ bool CheckGameDataText(std::string_view text, std::string_view source,
   return c.ok();
 }
 
+bool TrimTransparentMargins(const std::string& png, std::string& out, std::string& error) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  PngInfo info;
+  std::vector<uint32_t> pixels;
+  constexpr size_t kMaxPixels = size_t{8192} * 8192;
+  if (!DecodePngRgba(bytes, kMaxPixels, info, pixels, error)) return false;
+  const PixelBox box = CoverageBox(pixels.data(), info.width, info.height);
+  const bool whole = box.x == 0 && box.y == 0 && box.w == info.width && box.h == info.height;
+  if (!info.page.empty() || whole) {  // placed already, or nothing to cut
+    out = png;
+    return true;
+  }
+  // Nothing at all shows: one clear pixel on the page.
+  const int w = std::max(box.w, 1), h = std::max(box.h, 1);
+  std::vector<uint32_t> cut(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int y = 0; y < box.h; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(
+                                     static_cast<size_t>(box.y + y) * info.width + box.x),
+                box.w, cut.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * w));
+  const PngPage page{info.width, info.height, box.w > 0 ? box.x : 0, box.h > 0 ? box.y : 0};
+  return EncodePngRgba(cut.data(), w, h, page, out, error);
+}
+
 bool PackEpisodeBundle(const EpisodePackInput& input, std::string& bundle,
                        std::vector<std::string>& errors) {
   size_t before = errors.size();
@@ -465,8 +509,19 @@ bool PackEpisodeBundle(const EpisodePackInput& input, std::string& bundle,
     return false;
   }
   std::vector<PackImage> used;
-  if (!EpisodeArt(parsed, input.images, used, errors)) return false;
+  std::set<int> partsOnly;
+  if (!EpisodeArt(parsed, input.images, used, partsOnly, errors)) return false;
   std::string name = fmt::format("{}{}", input.bookPrefix, input.chapter);
+  // A figure's parts are mostly air: stored without it they take a third of the memory.
+  for (PackImage& image : used) {
+    if (!partsOnly.count(image.id)) continue;
+    std::string trimmed;
+    if (!TrimTransparentMargins(image.png, trimmed, why)) {
+      errors.push_back(fmt::format("{}: image {}: {}", name, image.id, why));
+      return false;
+    }
+    image.png = std::move(trimmed);
+  }
   return WriteBundle(kBundleKindEpisode, name, kEpisodeAssetName, ToJsonText(info, 2) + "\n", used,
                      bundle, errors);
 }

@@ -49,6 +49,11 @@ struct EpisodePackInput {
   std::vector<PackImage> images;
 };
 
+// The PNG cut down to the part that is not transparent black, with its page (the size and
+// place it had), so it is drawn exactly as before from a third of the memory. A picture with
+// nothing to cut, or one placed on a page already, comes out as it went in.
+bool TrimTransparentMargins(const std::string& png, std::string& out, std::string& error);
+
 // Each returns the bundle bytes, or false with every problem found in errors
 // ("file: place: message"). An episode bundle carries the images its elements show and its
 // characters wear (each must be among the images: a missing one is an error naming the nodes

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/log.h"
+#include "engine/png_image.h"
 
 namespace ink {
 namespace {
@@ -20,6 +21,7 @@ std::atomic<uint64_t> nextSpriteId{1};
 // 1536x2048).
 constexpr int kMaxSpriteSide = 8192;
 constexpr size_t kMaxSpritePixels = size_t{4096} * 4096;
+constexpr Sint64 kMaxFileBytes = Sint64{256} << 20;
 
 bool UsableSize(int w, int h) {
   return w > 0 && h > 0 && w <= kMaxSpriteSide && h <= kMaxSpriteSide &&
@@ -70,6 +72,39 @@ Sprite FromSurface(SDL_Surface* decoded, const std::string& name) {
   return data;
 }
 
+Sprite FromPng(std::span<const uint8_t> bytes, const std::string& name) {
+  auto data = std::make_shared<SpriteData>();
+  data->name = name;
+  PngInfo info;
+  std::string why;
+  bool pageDropped = false;
+  if (!ReadPngInfo(bytes, info, why, &pageDropped)) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: {}", name, why));
+    return nullptr;
+  }
+  if (!UsableSize(info.width, info.height) ||
+      (!info.page.empty() && !UsableSize(info.page.width, info.page.height))) {
+    LogError(fmt::format("Sprite '{}': unusable size {}x{}", name, info.width, info.height));
+    return nullptr;
+  }
+  if (pageDropped)
+    LogWarning(
+        fmt::format("Sprite '{}': its page does not hold its pixels; drawn as stored", name));
+  // The pixels are decoded into the sprite's own storage: no second copy of a big picture.
+  if (!DecodePngRgba(bytes, kMaxSpritePixels, info, data->pixels, why)) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: {}", name, why));
+    return nullptr;
+  }
+  data->width = info.width;
+  data->height = info.height;
+  data->pageWidth = info.page.width;
+  data->pageHeight = info.page.height;
+  data->offsetX = info.page.offsetX;
+  data->offsetY = info.page.offsetY;
+  data->id = nextSpriteId.fetch_add(1, std::memory_order_relaxed);
+  return data;
+}
+
 }  // namespace
 
 Sprite LoadSpriteFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
@@ -77,6 +112,8 @@ Sprite LoadSpriteFromMemory(std::span<const uint8_t> bytes, const std::string& n
     LogError(fmt::format("Sprite '{}': no image data ({} bytes)", name, bytes.size()));
     return nullptr;
   }
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
+    return FromPng(bytes, name);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     LogError(fmt::format("Sprite '{}': {}", name, SDL_GetError()));
@@ -96,12 +133,24 @@ Sprite LoadSpriteFromFile(const std::string& path) {
     LogError(fmt::format("Sprite '{}': cannot open file: {}", path, SDL_GetError()));
     return nullptr;
   }
-  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-  if (!decoded) {
-    LogError(fmt::format("Sprite '{}': cannot decode image: {}", path, IMG_GetError()));
+  // Read whole, so a file decodes the way bundle bytes do (page included).
+  const Sint64 size = SDL_RWsize(rw);
+  std::vector<uint8_t> bytes;
+  bool read = size > 0 && size <= kMaxFileBytes;
+  if (read) {
+    try {
+      bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      read = false;
+    }
+  }
+  if (read) read = SDL_RWread(rw, bytes.data(), 1, bytes.size()) == bytes.size();
+  SDL_RWclose(rw);
+  if (!read) {
+    LogError(fmt::format("Sprite '{}': cannot read file ({} bytes)", path, size));
     return nullptr;
   }
-  return FromSurface(decoded, path);
+  return LoadSpriteFromMemory(bytes, path);
 }
 
 Sprite MakeSolidSprite(int width, int height, uint32_t rgba, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "core/settings_keys.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/png_image.h"
 #include "platform/settings_store.h"
 #include "player/reader_progress.h"
 #include "stats/chapter_stats_manager.h"
@@ -178,10 +179,7 @@ void EpisodeReader::ClearTempPoints() {
 
 void EpisodeReader::StartReadingStory(std::shared_ptr<EpisodeInfo> ei) {
   episode = std::move(ei);
-  decoded_.clear();
-  recentSprites_.clear();
-  recentBytes_ = 0;
-  undecodable_.clear();
+  pictures_.Clear();
   lastCharacterOnScreen = -1;
   stoppedOnCycle_ = false;
   unansweredRun_ = 0;
@@ -521,46 +519,20 @@ void EpisodeReader::ShowInfoButtons(bool shouldShowInfo) {
     HideScreen(Screens::Info, 0);
 }
 
-void EpisodeReader::KeepRecent(const Sprite& s) const {
-  // A few character parts; a background (four times a part) is kept only while it is shown.
-  constexpr size_t kRecentBudget = 24u << 20;
-  constexpr size_t kLargestKept = kRecentBudget / 3;
-  auto bytes = [](const Sprite& p) { return p->pixels.size() * sizeof(uint32_t); };
-  if (bytes(s) > kLargestKept) return;
-  for (auto it = recentSprites_.begin(); it != recentSprites_.end(); ++it)
-    if (*it == s) {
-      recentSprites_.erase(it);
-      recentBytes_ -= bytes(s);
-      break;
-    }
-  recentSprites_.push_back(s);
-  recentBytes_ += bytes(s);
-  while (recentBytes_ > kRecentBudget) {
-    recentBytes_ -= bytes(recentSprites_.front());
-    recentSprites_.pop_front();
-  }
-}
-
 Sprite EpisodeReader::GetSprite(int i) const {
-  if (episode) {
-    auto it = episode->sprites.find(i);
-    if (it != episode->sprites.end() && it->second) {
-      if (undecodable_.count(i)) return blank_char;
-      std::weak_ptr<const SpriteData>& cached = decoded_[i];
-      Sprite s = cached.lock();
-      if (!s) {
-        s = DecodeEpisodeImage(*it->second);
-        if (!s) {
-          undecodable_.insert(i);
-          return blank_char;
-        }
-        cached = s;
-      }
-      KeepRecent(s);
-      return s;
-    }
-  }
-  return blank_char;
+  if (!episode) return blank_char;
+  auto it = episode->sprites.find(i);
+  if (it == episode->sprites.end() || !it->second) return blank_char;
+  const EpisodeImage& image = *it->second;
+  // The size it will take, from its header, so that room is made before it is decoded.
+  PngInfo info;
+  std::string why;
+  const size_t expected =
+      ReadPngInfo(image.bytes, info, why)
+          ? static_cast<size_t>(info.width) * static_cast<size_t>(info.height) * 4
+          : 0;
+  Sprite s = pictures_.Get(i, expected, [&image] { return DecodeEpisodeImage(image); });
+  return s ? s : blank_char;
 }
 
 }  // namespace ink

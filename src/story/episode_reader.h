@@ -28,6 +28,7 @@
 #include "engine/behaviour.h"
 #include "engine/routine.h"
 #include "engine/sprite.h"
+#include "story/picture_cache.h"
 #include "story/story_records.h"
 
 namespace ink {
@@ -367,16 +368,8 @@ class EpisodeReader : public Behaviour {
   int dispatchDepth_ = 0;
   std::vector<float> infoValues_;
   std::vector<std::string> infoNames_;
-  // Decoded pictures by id. A decoded character part or background is several megabytes, and
-  // an episode has dozens: the ones on screen stay alive through the widgets showing them, so
-  // the cache holds those weakly, plus the most recently used up to a byte budget (so a face
-  // that comes back a line later is not decoded again). Ids that do not decode are kept apart,
-  // so the error is written once.
-  mutable std::map<int, std::weak_ptr<const SpriteData>> decoded_;
-  mutable std::deque<Sprite> recentSprites_;  // newest last
-  mutable size_t recentBytes_ = 0;
-  mutable std::set<int> undecodable_;
-  void KeepRecent(const Sprite& s) const;
+  // The episode's decoded pictures, within a memory budget (see PictureCache).
+  mutable PictureCache pictures_;
   bool topBarNotificationInAction_ = false;
   std::unique_ptr<ReaderProgress> progress_;
   std::unique_ptr<StatsReaderControl> statsControl_;

@@ -413,8 +413,7 @@ void EpisodeReader::StartHopa(int k) {
 void EpisodeReader::DestroyBundle() {
   // The pictures of the finished episode go with it, before the next one is downloaded and
   // checked: the stage is hidden until the next episode puts up its own background.
-  recentSprites_.clear();
-  recentBytes_ = 0;
+  pictures_.Clear();
   if (auto* b = uistorybackground ? uistorybackground : UIStoryBackground::Instance)
     if (b->background) b->background->sprite = nullptr;
   if (UIStoryCharacter* c = Stage(uistorycharacter)) c->ReleasePictures();

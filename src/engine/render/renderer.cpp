@@ -124,6 +124,14 @@ Rect FitAspect(const Rect& box, float spriteW, float spriteH) {
   return {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
 }
 
+// The part of a sprite's drawn rectangle `r` its stored pixels cover (all of it unless trimmed).
+Rect StoredPart(const SpriteData& s, const Rect& r) {
+  if (!s.trimmed()) return r;
+  const float sx = r.w / static_cast<float>(s.pageWidth);
+  const float sy = r.h / static_cast<float>(s.pageHeight);
+  return {r.x + s.offsetX * sx, r.y + s.offsetY * sy, s.width * sx, s.height * sy};
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -416,19 +424,36 @@ struct Renderer::Impl {
 
     // The whole copy is made at dst size, then cut to its window (a cut copy is made once per
     // window, e.g. per step of a background pan, which is what a stretched blit cost anyway).
-    auto* pixels = const_cast<uint32_t*>(sprite->pixels.data());
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels, sprite->width, sprite->height, 32, sprite->width * 4, SDL_PIXELFORMAT_RGBA8888);
+    // A trimmed sprite is put back on its page first, for a while: scaled as the whole picture
+    // it gives the very pixels the untrimmed one gave.
+    SDL_Surface* src = nullptr;
+    if (sprite->trimmed()) {
+      src = SDL_CreateRGBSurfaceWithFormat(0, sprite->pageWidth, sprite->pageHeight, 32,
+                                           SDL_PIXELFORMAT_RGBA8888);
+      if (src) {
+        SDL_FillRect(src, nullptr, 0);
+        auto* base = static_cast<uint8_t*>(src->pixels);
+        for (int y = 0; y < sprite->height; ++y)
+          std::memcpy(base + static_cast<size_t>(y + sprite->offsetY) * src->pitch +
+                          static_cast<size_t>(sprite->offsetX) * 4,
+                      sprite->pixels.data() + static_cast<size_t>(y) * sprite->width,
+                      static_cast<size_t>(sprite->width) * 4);
+      }
+    } else {
+      auto* pixels = const_cast<uint32_t*>(sprite->pixels.data());
+      src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, sprite->width, sprite->height, 32,
+                                               sprite->width * 4, SDL_PIXELFORMAT_RGBA8888);
+    }
+    const int pageW = sprite->drawnWidth(), pageH = sprite->drawnHeight();
     SDL_Surface* full = nullptr;
-    if (src && (dst.w != sprite->width || dst.h != sprite->height)) {
+    if (src && (dst.w != pageW || dst.h != pageH)) {
       full = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_RGBA8888);
       if (full && SDL_SoftStretchLinear(src, nullptr, full, nullptr) != 0) {
         SDL_FreeSurface(full);
         full = nullptr;
       }
     }
-    SDL_Surface* image =
-        full ? full : (dst.w == sprite->width && dst.h == sprite->height ? src : nullptr);
+    SDL_Surface* image = full ? full : (dst.w == pageW && dst.h == pageH ? src : nullptr);
     if (!image) {
       if (src) SDL_FreeSurface(src);
       return nullptr;
@@ -478,7 +503,7 @@ struct Renderer::Impl {
       }
     }
     if (full) SDL_FreeSurface(full);
-    SDL_FreeSurface(src);
+    SDL_FreeSurface(src);  // a surface over the sprite's pixels, or the page made above
     if (maxX >= minX && !entry.texture) return nullptr;  // fall back to a plain copy
     return &scaled.emplace(key, std::move(entry)).first->second;
   }
@@ -749,14 +774,17 @@ struct Renderer::Impl {
     const bool textured = img.sprite && HasPixels(*img.sprite);
     auto texture = [&] { return textured ? TextureFor(img.sprite) : nullptr; };
     if (textured && img.preserveAspect)
-      r = FitAspect(r, static_cast<float>(img.sprite->width),
-                    static_cast<float>(img.sprite->height));
+      r = FitAspect(r, static_cast<float>(img.sprite->drawnWidth()),
+                    static_cast<float>(img.sprite->drawnHeight()));
     if (r.w <= 0 || r.h <= 0) return;
+    // Where the sprite's own pixels go when they are drawn as they are (r for a whole one).
+    const Rect stored = textured ? StoredPart(*img.sprite, r) : r;
 
     const float fill = img.fillMethod == FillMethod::None ? 1.0f : Clamp01(img.fillAmount);
     if (fill <= 0) return;
     if (img.fillMethod == FillMethod::Radial360 && fill < 1) {
-      DrawRadial(world, r, fill, img.fillOrigin == FillOrigin::End, texture(), color);
+      // A trimmed sprite sweeps around its stored part (no radial fill shows one yet).
+      DrawRadial(world, stored, fill, img.fillOrigin == FillOrigin::End, texture(), color);
       return;
     }
     // The filled part as a fraction of the rectangle: horizontal fills from the left, vertical
@@ -795,7 +823,8 @@ struct Renderer::Impl {
           if (SDL_Texture* t = texture()) {
             SDL_SetTextureColorMod(t, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(t, color.a);
-            SDL_RenderCopy(sdl, t, nullptr, &full);
+            const SDL_Rect own = OutRect(world, stored);
+            SDL_RenderCopy(sdl, t, nullptr, &own);
             ++stats.drawCalls;
           } else {
             FillOutRect(clip, color);
@@ -825,10 +854,26 @@ struct Renderer::Impl {
       if (SDL_Texture* t = texture()) {
         SDL_SetTextureColorMod(t, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(t, color.a);
-        SDL_RenderCopyEx(sdl, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        const Vec2 q0 = Out(world, {stored.x, stored.y});
+        const Vec2 q1 = Out(world, {stored.x + stored.w, stored.y + stored.h});
+        const int sx0 = ToPixel(std::min(q0.x, q1.x)), sx1 = ToPixel(std::max(q0.x, q1.x));
+        const int sy0 = ToPixel(std::min(q0.y, q1.y)), sy1 = ToPixel(std::max(q0.y, q1.y));
+        const SDL_Rect own{sx0, sy0, sx1 - sx0, sy1 - sy0};
+        SDL_RenderCopyEx(sdl, t, nullptr, &own, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++stats.drawCalls;
         return;
       }
+    }
+    if (textured && img.sprite->trimmed()) {
+      // The filled part cut to the stored pixels, with their own texture coordinates.
+      const float x0 = std::max(part.x, stored.x), y0 = std::max(part.y, stored.y);
+      const float x1 = std::min(part.x + part.w, stored.x + stored.w);
+      const float y1 = std::min(part.y + part.h, stored.y + stored.h);
+      if (x1 <= x0 || y1 <= y0 || stored.w <= 0 || stored.h <= 0) return;
+      PushQuad(world, {x0, y0, x1 - x0, y1 - y0}, color, (x0 - stored.x) / stored.w,
+               (y0 - stored.y) / stored.h, (x1 - stored.x) / stored.w, (y1 - stored.y) / stored.h);
+      FlushGeometry(texture());
+      return;
     }
     PushQuad(world, part, color, u0, v0, u1, v1);
     FlushGeometry(texture());

@@ -1,0 +1,299 @@
+#include "engine/png_image.h"
+
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace ink {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// A page bigger than this on a side is no picture of ours.
+constexpr uint32_t kMaxPageSide = 1u << 15;
+
+uint32_t Big32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void PutBig32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+// RGBA8888 values are R,G,B,A from the high byte down; in memory on a little-endian machine
+// that is A,B,G,R, which libpng reads and writes with its byte-order transforms.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+struct Source {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+};
+
+void ReadFromSource(png_structp png, png_bytep out, size_t n) {
+  auto* s = static_cast<Source*>(png_get_io_ptr(png));
+  if (n > s->size - s->pos) png_error(png, "the data ends early");
+  std::memcpy(out, s->data + s->pos, n);
+  s->pos += n;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* why = static_cast<char*>(png_get_error_ptr(png));
+  if (why) std::snprintf(why, 160, "%s", message ? message : "libpng error");
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  char why[160] = "";
+  Source source;
+  Reader() {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, OnError, OnWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~Reader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+// The two steps below leave libpng by longjmp on a fault, so they hold nothing with a
+// destructor.
+bool ReadHeader(Reader& r, png_uint_32& width, png_uint_32& height) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, &r.source, ReadFromSource);
+  png_read_info(r.png, r.info);
+  width = png_get_image_width(r.png, r.info);
+  height = png_get_image_height(r.png, r.info);
+  const int colour = png_get_color_type(r.png, r.info);
+  png_set_expand(r.png);  // palette and low-bit grey to 8 bits, tRNS to alpha
+  png_set_strip_16(r.png);
+  if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(r.png);
+  const bool alpha =
+      (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  if (kLittle) png_set_bgr(r.png);
+  if (alpha) {
+    if (kLittle) png_set_swap_alpha(r.png);
+  } else {
+    // libpng puts the filler where it is told and does not move it with swap_alpha.
+    png_set_filler(r.png, 0xff, kLittle ? PNG_FILLER_BEFORE : PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4)
+    png_error(r.png, "unexpected row size");
+  return true;
+}
+
+bool ReadRows(Reader& r, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_read_image(r.png, rows);
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+void WriteToString(png_structp png, png_bytep data, size_t n) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  try {
+    out->append(reinterpret_cast<const char*>(data), n);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void FlushNothing(png_structp) {}
+
+struct Writer {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  char why[160] = "";
+  Writer() {
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, OnError, OnWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~Writer() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+};
+
+bool WriteAll(Writer& w, std::string* out, png_bytepp rows, int width, int height,
+              const PngPage& page) {
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_set_write_fn(w.png, out, WriteToString, FlushNothing);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!page.empty()) png_set_oFFs(w.png, w.info, page.offsetX, page.offsetY, PNG_OFFSET_PIXEL);
+  png_write_info(w.png, w.info);
+  if (!page.empty()) {
+    uint8_t vpag[9];
+    PutBig32(vpag, static_cast<uint32_t>(page.width));
+    PutBig32(vpag + 4, static_cast<uint32_t>(page.height));
+    vpag[8] = 0;  // pixels
+    png_write_chunk(w.png, reinterpret_cast<png_const_bytep>("vpAg"), vpag, sizeof vpag);
+  }
+  if (kLittle) {
+    png_set_swap_alpha(w.png);
+    png_set_bgr(w.png);
+  }
+  png_write_image(w.png, rows);
+  png_write_end(w.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPngInfo(std::span<const uint8_t> png, PngInfo& info, std::string& error,
+                 bool* pageDropped) {
+  info = {};
+  if (pageDropped) *pageDropped = false;
+  if (png.size() < 8 + 8 + 13 + 4 || std::memcmp(png.data(), kSignature, 8) != 0 ||
+      Big32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
+    error = "not a PNG";
+    return false;
+  }
+  const uint32_t w = Big32(png.data() + 16), h = Big32(png.data() + 20);
+  if (w == 0 || h == 0 || w > uint32_t{std::numeric_limits<int32_t>::max()} ||
+      h > uint32_t{std::numeric_limits<int32_t>::max()}) {
+    error = "the PNG header gives no usable size";
+    return false;
+  }
+  info.width = static_cast<int>(w);
+  info.height = static_cast<int>(h);
+  // The page chunks come before the image data; walk the chunks up to it.
+  bool haveOffset = false, haveSize = false;
+  int64_t offX = 0, offY = 0;
+  uint32_t pageW = 0, pageH = 0;
+  size_t at = 8;
+  while (png.size() - at >= 12) {
+    const uint32_t length = Big32(png.data() + at);
+    const uint8_t* type = png.data() + at + 4;
+    if (length > png.size() - at - 12) break;
+    const uint8_t* data = type + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "oFFs", 4) == 0 && length == 9 && data[8] == 0) {
+      offX = static_cast<int32_t>(Big32(data));
+      offY = static_cast<int32_t>(Big32(data + 4));
+      haveOffset = true;
+    } else if (std::memcmp(type, "vpAg", 4) == 0 && length == 9 && data[8] == 0) {
+      pageW = Big32(data);
+      pageH = Big32(data + 4);
+      haveSize = true;
+    }
+    at += size_t{length} + 12;
+  }
+  if (!haveSize) return true;  // an offset alone places nothing of ours
+  const bool fits = pageW > 0 && pageH > 0 && pageW <= kMaxPageSide && pageH <= kMaxPageSide &&
+                    offX >= 0 && offY >= 0 && offX + w <= pageW && offY + h <= pageH;
+  if (!fits) {
+    if (pageDropped) *pageDropped = true;
+    return true;
+  }
+  if (!haveOffset && (w != pageW || h != pageH)) {
+    if (pageDropped) *pageDropped = true;
+    return true;
+  }
+  info.page = {static_cast<int>(pageW), static_cast<int>(pageH), static_cast<int>(offX),
+               static_cast<int>(offY)};
+  return true;
+}
+
+bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                   std::vector<uint32_t>& out, std::string& error) {
+  if (!ReadPngInfo(png, info, error)) return false;
+  const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
+  if (count > maxPixels) {
+    error = "the picture is too big";
+    return false;
+  }
+  Reader r;
+  if (!r.png || !r.info) {
+    error = "out of memory";
+    return false;
+  }
+  r.source = {png.data(), png.size(), 0};
+  png_uint_32 w = 0, h = 0;
+  if (!ReadHeader(r, w, h)) {
+    error = r.why;
+    return false;
+  }
+  if (w != static_cast<png_uint_32>(info.width) || h != static_cast<png_uint_32>(info.height)) {
+    error = "the PNG header changed";
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  try {
+    out.assign(count, 0);
+    rows.resize(h);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  for (png_uint_32 y = 0; y < h; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(out.data() + static_cast<size_t>(y) * w);
+  if (!ReadRows(r, rows.data())) {
+    error = r.why;
+    out.clear();
+    out.shrink_to_fit();
+    return false;
+  }
+  return true;
+}
+
+bool EncodePngRgba(const uint32_t* pixels, int width, int height, const PngPage& page,
+                   std::string& png, std::string& error) {
+  png.clear();
+  if (!pixels || width <= 0 || height <= 0) {
+    error = "no pixels to write";
+    return false;
+  }
+  Writer w;
+  if (!w.png || !w.info) {
+    error = "out of memory";
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  try {
+    rows.resize(static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(
+        const_cast<uint32_t*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)));
+  if (!WriteAll(w, &png, rows.data(), width, height, page)) {
+    error = w.why;
+    png.clear();
+    return false;
+  }
+  return true;
+}
+
+PixelBox CoverageBox(const uint32_t* pixels, int width, int height) {
+  int minX = width, minY = height, maxX = -1, maxY = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] == 0) continue;
+      if (x < minX) minX = x;
+      if (x > maxX) maxX = x;
+      if (y < minY) minY = y;
+      maxY = y;
+    }
+  }
+  if (maxX < 0) return {};
+  return {minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+}  // namespace ink

@@ -1,0 +1,141 @@
+#include "engine/png_image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/sprite.h"
+
+namespace ink {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// What SDL_image makes of the same bytes, as RGBA8888: the decoder must agree with it.
+std::vector<uint32_t> SdlDecode(const std::string& png) {
+  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+  SDL_Surface* s = IMG_Load_RW(rw, 1);
+  if (!s) return {};
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+  SDL_FreeSurface(s);
+  std::vector<uint32_t> out(static_cast<size_t>(c->w) * c->h);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(out.data() + static_cast<size_t>(y) * c->w,
+                static_cast<const uint8_t*>(c->pixels) + static_cast<size_t>(y) * c->pitch,
+                static_cast<size_t>(c->w) * 4);
+  SDL_FreeSurface(c);
+  return out;
+}
+
+// Every channel different, alpha included, so a swapped byte order shows.
+std::vector<uint32_t> TestPicture(int w, int h) {
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h, 0);
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 2; x < w - 1; ++x)
+      p[static_cast<size_t>(y) * w + x] = (uint32_t(0x10 + x) << 24) | (uint32_t(0x80 + y) << 16) |
+                                          (0x33u << 8) | uint32_t(0x40 + 9 * x + y);
+  return p;
+}
+
+TEST(PngImage, RgbaRoundTripsAndAgreesWithSdlImage) {
+  const auto picture = TestPicture(7, 5);
+  std::string png, why;
+  ASSERT_TRUE(EncodePngRgba(picture.data(), 7, 5, {}, png, why)) << why;
+  PngInfo info;
+  std::vector<uint32_t> decoded;
+  ASSERT_TRUE(DecodePngRgba(Bytes(png), 1000, info, decoded, why)) << why;
+  EXPECT_EQ(info.width, 7);
+  EXPECT_EQ(info.height, 5);
+  EXPECT_TRUE(info.page.empty());
+  EXPECT_EQ(decoded, picture);
+  EXPECT_EQ(SdlDecode(png), picture);
+  EXPECT_FALSE(DecodePngRgba(Bytes(png), 34, info, decoded, why));  // over the pixel bound
+}
+
+// What SDL_image writes (RGBA from a surface with alpha, RGB from one without) decodes as
+// SDL_image reads it, opaque where there is no alpha.
+TEST(PngImage, DecodesWhatSdlImageWrites) {
+  for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB24}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, format);
+    ASSERT_TRUE(frame);
+    SDL_FillRect(frame, nullptr, SDL_MapRGBA(frame->format, 0x20, 0x60, 0xa0, 0xff));
+    std::vector<char> buffer(4096);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(frame, rw, 0), 0);
+    const auto size = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    SDL_FreeSurface(frame);
+    const std::string png(buffer.data(), static_cast<size_t>(size));
+    PngInfo info;
+    std::vector<uint32_t> decoded;
+    std::string why;
+    ASSERT_TRUE(DecodePngRgba(Bytes(png), 1000, info, decoded, why)) << why;
+    EXPECT_EQ(decoded, std::vector<uint32_t>(32, 0x2060a0ffu));
+    EXPECT_EQ(decoded, SdlDecode(png));
+  }
+}
+
+TEST(PngImage, PagesAreKeptAndCheckedOnReading) {
+  const auto cut = TestPicture(4, 3);
+  struct Case {
+    const char* name;
+    PngPage page;
+    bool kept;
+  } cases[] = {
+      {"inside", {20, 30, 5, 7}, true},
+      {"at the far corner", {9, 10, 5, 7}, true},
+      {"cut too wide for it", {8, 30, 5, 7}, false},
+      {"cut too tall for it", {20, 9, 5, 7}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string png, why;
+    ASSERT_TRUE(EncodePngRgba(cut.data(), 4, 3, c.page, png, why)) << why;
+    PngInfo info;
+    bool dropped = false;
+    ASSERT_TRUE(ReadPngInfo(Bytes(png), info, why, &dropped));
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 3);
+    EXPECT_EQ(dropped, !c.kept);
+    if (c.kept) {
+      EXPECT_EQ(info.page.width, c.page.width);
+      EXPECT_EQ(info.page.height, c.page.height);
+      EXPECT_EQ(info.page.offsetX, c.page.offsetX);
+      EXPECT_EQ(info.page.offsetY, c.page.offsetY);
+    } else {
+      EXPECT_TRUE(info.page.empty());
+    }
+    // A sprite takes the page too, or draws as stored when the page cannot hold it.
+    const Sprite s = LoadSpriteFromMemory(Bytes(png), c.name);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->drawnWidth(), c.kept ? c.page.width : 4);
+    EXPECT_EQ(s->drawnHeight(), c.kept ? c.page.height : 3);
+    EXPECT_EQ(s->pixels, cut);
+  }
+}
+
+TEST(PngImage, CoverageBoxHoldsEveryPixelThatIsNotClear) {
+  const auto p = TestPicture(7, 5);
+  const PixelBox box = CoverageBox(p.data(), 7, 5);
+  EXPECT_EQ(box.x, 2);
+  EXPECT_EQ(box.y, 1);
+  EXPECT_EQ(box.w, 4);
+  EXPECT_EQ(box.h, 3);
+  // Colour under zero alpha still counts: dropping it would change what a scaled draw blends.
+  std::vector<uint32_t> ghost(12, 0);
+  ghost[11] = 0xff000000u;
+  const PixelBox g = CoverageBox(ghost.data(), 4, 3);
+  EXPECT_EQ(g.x, 3);
+  EXPECT_EQ(g.y, 2);
+  const std::vector<uint32_t> clear(12, 0);
+  EXPECT_EQ(CoverageBox(clear.data(), 4, 3).w, 0);
+}
+
+}  // namespace
+}  // namespace ink
