@@ -1,5 +1,7 @@
 #include "story_screens/ui_story_character.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/game_manager.h"
@@ -329,6 +331,11 @@ Routine UIStoryCharacter::Zoom(float perSecond, float bound, bool below) {
     const float next = cam->orthographicSize + perSecond * time().deltaTime;
     if (below ? next < bound : next > bound) break;
     cam->orthographicSize = next;
+    // Between the reading view (5) and the body close-up (2.5) the figure eases down to its
+    // close-up size, around the camera node's pivot, where the camera zooms too.
+    const float t = std::clamp((5 - next) / (5 - 2.5f), 0.0f, 1.0f);
+    const float k = 1 - (1 - closeUpFigureScale) * t;
+    if (camNode->rect().scale.x != k) camNode->EditRect().scale = {k, k};
     co_await NextFrame();
   }
 }

@@ -95,6 +95,10 @@ class UIStoryCharacter : public Behaviour {
   Node* chosenMadeParticleTablet = nullptr;
   Node* mainCamera = nullptr;        // carries the story camera
   Node* mainCameraTablet = nullptr;  // the tablet layout's own; the phone one when null
+  // The figure's size at the creator's closest zoom: the art's head-to-waist is taller than
+  // the space between the wardrobe's tabs and its button at twice the size, so the camera
+  // node shrinks as it zooms in (1 at the reading view, this at the body close-up).
+  float closeUpFigureScale = 1;
   // The wardrobe's creator flags; null when no wardrobe is wired.
   UIStoryWardrobe* wardrobe = nullptr;
   // Shown for a missing or empty layer.

@@ -21,6 +21,49 @@ std::vector<CharacterJSON> Looks(int n) {
 
 // --- Wardrobe -----------------------------------------------------------------------------
 
+// At each creator step, in both layouts, the head sits under the tabs, the figure's top is on
+// the canvas, and the art's waist (900 of its 1580) stays above the confirm button.
+TEST(Wardrobe, CreatorFramesHeadToWaistBetweenTheTabsAndTheButton) {
+  for (const bool tablet : {false, true}) {
+    SceneRig rig(tablet);
+    const std::string layout = tablet ? "tablet" : "phone";
+    rig.reader->characterList[0].face = 35011;
+    rig.ShowNow(Screens::Character);
+    rig.ShowNow(Screens::Wardrobe);
+    UIStoryWardrobe& w = *UIStoryWardrobe::Instance;
+    UIStoryCharacter& stage = *rig.reader->uistorycharacter;
+    ASSERT_EQ(stage.isDeviceTablet, tablet);
+    std::vector<CharacterJSON> looks = Looks(2);
+    for (CharacterJSON& c : looks) c.face = 35011;
+    struct Step {
+      const char* name;
+      int type;
+      void (UIStoryCharacter::*zoom)();
+    };
+    for (const Step& step : {Step{"body", 11, &UIStoryCharacter::StartZoomInBodySelection},
+                             Step{"hair", 8, &UIStoryCharacter::StartZoomInHairSelection},
+                             Step{"outfit", 9, &UIStoryCharacter::StartZoomOutToOutfit}}) {
+      SCOPED_TRACE(layout + " " + step.name);
+      w.SetElement(looks, {}, step.type, true);
+      stage.ShowCharacterInWardrobe();
+      (stage.*step.zoom)();
+      rig.game.RunFor(2);
+      rig.game.scene().Layout();
+      Node& faces = stage.activeFaces()->node();
+      const Rect head = faces.WorldBounds();
+      const Rect figure = faces.parent()->WorldBounds();
+      const Rect tabs = w.header->WorldBounds();
+      const Rect button = w.button->WorldBounds();
+      EXPECT_GE(head.y, tabs.y + tabs.h) << "the face starts under the tabs";
+      EXPECT_GE(figure.y, 0) << "the figure's top is on the canvas";
+      EXPECT_LE(figure.y + figure.h * (900.0f / 1580.0f), button.y)
+          << "the waist clears the button";
+      ExpectRealPicture(rig.game.scene(), rig.Root(Screens::Wardrobe),
+                        std::string("creator_") + step.name + "_" + layout);
+    }
+  }
+}
+
 TEST(Wardrobe, PagingWrapsBothWaysAndLocksForHalfASecond) {
   SceneRig rig;
   UIStoryWardrobe& w = *UIStoryWardrobe::Instance;

@@ -148,6 +148,23 @@ struct StageSizes {
   float containerWidth, figureW, figureH, faceW, faceH, faceY, bottom;
 };
 
+// The creator frames the figure under the wardrobe's tabs (their header ends at 170, its
+// hint line at 275) and above its button (from 150 + 70 above the bottom): at the body
+// close-up the head's top comes to kCloseUpHeadTop, with the figure at kCloseUpScale of its
+// size so that the art's waist still clears the button.
+constexpr float kCloseUpScale = 0.75f;
+constexpr float kCloseUpHeadTop = 320;
+// In the art (720 x 1580) the hair's top is at about 30.
+constexpr float kArtHairTop = 30.0f / 1580.0f;
+
+// Where the camera zooms around (canvas y): the point that stays put when everything around it
+// grows by m, chosen so that the head's top at the body close-up lands at kCloseUpHeadTop.
+float CloseUpFocusY(const LayoutMetrics& m, const StageSizes& s) {
+  const float headTop = m.canvas.y + s.bottom - s.figureH * (1 - kArtHairTop);
+  const float zoom = kCloseUpScale * 5 / 2.5f;  // reading view 5, body close-up 2.5
+  return (kCloseUpHeadTop - zoom * headTop) / (1 - zoom);
+}
+
 StageSizes SizesFor(const LayoutMetrics& m) {
   const float w = m.canvas.x;
   if (m.tablet) return {w * 2.2f, 800, 1760, 222, 267, 93, 120};
@@ -167,12 +184,17 @@ void BuildCharacterScreen(const ScreenContext& ctx) {
     if (EpisodeReader::Instance) EpisodeReader::Instance->uistorycharacter = stage;
   }
 
-  Node& cameraNode = Fill(root, "StoryCamera");
+  // The camera zooms around its node's centre: the node is the canvas moved down to the
+  // creator's focus, and the stage moved back up by as much, so nothing moves unzoomed.
+  const float focusShift = CloseUpFocusY(ctx.layout, s) - ctx.layout.canvas.y / 2;
+  Node& cameraNode = Place(root, "StoryCamera", {0.5f, 0.5f}, {0, focusShift}, ctx.layout.canvas);
   Camera& cam = cameraNode.AddCamera();
   cam.orthographicSize = 5;
   cam.referenceSize = 5;
+  stage->closeUpFigureScale = kCloseUpScale;
 
-  Node& container = Place(cameraNode, "Stage", {0.5f, 1}, {0, 0}, {s.containerWidth, s.figureH});
+  Node& container =
+      Place(cameraNode, "Stage", {0.5f, 1}, {0, -focusShift}, {s.containerWidth, s.figureH});
   container.EditRect().pivot = {1, 1};  // off stage until a figure slides in
 
   Node& figure = Place(container, "Figure", {0.5f, 1}, {0, s.bottom}, {s.figureW, s.figureH});
