@@ -23,7 +23,7 @@ struct HarnessOptions {
   DeviceInfo device = DesktopDefault();
   double frameStep = 1.0 / 60.0;
   // Wall-clock start (UTC milliseconds); the fake clock moves with the frames.
-  int64_t wallClockStart = 1797897600000;  // 2026-12-23T00:00:00Z
+  int64_t wallClockStart = 1797897600000;  // 2026-12-22T00:00:00Z
   bool start = true;                       // wake the scene and show the loading screen
   // Run the game's start-up: the loading screen, the menu bundle, the home screen and the
   // first-run popups. Off, the scene stays on the loading screen for a test to drive.
