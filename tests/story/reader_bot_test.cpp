@@ -29,14 +29,16 @@ struct BotRun {
 // Plays the elements (then the end of the episode) with the bot on the real screens until the
 // bot stops, and notes whether the reader ever waited on `wait`.
 BotRun Play(std::vector<JSON_Episode_Element> elements, ReaderWait wait, uint64_t seed = 1,
-            bool fromTheStart = false) {
+            bool fromTheStart = false, bool creatorLists = true) {
   ReaderRig rig;
   elements.push_back(E(9, 99));
   auto info = rig.Load(std::move(elements));
   // The creator's lists, as a first episode carries them.
-  info->characterCreatorBody = {45011, 45012};
-  info->characterCreatorHair = {15033, 15034, 15035};
-  info->characterCreatorOutfit = {55003, 55004};
+  if (creatorLists) {
+    info->characterCreatorBody = {45011, 45012};
+    info->characterCreatorHair = {15033, 15034, 15035};
+    info->characterCreatorOutfit = {55003, 55004};
+  }
   info->maleLoveInfo = {Char("SMPKai", "Kai", "male"), Char("SMPRowan", "Rowan", "male")};
   info->femaleLoveInfo = {Char("SMPMaya", "Maya"), Char("SMPLena", "Lena")};
   rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
@@ -157,6 +159,15 @@ TEST(ReaderBotTaps, TheCharacterCreatorIsPlayedOnTheWardrobeAndTheNameTyped) {
     EXPECT_NE(all.find(line), std::string::npos) << line;
   // Three looks, the confirmation and the name's confirm at least.
   EXPECT_GE(run.taps, 5);
+}
+
+TEST(ReaderBotTaps, ACreatorWithoutLooksIsPassedWithTheLookAsItIs) {
+  // An episode played without its constants has no creator lists; its confirm still goes on.
+  const BotRun run =
+      Play({E(1, 1).sub(0).text("Hello.").target(1)}, ReaderWait::Creator, 3, true, false);
+  SCOPED_TRACE(Joined(run.lines));
+  EXPECT_EQ(run.endReason, "end of episode");
+  EXPECT_EQ(run.player, "Robin");
 }
 
 TEST(ReaderBotTaps, TheSameSeedPlaysTheSameTranscript) {
