@@ -400,7 +400,13 @@ bool ReaderBot::Step(ReaderWait w) {
         step_ = 1;
         return true;
       }
-      return Tap(Screens::Collect, "Continue");
+      if (Tap(Screens::Collect, "Continue")) return true;
+      // The offer still up after the press: the piece's price was refused; leave it then.
+      if (FindTappable(ScreenRootOf(Screens::Collect), "Take")) {
+        target_ = 1;
+        taken_ = "decline";
+      }
+      return false;
     }
     case ReaderWait::Input:
     case ReaderWait::NameInput: {

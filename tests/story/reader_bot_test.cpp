@@ -136,6 +136,10 @@ TEST(ReaderBotTaps, EveryStoryScreenIsAnsweredByPressingWhatIsDrawn) {
        {E(17, 1).valueint({1, 2}).choices({"Take it", "Leave it"}).target(1)},
        ReaderWait::Collect,
        "-> "},
+      {"collectable without the diamonds for it",
+       {E(17, 1).valueint({1, 2}).choices({"Take it", "Leave it"}).prices({500}).target(1)},
+       ReaderWait::Collect,
+       "-> decline"},
       {"journal", {E(18, 1).text("Dear diary").target(1)}, ReaderWait::Journal, "-> continue"},
       {"input", {E(19, 1).text("Your pet's name").target(1)}, ReaderWait::Input, "-> typed"},
   };
