@@ -293,10 +293,12 @@ bool ReaderBot::TypeName(Screens s, const std::string& name) {
 void ReaderBot::Act() {
   // A tutorial card over the story is read and closed first; nothing under it takes a press.
   if (Tap(FindTappable(&scene().root(), "Tutorial/*/Card/Close"))) return;
-  // So are the popups that come over the story (are-you-still-there, an achievement's reward)
-  // and the story-so-far panel, which a tap beside it closes.
+  // So are the popups that come over the story (are-you-still-there, an achievement's reward,
+  // the day's ticket and calendar when a new day starts) and the story-so-far panel, which a
+  // tap beside it closes.
   if (Tap(Screens::AFK, "Resume") || Tap(Screens::DoubleWatchAchievementPopup, "Collect") ||
-      Tap(Screens::Info, "Backdrop"))
+      Tap(Screens::DailyTicketPopup, "Collect") ||
+      Tap(Screens::SevenDaysLoginAwardPopup, "Close") || Tap(Screens::Info, "Backdrop"))
     return;
   ReaderWait w = reader_.wait();
   // The creator's "Yes, that's me" brings the name field up itself, with the reader still
