@@ -70,42 +70,8 @@ bool Shown(UIManager& ui, Screens s) {
   return n && n->activeInHierarchy();
 }
 
-std::vector<std::string_view> Split(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t slash = path.find('/', start);
-    const size_t end = slash == std::string_view::npos ? path.size() : slash;
-    parts.push_back(path.substr(start, end - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return parts;
-}
-
-// Whether the node's path ends with these names ("*" matches any one name).
-bool EndsWith(const Node& node, const std::vector<std::string_view>& parts) {
-  const Node* n = &node;
-  for (size_t k = parts.size(); k-- > 0;) {
-    if (!n) return false;
-    if (parts[k] != "*" && n->name() != parts[k]) return false;
-    n = n->parent();
-  }
-  return true;
-}
-
-// The first node under root, on screen and with a button that takes taps, whose path ends with
-// `path`: what a player sees and can press.
-Node* FindButton(Node* root, const std::vector<std::string_view>& parts) {
-  if (!root || !root->activeInHierarchy()) return nullptr;
-  if (root->button() && root->button()->interactable && EndsWith(*root, parts)) return root;
-  for (const auto& c : root->children())
-    if (Node* found = FindButton(c.get(), parts)) return found;
-  return nullptr;
-}
-
 Node* FindButton(Node* root, std::string_view path) {
-  return FindButton(root, Split(path));
+  return FindTappable(root, path);
 }
 
 std::string VisibleScreens(UIManager& ui) {
@@ -303,16 +269,9 @@ bool BookBot::TapNode(GameSession& game, Node* node) {
   Scene& scene = game.scene();
   const double t = scene.time().unscaledTime;
   if (node == lastTapped_ && t - lastTappedAt_ < kSameButtonSeconds) return false;
-  scene.Layout();
-  const Vec2 centre = node->worldTransform().Apply(node->localRect().Center());
   // A finger lands on whatever is on top there: while something covers the button (the spam
   // stop, a popup coming in), the player waits rather than press the wrong thing.
-  Node* hit = scene.HitTest(centre);
-  bool onButton = false;
-  for (Node* n = hit; n && !onButton; n = n->parent()) onButton = n == node;
-  if (!onButton) return false;
-  scene.PointerDown(centre);
-  scene.PointerUp(centre);
+  if (!ink::TapNode(scene, node)) return false;
   lastTap_ = t;
   lastTapped_ = node;
   lastTappedAt_ = t;

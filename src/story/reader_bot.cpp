@@ -1,6 +1,8 @@
 #include "story/reader_bot.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -14,6 +16,7 @@
 #include "story_screens/ui_story_hopa.h"
 #include "story_screens/ui_story_minor_screens.h"
 #include "story_screens/ui_story_phone.h"
+#include "story_screens/ui_story_wardrobe.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -32,6 +35,10 @@ constexpr const char* kTypeNames[] = {
 // Seconds after the element appears before the bot taps: past the one-second spam stop and
 // the screens' own entrance.
 constexpr double kThinkSeconds = 1.2;
+// Between the presses of one answer (an arrow, then confirm): the screen's own step is quicker.
+constexpr double kStepSeconds = 0.4;
+// After the puzzle's last object, how long its own continuation may take before Skip.
+constexpr double kHopaPatienceSeconds = 6.0;
 
 // A screen that is up and can take the tap; null otherwise.
 template <typename T>
@@ -45,7 +52,63 @@ std::string OneLine(std::string s) {
   return s;
 }
 
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    parts.push_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool PathEndsWith(const Node& node, const std::vector<std::string_view>& parts) {
+  const Node* n = &node;
+  for (size_t k = parts.size(); k-- > 0;) {
+    if (!n) return false;
+    if (parts[k] != "*" && n->name() != parts[k]) return false;
+    n = n->parent();
+  }
+  return true;
+}
+
+Node* FindTappable(Node* root, const std::vector<std::string_view>& parts) {
+  if (!root || !root->activeInHierarchy()) return nullptr;
+  if (root->button() && root->button()->interactable && PathEndsWith(*root, parts)) return root;
+  for (const auto& c : root->children())
+    if (Node* found = FindTappable(c.get(), parts)) return found;
+  return nullptr;
+}
+
 }  // namespace
+
+Node* FindTappable(Node* root, std::string_view path) {
+  return FindTappable(root, SplitPath(path));
+}
+
+bool TapNode(Scene& scene, Node* node) {
+  if (!node || !node->activeInHierarchy() || !node->button() || !node->button()->interactable)
+    return false;
+  scene.Layout();
+  const Rect r = node->localRect();
+  // The middle first, then points across it: a finger finds the part of an object not hidden.
+  static constexpr float kAt[][2] = {{0.5f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.3f},
+                                     {0.3f, 0.7f}, {0.7f, 0.7f}, {0.5f, 0.2f},
+                                     {0.5f, 0.8f}, {0.2f, 0.5f}, {0.8f, 0.5f}};
+  for (const auto& at : kAt) {
+    const Vec2 p = node->worldTransform().Apply({r.x + r.w * at[0], r.y + r.h * at[1]});
+    bool onNode = false;
+    for (Node* n = scene.HitTest(p); n && !onNode; n = n->parent()) onNode = n == node;
+    if (!onNode) continue;
+    scene.PointerDown(p);
+    scene.PointerUp(p);
+    return true;
+  }
+  return false;
+}
 
 std::string ElementKindName(const JSON_Episode_Element& e) {
   if (e.type < 0 || e.type > 20) return fmt::format("type {}", e.type);
@@ -120,6 +183,7 @@ void ReaderBot::OnElement(int index, const JSON_Episode_Element& e) {
   taken_.clear();
   tried_.clear();
   attempts_ = 0;
+  planDone_ = true;
   waitSince_ = -1;
   if (maxElements > 0 && elements_ >= maxElements) {
     Flush();
@@ -185,166 +249,259 @@ void ReaderBot::Update() {
     waitSince_ = now;
     lastWaitElement_ = reader_.currentElement();
   }
-  if (now - waitSince_ < kThinkSeconds) return;
+  if (now - waitSince_ < (planDone_ ? kThinkSeconds : kStepSeconds)) return;
   if (now - lastProgress_ > stuckSeconds) return Finish("no progress");
   Act();
   waitSince_ = now;  // the next tap, if this one did not move the reader, comes later
 }
 
-template <typename T>
-T* ReaderBot::ScreenBehaviour(Screens id) const {
+bool ReaderBot::Tap(Node* n) {
+  if (!TapNode(scene(), n)) return false;
+  ++taps_;
+  return true;
+}
+
+bool ReaderBot::Tap(Screens s, std::string_view path) {
   UIManager* m = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
-  ScreenHandler* h = m ? m->HandlerFor(id) : nullptr;
-  return h ? h->node().GetBehaviourInChildren<T>() : nullptr;
+  ScreenHandler* h = m ? m->HandlerFor(s) : nullptr;
+  return h && Tap(FindTappable(&h->node(), path));
+}
+
+bool ReaderBot::TapContinue() {
+  // Whichever reading screen is up takes the tap anywhere on it.
+  return Tap(Screens::Narration, "Continue") || Tap(Screens::Conversation, "Continue") ||
+         Tap(Screens::PhoneCall, "Answer") || Tap(Screens::PhoneCall, "Overall") ||
+         Tap(Screens::PhoneText, "Overall") || Tap(Screens::ComputerText, "Overall") ||
+         Tap(Screens::Journal, "Continue") || Tap(Screens::Show, "Continue");
+}
+
+bool ReaderBot::TypeName(Screens s, const std::string& name) {
+  // The field takes the keys once the screen has focused it; a name left from before is
+  // deleted first, as a player would.
+  Node* focused = scene().focusedInput();
+  UIManager* m = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
+  ScreenHandler* h = m ? m->HandlerFor(s) : nullptr;
+  if (!h || !focused || !focused->inputField() || !focused->activeInHierarchy()) return false;
+  bool ours = false;
+  for (Node* p = focused; p && !ours; p = p->parent()) ours = p == &h->node();
+  if (!ours) return false;
+  for (size_t k = focused->inputField()->text.size(); k > 0; --k) scene().PressKey(Key::Backspace);
+  scene().TypeText(name);
+  return true;
 }
 
 void ReaderBot::Act() {
-  const ReaderWait w = reader_.wait();
-  // The first tap goes to the screen as a player's would; if the screen does not move the
-  // reader on, the next one answers the reader directly so a run never hangs on a screen.
-  const bool viaScreen = attempts_++ == 0;
+  // A tutorial card over the story is read and closed first; nothing under it takes a press.
+  if (Tap(FindTappable(&scene().root(), "Tutorial/*/Card/Close"))) return;
+  // So are the popups that come over the story (are-you-still-there, an achievement's reward,
+  // the day's ticket and calendar when a new day starts) and the story-so-far panel, which a
+  // tap beside it closes.
+  if (Tap(Screens::AFK, "Resume") || Tap(Screens::DoubleWatchAchievementPopup, "Collect") ||
+      Tap(Screens::DailyTicketPopup, "Collect") ||
+      Tap(Screens::SevenDaysLoginAwardPopup, "Close") || Tap(Screens::Info, "Backdrop"))
+    return;
+  ReaderWait w = reader_.wait();
+  // The creator's "Yes, that's me" brings the name field up itself, with the reader still
+  // waiting on the look: what is on screen is what the player answers.
+  if (w == ReaderWait::CreatorConfirm &&
+      !FindTappable(ScreenRootOf(Screens::Wardrobe), "Confirmation/*/*/Yes") &&
+      FindTappable(ScreenRootOf(Screens::Input), "Card/Confirm"))
+    w = ReaderWait::NameInput;
+  const int stage = reader_.characterCreatorStage;
+  if (planWait_ != w || planStage_ != stage) lastProgress_ = time().time;  // the creator moved
+  if (planDone_ || planWait_ != w || planStage_ != stage) {
+    // A new answer: to a new element, a new creator step, or again after a refused charge.
+    planWait_ = w;
+    planStage_ = stage;
+    planDone_ = false;
+    target_ = -1;
+    step_ = 0;
+    ++attempts_;
+  }
+  Step(w);
+}
+
+bool ReaderBot::Step(ReaderWait w) {
   auto pick = [&](int n) { return n <= 0 ? 0 : random_.Range(0, n); };
+  // Picks an index not tried yet on this element; -1 when every one was.
+  auto pickUntried = [&](const std::vector<int>& can) {
+    std::vector<int> left;
+    for (int k : can)
+      if (std::find(tried_.begin(), tried_.end(), k) == tried_.end()) left.push_back(k);
+    if (left.empty()) return -1;
+    const int k = left[static_cast<size_t>(pick(static_cast<int>(left.size())))];
+    tried_.push_back(k);
+    return k;
+  };
+  // The last press of the answer: if the reader is still waiting afterwards, a new answer.
+  auto last = [&](bool tapped) {
+    if (tapped) planDone_ = true;
+    return tapped;
+  };
   switch (w) {
     case ReaderWait::Options: {
       const auto& opts = reader_.offeredOptions();
       if (opts.empty()) {
         taken_ = "continue";
-        if (viaScreen) {
-          if (auto* n = Up(UIStoryNarration::Instance)) return n->ConfirmChoice();
-          if (auto* c = Up(UIStoryConversation::Instance)) return c->ConfirmChoice(0);
-          if (auto* p = Up(UIStoryPhone::Instance)) return p->ConfirmChoice(0);
-          if (auto* c = Up(UIStoryComputer::Instance)) return c->ConfirmChoice(0);
+        return last(TapContinue());
+      }
+      if (target_ < 0) {
+        std::vector<int> can;
+        for (size_t k = 0; k < opts.size(); ++k)
+          if (!opts[k].isHidden) can.push_back(static_cast<int>(k));
+        target_ = pickUntried(can);
+        if (target_ < 0) {
+          Finish("no option can be taken");
+          return false;
         }
-        reader_.StartReturnValue(0, false);
-        return;
+        taken_ = std::to_string(target_);
       }
-      std::vector<int> can;
-      for (size_t k = 0; k < opts.size(); ++k)
-        if (!opts[k].isHidden &&
-            std::find(tried_.begin(), tried_.end(), static_cast<int>(k)) == tried_.end())
-          can.push_back(static_cast<int>(k));
-      if (can.empty()) return Finish("no option can be taken");
-      const int k = can[static_cast<size_t>(pick(static_cast<int>(can.size())))];
-      tried_.push_back(k);
-      taken_ = std::to_string(k);
-      if (viaScreen) {
-        if (auto* c = Up(UIStoryConversation::Instance)) return c->ConfirmChoice(k);
-        if (auto* p = Up(UIStoryPhone::Instance)) return p->ConfirmChoice(k);
-        if (auto* c = Up(UIStoryComputer::Instance)) return c->ConfirmChoice(k);
-      }
-      reader_.StartReturnValue(k, false);
-      return;
+      const std::string choice = "Choice" + std::to_string(target_ + 1);
+      const std::string reply = "Reply" + std::to_string(target_ + 1);
+      return last(Tap(Screens::Conversation, choice) || Tap(Screens::PhoneText, reply) ||
+                  Tap(Screens::ComputerText, reply));
     }
     case ReaderWait::SaleCopy:
-      taken_ += " (confirmed)";
-      if (auto* s = viaScreen ? Up(ScreenBehaviour<UIStorySaleCopy>(Screens::SaleCopy)) : nullptr)
-        return s->ConfirmChoice();
-      reader_.ConfirmPremium();
-      return;
+      if (taken_.find("(confirmed)") == std::string::npos) taken_ += " (confirmed)";
+      return last(Tap(Screens::SaleCopy, "KeepFree"));
     case ReaderWait::Show:
       taken_ = "continue";
-      if (auto* s = viaScreen ? Up(ScreenBehaviour<UIStoryShow>(Screens::Show)) : nullptr)
-        return s->ConfirmChoice();
-      reader_.StartReturnValue(0, false);
-      return;
-    case ReaderWait::Hopa:
-      if (auto* h = Up(UIStoryHOPA::Instance)) {
-        // One object per tap, as a player finds them; then the screen's own continuation gets
-        // time to run; the skip button only if it never does.
-        const int finds = h->hopaType == HOPABackendType::VLM ? UIStoryHOPA::kVlmFindsToSolve : 1;
-        if (attempts_ <= finds) {
-          taken_ = "found " + std::to_string(attempts_);
-          return h->ClearItem(attempts_ - 1);
-        }
-        if (attempts_ <= finds + 4) return;
-        if (attempts_ == finds + 5) {
-          taken_ = "skipped";
-          return h->SkipHOPA();
-        }
+      return last(Tap(Screens::Show, "Continue"));
+    case ReaderWait::Hopa: {
+      UIStoryHOPA* h = Up(UIStoryHOPA::Instance);
+      if (!h) return false;
+      // One object per press, where it is drawn, as a player finds them; then the screen's own
+      // continuation gets time to run; the skip button only if it never does.
+      const int finds = h->hopaType == HOPABackendType::VLM ? UIStoryHOPA::kVlmFindsToSolve : 1;
+      if (step_ < finds) {
+        Node* root = ScreenRootOf(Screens::Hopa);
+        Node* object = root ? FindHidden(*root) : nullptr;
+        if (!Tap(object)) return false;
+        ++step_;
+        taken_ = "found " + std::to_string(step_);
+        foundAt_ = time().time;
+        return true;
       }
-      taken_ = "continue";
-      reader_.StartReturnValue(0, false);
-      return;
+      if (time().time - foundAt_ < kHopaPatienceSeconds) return false;
+      taken_ = "skipped";
+      return Tap(Screens::Hopa, "Skip");
+    }
     case ReaderWait::Phone:
     case ReaderWait::Journal:
       taken_ = "continue";
-      reader_.StartReturnValue(0, false);
-      return;
+      return last(TapContinue());
     case ReaderWait::Collect: {
-      const int k = pick(2);
-      taken_ = k == 0 ? "collect" : "decline";
-      reader_.StartReturnValue(0, false);
-      return;
+      if (target_ < 0) {
+        target_ = pick(2);
+        taken_ = target_ == 0 ? "collect" : "decline";
+      }
+      if (target_ == 1) return last(Tap(Screens::Collect, "Leave"));
+      // Take the piece, then go on from the card that shows it.
+      if (step_ == 0) {
+        if (!Tap(Screens::Collect, "Take")) return false;
+        step_ = 1;
+        return true;
+      }
+      if (Tap(Screens::Collect, "Continue")) return true;
+      // The offer still up after the press: the piece's price was refused; leave it then.
+      if (FindTappable(ScreenRootOf(Screens::Collect), "Take")) {
+        target_ = 1;
+        taken_ = "decline";
+      }
+      return false;
     }
     case ReaderWait::Input:
-      taken_ = "typed";
-      reader_.StartReturnValue(0, false);
-      return;
-    case ReaderWait::VisualChoice: {
-      const int k = pick(reader_.offeredCount());
-      taken_ = std::to_string(k);
-      if (auto* v = viaScreen ? Up(ScreenBehaviour<UIStoryVC>(Screens::VisualChoice)) : nullptr) {
-        v->SelectChoice(k);
-        return v->ConfirmChoice();
+    case ReaderWait::NameInput: {
+      const std::string name = "Robin";
+      if (step_ == 0) {
+        if (!TypeName(Screens::Input, name)) return false;
+        if (w == ReaderWait::NameInput && output) output("name typed: " + name);
+        if (w == ReaderWait::Input) taken_ = "typed";
+        step_ = 1;
+        return true;
       }
-      reader_.StartReturnValue(k, false);
-      return;
+      return last(Tap(Screens::Input, "Card/Confirm"));
+    }
+    case ReaderWait::VisualChoice: {
+      if (target_ < 0) {
+        target_ = pick(reader_.offeredCount());
+        taken_ = std::to_string(target_);
+      }
+      if (step_ == 0) {
+        if (!Tap(Screens::VisualChoice, "Slot" + std::to_string(target_ + 1))) return false;
+        step_ = 1;
+        return true;
+      }
+      return last(Tap(Screens::VisualChoice, "Confirm"));
     }
     case ReaderWait::Wardrobe:
-    case ReaderWait::LoveChooser: {
-      const auto& looks = reader_.offeredLooks();
-      if (looks.empty()) {
-        taken_ = "continue";
-        reader_.StartReturnValue(0, false);
-        return;
-      }
-      std::vector<int> can;
-      for (size_t k = 0; k < looks.size(); ++k)
-        if (std::find(tried_.begin(), tried_.end(), static_cast<int>(k)) == tried_.end())
-          can.push_back(static_cast<int>(k));
-      if (can.empty()) return Finish("no look can be taken");
-      const int k = can[static_cast<size_t>(pick(static_cast<int>(can.size())))];
-      tried_.push_back(k);
-      taken_ = std::to_string(k);
-      reader_.ReturnCharacter(k, looks[static_cast<size_t>(k)]);
-      return;
-    }
+    case ReaderWait::LoveChooser:
     case ReaderWait::Creator: {
       const auto& looks = reader_.offeredLooks();
-      const int k = pick(static_cast<int>(looks.size()));
-      if (output) output(fmt::format("creator step {} -> {}", reader_.characterCreatorStage, k));
-      reader_.CharacterCreatorReturnValue(k, looks.empty()
-                                                 ? reader_.GetChangedCharacterInfo(0, -1, 0)
-                                                 : looks[static_cast<size_t>(k)]);
-      lastProgress_ = time().time;
-      return;
+      if (target_ < 0) {
+        if (w == ReaderWait::Creator) {
+          target_ = pick(static_cast<int>(looks.size()));
+          if (output)
+            output(fmt::format("creator step {} -> {}", reader_.characterCreatorStage, target_));
+        } else {
+          std::vector<int> can;
+          for (size_t k = 0; k < looks.size(); ++k) can.push_back(static_cast<int>(k));
+          target_ = looks.empty() ? 0 : pickUntried(can);
+          if (target_ < 0) {
+            Finish("no look can be taken");
+            return false;
+          }
+          taken_ = looks.empty() ? "continue" : std::to_string(target_);
+        }
+      }
+      // The arrows step through the looks one at a time; the look shown is the one chosen.
+      UIStoryWardrobe* wd = Up(UIStoryWardrobe::Instance);
+      if (!wd) return false;
+      if (!looks.empty() && wd->currentChoice != target_)
+        return wd->isAllowedToMoveNext && Tap(Screens::Wardrobe, "Navigation/Next");
+      return last(Tap(Screens::Wardrobe, "Confirm"));
     }
     case ReaderWait::CreatorConfirm: {
-      const bool keep = creatorRejections_ >= 1 || pick(4) != 0;
-      if (!keep) ++creatorRejections_;
-      if (output) output(keep ? "creator look kept" : "creator look rejected");
-      reader_.ConfirmCreatorLook(keep);
-      lastProgress_ = time().time;
-      return;
-    }
-    case ReaderWait::NameInput:
-      if (output) output("name typed: Robin");
-      reader_.SetInput("Robin");
-      return;
-    case ReaderWait::Gender: {
-      const int g = pick(2);
-      taken_ = g == 0 ? "male" : "female";
-      if (auto* l =
-              viaScreen ? Up(ScreenBehaviour<UIStoryLoveCreator>(Screens::Gender)) : nullptr) {
-        l->SetChosenGender(g == 0);
-        return l->ConfirmChoice();
+      if (target_ < 0) {
+        const bool keep = creatorRejections_ >= 1 || pick(4) != 0;
+        target_ = keep ? 1 : 0;
+        if (!keep) ++creatorRejections_;
+        if (output) output(keep ? "creator look kept" : "creator look rejected");
       }
-      reader_.ConfirmLoveInterestGender(g);
-      return;
+      return last(
+          Tap(Screens::Wardrobe, target_ == 1 ? "Confirmation/*/*/Yes" : "Confirmation/*/*/No"));
+    }
+    case ReaderWait::Gender: {
+      if (target_ < 0) {
+        target_ = pick(2);
+        taken_ = target_ == 0 ? "male" : "female";
+      }
+      if (step_ == 0) {
+        if (!Tap(Screens::Gender, target_ == 0 ? "Male" : "Female")) return false;
+        step_ = 1;
+        return true;
+      }
+      return last(Tap(Screens::Gender, "Apply"));
     }
     default:
-      return;
+      return false;
   }
+}
+
+Node* ReaderBot::ScreenRootOf(Screens s) const {
+  UIManager* m = GameManager::Instance ? GameManager::Instance->userInterfaceManager : nullptr;
+  ScreenHandler* h = m ? m->HandlerFor(s) : nullptr;
+  return h ? &h->node() : nullptr;
+}
+
+Node* ReaderBot::FindHidden(Node& root) {
+  // The objects of the puzzle on screen not yet found, in the order they are drawn.
+  if (!root.activeInHierarchy()) return nullptr;
+  if (Hopa* h = root.GetBehaviour<Hopa>())
+    if (!h->ifPlay && root.button() && root.button()->interactable) return &root;
+  for (const auto& c : root.children())
+    if (Node* found = FindHidden(*c)) return found;
+  return nullptr;
 }
 
 }  // namespace ink

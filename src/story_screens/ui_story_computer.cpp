@@ -74,6 +74,8 @@ void UIStoryComputer::SetElement(int, const std::string& content,
     SetActive(choicesGroup(), true);
     // A stray tap beside the replies must not pick the first one.
     SetActive(overall(), false);
+    // The replies are on the laptop: it has to be up even when no message came before them.
+    ShowAndList(UiOr(uiManager), Reader(), Screens::ComputerText, false);
     const auto& texts = choicesText();
     for (size_t i = 0; i < texts.size() && i < choices.size(); ++i) {
       SetText(texts[i], choices[i].content);

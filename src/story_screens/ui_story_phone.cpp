@@ -96,6 +96,8 @@ void UIStoryPhone::SetElement(int emotion, const std::string& content,
                               const std::vector<Choice>& choices, int character) {
   if (character >= 1) SetText(callPhoneName, FullName(character));
   if (!choices.empty()) {
+    // The replies are on the messages screen: during a call too, it has to come up with them.
+    ShowAndList(Screens::PhoneText, false);
     SetActive(choicesPhoneGroup, true);
     SetActive(smsPhoneOverall, false);
     for (size_t i = 0; i < choicesPhoneText.size() && i < choices.size(); ++i)

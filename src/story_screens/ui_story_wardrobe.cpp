@@ -158,6 +158,11 @@ Routine UIStoryWardrobe::DelaySetResettingCharacterValue() {
 }
 
 void UIStoryWardrobe::ConfirmChoice() {
+  if (isCharacterCreator && charactersToChooseFrom.empty() && Reader()) {
+    // An episode without the creator's lists offers no looks: the player goes on as they are.
+    Reader()->CharacterCreatorReturnValue(0, Reader()->GetChangedCharacterInfo(0, -1, 0));
+    return;
+  }
   if (currentChoice < 0 || static_cast<size_t>(currentChoice) >= charactersToChooseFrom.size()) {
     LogError("WD: nothing to confirm");
     return;
