@@ -168,12 +168,26 @@ TEST(HomeScreens, RenderInBothLayouts) {
     ExpectLooksRight(h, "home_" + v);
     ui.Home_OpenOverview();
     h.RunFor(0.5);
+    EXPECT_TRUE(Visible(h, Screens::Overview));
     ExpectLooksRight(h, "overview_velmora_" + v);
+    // The overview's card sits between the bars, which stay usable over it.
+    {
+      Node* card = h.Find(tablet ? "Screens/OverviewTablet/Card" : "Screens/Overview/Card");
+      Node* top = h.Find("Screens/TopBar/Bar");
+      Node* bottom = h.Find("Screens/BottomBar/Bar");
+      ASSERT_TRUE(card && top && bottom);
+      const Rect c = card->WorldBounds(), t = top->WorldBounds(), b = bottom->WorldBounds();
+      EXPECT_GE(c.y, t.y + t.h);
+      EXPECT_LE(c.y + c.h, b.y);
+    }
     ui.Home_CloseOverview();
+    h.RunFor(0.5);
     ASSERT_TRUE(h.Tap("Screens/Home/ZenquilTile/Details"));
     h.RunFor(0.5);
+    EXPECT_TRUE(Visible(h, Screens::Overview));
     ExpectLooksRight(h, "overview_zenquil_" + v);
     ui.Home_CloseOverview();
+    h.RunFor(0.5);
     ASSERT_TRUE(h.Tap("Screens/BottomBar/Bar/Profile"));
     h.RunFor(0.5);
     // The achievement-category tutorial comes first on a fresh install; look under it too.

@@ -1,5 +1,6 @@
 // The bottom bar: the four destinations of the shell.
 
+#include "scene/screens/home_look.h"
 #include "scene/screens/screen_builders.h"
 #include "ui/ui_manager.h"
 
@@ -9,7 +10,7 @@ void BuildBottomBarScreen(const ScreenContext& ctx) {
   using namespace style;
   Node& root = ctx.MakeRoot();
   const bool tablet = ctx.layout.tablet;
-  const float w = ctx.layout.canvas.x, h = tablet ? 170 : 190;
+  const float w = ctx.layout.canvas.x, h = homelook::BottomBarHeight(tablet);
   UIManager* ui = ctx.refs.uiManager;
   Node& bar = Place(root, "Bar", {0.5f, 1}, {0, 0}, {w, h});
   bar.EditRect().pivot = {0.5f, 1};

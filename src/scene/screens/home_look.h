@@ -30,6 +30,14 @@ std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
 const std::vector<std::string>& VelmoraDescriptions();
 const std::vector<std::string>& ZenquilDescriptions();
 
+// The bars' heights; a panel over the home fits between them.
+inline constexpr float TopBarHeight(bool tablet) {
+  return tablet ? 170 : 180;
+}
+inline constexpr float BottomBarHeight(bool tablet) {
+  return tablet ? 170 : 190;
+}
+
 inline constexpr Color kVelmoraTint = Color::Rgba(0x2B2D52FF);
 inline constexpr Color kZenquilTint = Color::Rgba(0x1F4B5AFF);
 

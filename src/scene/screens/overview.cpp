@@ -13,8 +13,10 @@ void BuildOverviewScreen(const ScreenContext& ctx) {
   const bool tablet = ctx.layout.tablet;
   UIManager* ui = ctx.refs.uiManager;
   Shade(root);
-  const float w = tablet ? 1200 : 960, h = tablet ? 1640 : 1560;
-  Node& card = Place(root, "Card", {0.5f, 0.5f}, {0, 0}, {w, h});
+  // Between the bars, which stay usable over it.
+  const float top = homelook::TopBarHeight(tablet), bottom = homelook::BottomBarHeight(tablet);
+  const float w = tablet ? 1200 : 960, h = tablet ? 1640 : 1510;
+  Node& card = Place(root, "Card", {0.5f, 0.5f}, {0, (top - bottom) / 2}, {w, h});
   card.EditRect().pivot = {0.5f, 0.5f};
   Node& rim = Fill(card, "Rim");
   Panel(rim, kGold, 48);

@@ -94,7 +94,7 @@ void BuildSettingsScreen(const ScreenContext& ctx) {
   UIManager* ui = ctx.refs.uiManager;
   // Between the bars, which stay usable above and below.
   Node& bg = Fill(root, "Backdrop");
-  bg.Stretch(0, tablet ? 170.0f : 180.0f, 0, tablet ? 170.0f : 190.0f);
+  bg.Stretch(0, homelook::TopBarHeight(tablet), 0, homelook::BottomBarHeight(tablet));
   Panel(bg, kNightDeep);
   bg.AddInputBlocker();
   float y = tablet ? 230.0f : 220.0f;

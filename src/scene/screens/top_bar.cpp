@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "economy/ui_exchange.h"
 #include "scene/screens/economy_look.h"
+#include "scene/screens/home_look.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_manager.h"
 
@@ -13,7 +14,7 @@ void BuildTopBarScreen(const ScreenContext& ctx) {
   using namespace style;
   Node& root = ctx.MakeRoot();
   const bool tablet = ctx.layout.tablet;
-  const float w = ctx.layout.canvas.x, h = tablet ? 170 : 180;
+  const float w = ctx.layout.canvas.x, h = homelook::TopBarHeight(tablet);
   UIManager* ui = ctx.refs.uiManager;
   Node& bar = Place(root, "Bar", {0.5f, 0}, {0, 0}, {w, h});
   bar.EditRect().pivot = {0.5f, 0};
