@@ -259,6 +259,12 @@ class EpisodeReader : public Behaviour {
 
   const Services& services() const { return services_; }
 
+  // Releases the current episode: its pictures off the stage and out of the cache, then the
+  // bundle (the download's DestroyBundle).
+  void DestroyBundle();
+  // Bytes of the episode's decoded pictures still alive anywhere (shown or kept).
+  size_t PictureBytesAlive() const { return pictures_.AliveBytes(); }
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -351,7 +357,6 @@ class EpisodeReader : public Behaviour {
   void WireManagers();
   // Takes them back at teardown; only through the Instances, which are cleared as they go.
   void UnwireManagers();
-  void DestroyBundle();
   void ResumeStoryEpisode();
 
   Services services_;

@@ -102,9 +102,7 @@ class StatsControlView final : public StatsReaderControl {
     }
   }
   void StartNewEpisode() override { r_.StartNewEpisode(); }
-  void DestroyBundle() override {
-    if (DownloadStory::Instance) DownloadStory::Instance->DestroyBundle();
-  }
+  void DestroyBundle() override { r_.DestroyBundle(); }
   void PlayFeatured() override {
     if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
       gm->userInterfaceManager->Home_PlayFeatured();

@@ -218,7 +218,12 @@ void UIManager::Home_PlayFeatured() {
 void UIManager::ReturnToMenuFromStory() {
   if (gameManager) gameManager->IsEnteringInkvale = false;
   HideAllScreens(0);
-  if (DownloadStory* download = Download(gameManager)) download->DestroyBundle();
+  // Through the reader, so the episode's pictures go with its bundle instead of staying on
+  // the hidden stage while the home and the next book load.
+  if (EpisodeReader* reader = Reader(gameManager))
+    reader->DestroyBundle();
+  else if (DownloadStory* download = Download(gameManager))
+    download->DestroyBundle();
   ShowScreen(Screens::Home, 0);
   ShowScreen(Screens::TopBar, 0);
   if (TopBarHandler* bar = topBar ? topBar : TopBarHandler::Instance) bar->SetLogoObjectActive();

@@ -148,5 +148,34 @@ TEST(BundleReader, ShownItemAndVisualChoiceShowTheirPicturesAndCaptions) {
   }
 }
 
+// Home in the middle of an episode: the episode's pictures go with it, so the
+// home and the next book do not load beside a hidden stage still holding them.
+TEST(BundleReader, GoingHomeMidEpisodeLetsGoOfItsPictures) {
+  TempDir dir;
+  const auto packed = PackedSampleEpisode(dir.path());
+  ASSERT_TRUE(packed);
+  GameHarness h;
+  EpisodeReader* reader = h.refs().gameManager->episodeReader;
+  ASSERT_NE(reader, nullptr);
+  reader->CurrentStoryId = "Velmora";
+  Node& n = h.refs().managers->AddChild("Episode");
+  // At the shown item: its picture and the scene behind it are up.
+  JSON_Episode episode;
+  ASSERT_TRUE(FromJsonText(packed->episode_json, episode));
+  int shown = 0;
+  while (shown < static_cast<int>(episode.elements.size()) && episode.elements[shown].type != 2)
+    ++shown;
+  n.AddBehaviour<EpisodeInfoObject>(std::make_shared<EpisodeInfo>(*packed)).startAtElement = shown;
+  h.refs().uiManager->HideScreen(Screens::Loading, 0);
+  ASSERT_TRUE(h.RunUntil([&] { return Visible(h, Screens::Show); }, 10));
+  ASSERT_GT(reader->PictureBytesAlive(), 0u);
+  h.RunFor(1);
+  // What the top bar's home button and the points screen's menu button call.
+  h.refs().uiManager->ReturnToMenuFromStory();
+  h.RunFor(0.5);
+  EXPECT_TRUE(Visible(h, Screens::Home));
+  EXPECT_EQ(reader->PictureBytesAlive(), 0u);
+}
+
 }  // namespace
 }  // namespace ink::test
