@@ -95,6 +95,26 @@ bool ReadHeader(Reader& r, png_uint_32& width, png_uint_32& height) {
   return true;
 }
 
+bool ReadPlainHeader(Reader& r, size_t& rowBytes, png_uint_32& height, int& passes) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, &r.source, ReadFromSource);
+  png_read_info(r.png, r.info);
+  passes = png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  height = png_get_image_height(r.png, r.info);
+  rowBytes = png_get_rowbytes(r.png, r.info);
+  return true;
+}
+
+// Each pass of each row into the same buffer (an interlaced picture comes in seven passes).
+bool ReadRowsInto(Reader& r, png_bytep row, png_uint_32 height, int passes) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r.png, row, nullptr);
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
 bool ReadRows(Reader& r, png_bytepp rows) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_read_image(r.png, rows);
@@ -245,6 +265,41 @@ bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info
     error = r.why;
     out.clear();
     out.shrink_to_fit();
+    return false;
+  }
+  return true;
+}
+
+bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error) {
+  PngInfo info;
+  if (!ReadPngInfo(png, info, error)) return false;
+  if (static_cast<size_t>(info.width) * static_cast<size_t>(info.height) > maxPixels) {
+    error = "the picture is too big";
+    return false;
+  }
+  Reader r;
+  if (!r.png || !r.info) {
+    error = "out of memory";
+    return false;
+  }
+  r.source = {png.data(), png.size(), 0};
+  // The stored rows as they are, with no conversion: inflating and unfiltering is the check.
+  size_t rowBytes = 0;
+  png_uint_32 height = 0;
+  int passes = 1;
+  if (!ReadPlainHeader(r, rowBytes, height, passes)) {
+    error = r.why;
+    return false;
+  }
+  std::vector<uint8_t> row;
+  try {
+    row.assign(rowBytes, 0);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  if (!ReadRowsInto(r, row.data(), height, passes)) {
+    error = r.why;
     return false;
   }
   return true;

@@ -38,6 +38,10 @@ bool ReadPngInfo(std::span<const uint8_t> png, PngInfo& info, std::string& error
 bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
                    std::vector<uint32_t>& out, std::string& error);
 
+// Decodes every row of the picture into one row's buffer and drops it: whether the pixels
+// decode, at the cost of inflating them but without the memory of the whole picture.
+bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error);
+
 // Encodes width x height RGBA8888 values; a non-empty page is written with them.
 bool EncodePngRgba(const uint32_t* pixels, int width, int height, const PngPage& page,
                    std::string& png, std::string& error);

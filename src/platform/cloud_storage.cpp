@@ -4,17 +4,6 @@
 #include <fmt/format.h>
 #include <sys/mman.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -29,6 +18,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/png_image.h"
 #include "engine/worker_executor.h"
 
 namespace ink {
@@ -406,14 +396,12 @@ bool CheckBundleImage(std::string_view png, int id, int maxSide, std::uint64_t m
     error = fmt::format("image {} is too large a file", id);
     return false;
   }
-  int dw = 0, dh = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
-                                          static_cast<int>(png.size()), &dw, &dh, &channels, 0);
-  if (!pixels) {
-    error = fmt::format("image {} does not decode: {}", id, stbi_failure_reason());
+  // With the decoder the reader uses, so what passes here is what it can show.
+  std::string why;
+  if (!VerifyPng({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, maxPixels, why)) {
+    error = fmt::format("image {} does not decode: {}", id, why);
     return false;
   }
-  stbi_image_free(pixels);
   return true;
 }
 

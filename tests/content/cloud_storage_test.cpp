@@ -148,6 +148,21 @@ TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
       ASSERT_TRUE(w.AddImage(id, id == 9 || id == 11 ? PngWithHeader(8, 8) : png));
     ASSERT_TRUE(w.WriteToMemory(manyImages));
   }
+  // Pixels whole, the image data's checksum wrong: the reader's decoder refuses it, so the
+  // check must too.
+  std::string badChecksum;
+  {
+    std::string png = ReadFixture("bundles/art/60001.png");
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const auto* n = reinterpret_cast<const uint8_t*>(png.data() + idat - 4);
+    const size_t length = (size_t{n[0]} << 24) | (size_t{n[1]} << 16) | (size_t{n[2]} << 8) | n[3];
+    png[idat + 4 + length] = static_cast<char>(png[idat + 4 + length] ^ 0x5a);
+    ContentBundleWriter w("episode", "vlm1", "story");
+    w.SetAsset(FixtureEpisodeAsset());
+    ASSERT_TRUE(w.AddImage(60001, png));
+    ASSERT_TRUE(w.WriteToMemory(badChecksum));
+  }
   struct Case {
     const char* name;
     std::string bytes;
@@ -155,6 +170,7 @@ TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"a bad image among many", manyImages, "image 9 does not decode"},
+      {"image data with a wrong checksum", badChecksum, "image 60001 does not decode"},
       {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive"},
       {"not a zip", std::string(4096, 'x'), "not a readable zip archive"},
       {"image that does not decode", badImage, "does not decode"},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -79,6 +81,57 @@ TEST(PngImage, DecodesWhatSdlImageWrites) {
     EXPECT_EQ(decoded, std::vector<uint32_t>(32, 0x2060a0ffu));
     EXPECT_EQ(decoded, SdlDecode(png));
   }
+}
+
+// The download's check decodes rows into one buffer instead of the whole picture; it must pass
+// exactly what the reader's full decode takes, interlaced pictures and damaged ones included.
+TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
+  const auto picture = TestPicture(31, 17);
+  std::string plain, why;
+  ASSERT_TRUE(EncodePngRgba(picture.data(), 31, 17, {}, plain, why)) << why;
+  // 13 x 9, Adam7, made with ImageMagick (convert -interlace PNG).
+  std::ifstream file(std::string(INKVALE_FIXTURES_DIR) + "/png/interlaced.png", std::ios::binary);
+  const std::string interlaced{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(interlaced.empty());
+  const size_t idat = plain.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const auto* lengthBytes = reinterpret_cast<const uint8_t*>(plain.data() + idat - 4);
+  const size_t idatLength = (size_t{lengthBytes[0]} << 24) | (size_t{lengthBytes[1]} << 16) |
+                            (size_t{lengthBytes[2]} << 8) | size_t{lengthBytes[3]};
+  auto flipped = [](std::string s, size_t at) {
+    s[at] = static_cast<char>(s[at] ^ 0x5a);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string png;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"whole picture", plain, true},
+      {"interlaced", interlaced, true},
+      {"cut in the image data", plain.substr(0, idat + 20), false},
+      {"cut before the end chunk", plain.substr(0, plain.size() - 12), false},
+      {"damaged image data", flipped(plain, idat + 10), false},
+      // Pixels intact, the chunk's checksum wrong: a decoder that skips checksums passes it.
+      {"image data checksum", flipped(plain, idat + 4 + idatLength), false},
+      {"damaged interlaced data", flipped(interlaced, interlaced.find("IDAT") + 12), false},
+      {"header only", plain.substr(0, 33), false},
+      {"not a PNG", "GIF89a and then some bytes that are no picture", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngInfo info;
+    std::vector<uint32_t> decoded;
+    std::string decodeWhy, verifyWhy;
+    EXPECT_EQ(DecodePngRgba(Bytes(c.png), 1 << 20, info, decoded, decodeWhy), c.decodes)
+        << decodeWhy;
+    EXPECT_EQ(VerifyPng(Bytes(c.png), 1 << 20, verifyWhy), c.decodes) << verifyWhy;
+    if (!c.decodes) {
+      EXPECT_FALSE(verifyWhy.empty());
+    }
+  }
+  EXPECT_FALSE(VerifyPng(Bytes(plain), 31 * 17 - 1, why));  // over the pixel bound
 }
 
 TEST(PngImage, PagesAreKeptAndCheckedOnReading) {
