@@ -26,8 +26,7 @@ UIManager* Screens_() {
 
 // A tap on an economy control is the player being there: the idle screen waits again.
 void ResetIdleTimer() {
-  if (UIStoryConversation* c = UIStoryConversation::Instance)
-    c->afkTimer = UIStoryConversation::kAfkSeconds;
+  if (UIStoryConversation* c = UIStoryConversation::Instance) c->RestartIdleCounter();
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ struct WaitAwaiter {
   double seconds = 0;
   std::function<bool()> condition;
   Signal* signal = nullptr;
+  bool quiet = false;  // see WaitSecondsQuietly
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
@@ -122,6 +123,14 @@ inline WaitAwaiter EndOfFrame() {
 // Game time, scaled by the time scale. Zero or less still waits for the next frame.
 inline WaitAwaiter WaitSeconds(double seconds) {
   return {WaitKind::GameSeconds, seconds, {}};
+}
+// As WaitSeconds, for a routine that wakes only to look at state (a counter) and changes the
+// tree when it acts: its wake alone does not make the frame redraw. Anything it changes
+// outside the tree it must mark with Scene::NotifyChanged.
+inline WaitAwaiter WaitSecondsQuietly(double seconds) {
+  WaitAwaiter w{WaitKind::GameSeconds, seconds, {}};
+  w.quiet = true;
+  return w;
 }
 inline WaitAwaiter WaitRealSeconds(double seconds) {
   return {WaitKind::RealSeconds, seconds, {}};

@@ -156,6 +156,7 @@ void Scheduler::Suspend(Entry* e, WaitAwaiter& wait) {
   e->condition = std::move(wait.condition);
   e->checkedAt = 0;
   e->fired = false;
+  e->quiet = wait.quiet;
   switch (wait.kind) {
     case WaitKind::GameSeconds:
       e->wake = time_.time + wait.seconds;
@@ -196,7 +197,8 @@ void Scheduler::Resume(Entry* e) {
   e->fired = false;
   e->condition = nullptr;
   e->running = true;
-  ++resumeCount_;
+  if (!e->quiet) ++resumeCount_;
+  e->quiet = false;
   // Whatever the routine does next may be what another one waits for.
   NoteChange();
   {

@@ -32,7 +32,8 @@ class Scheduler {
   void ResumeEndOfFrame();
 
   int RunningCount() const;
-  // Increases every time a routine is resumed; lets the frame tell whether anything ran.
+  // Increases every time a routine is resumed from any wait but a quiet one; lets the frame
+  // tell whether anything ran that may have changed what is drawn.
   uint64_t resumeCount() const { return resumeCount_; }
   bool IsRunning(RoutineId id) const;
   // For idle sleeping: whether some routine needs the very next frame (it waits for a frame, its
@@ -80,6 +81,7 @@ struct RoutineEntry {
   uint64_t checkedAt = 0;    // change epoch at which the condition was last looked at
   Signal* signal = nullptr;  // while waiting on a signal that has not fired
   bool fired = false;
+  bool quiet = false;  // the current wait is a quiet one
   RoutineId parent = 0;
   bool running = false;
   bool startingChild = false;

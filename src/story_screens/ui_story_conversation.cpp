@@ -255,20 +255,19 @@ void UIStoryConversation::Update() {
 }
 
 Routine UIStoryConversation::IdleCounter() {
-  // Sleeps until the counter would run out, then accounts for the time that passed; a reset to
-  // 30 in the meantime only means another sleep for what is left. No wake-ups in between, so a
-  // line on screen lets the window loop sleep.
+  // Counts in steps of at most kIdlePollSeconds: a step ending on a pausing screen counts
+  // nothing, and a restart during a step counts from the restart. (Counting a whole 30-second
+  // sleep at its end put the idle screen up while the player was reading, or had just been on
+  // the home.) The steps wake quietly, without a redraw: they only look, and showing the idle
+  // screen changes the tree, which redraws.
   while (true) {
     if (afkTimer <= 0) co_await WaitUntil([this] { return afkTimer > 0; });
     const double start = time().time;
-    co_await WaitSeconds(std::max(0.05f, afkTimer));
-    const float dt = static_cast<float>(time().time - start);
+    co_await WaitSecondsQuietly(std::clamp(afkTimer, 0.05f, static_cast<float>(kIdlePollSeconds)));
+    const double now = time().time;
     if (isTimerActive && !TimedChoiceTutorialShowing()) continue;
-    if (IdlePausedByScreens()) {
-      co_await WaitSeconds(kIdlePollSeconds);  // paused: look again later, count nothing
-      continue;
-    }
-    CountIdle(dt);
+    if (IdlePausedByScreens()) continue;
+    CountIdle(static_cast<float>(now - std::max(start, idleRestartedAt_)));
   }
 }
 
@@ -284,10 +283,15 @@ void UIStoryConversation::CountIdle(float dt) {
   afkTimer = 0;
 }
 
+void UIStoryConversation::RestartIdleCounter() {
+  afkTimer = kAfkSeconds;
+  idleRestartedAt_ = time().time;
+}
+
 void UIStoryConversation::ConfirmChoice(int i) {
   if (isCurrentlyInAction) return;
   isTimerActive = false;
-  afkTimer = kAfkSeconds;
+  RestartIdleCounter();
   if (!currentChoicesReference.empty()) {
     if (AchievementsManager::Instance)
       AchievementsManager::Instance->CheckBooleanAchievementConditions(GameDataKeys::FirstChoice,
@@ -361,8 +365,7 @@ Routine UIStoryNarration::DelayShake(float f) {
 void UIStoryNarration::ConfirmChoice() {
   if (isCurrentlyInAction) return;
   if (narrationAnimator) narrationAnimator->SetTrigger("NarrationOff");
-  if (UIStoryConversation::Instance)
-    UIStoryConversation::Instance->afkTimer = UIStoryConversation::kAfkSeconds;
+  if (UIStoryConversation::Instance) UIStoryConversation::Instance->RestartIdleCounter();
   if (!isActiveAndEnabled()) return;
   StartRoutine(ReturnValueWithDelay());
   isCurrentlyInAction = true;
@@ -383,8 +386,7 @@ Routine UIStoryNarration::ReturnValueWithDelay() {
 
 void AFKHandler::OnIdlePanelClicked() {
   if (uiManager) uiManager->HideScreen(Screens::AFK, 0);
-  if (UIStoryConversation::Instance)
-    UIStoryConversation::Instance->afkTimer = UIStoryConversation::kAfkSeconds;
+  if (UIStoryConversation::Instance) UIStoryConversation::Instance->RestartIdleCounter();
 }
 
 }  // namespace ink

@@ -105,6 +105,9 @@ class UIStoryConversation : public Behaviour {
   void ShakeScreen(float delay);
   void ShowElement(bool) {}
   void ConfirmChoice(int i);
+  // The player is there: the idle counter starts again from kAfkSeconds. Use this rather than
+  // writing afkTimer, so a counter asleep since before the reset counts only from it.
+  void RestartIdleCounter();
 
   ConversationLayout& active() { return isDeviceTablet ? tablet : phone; }
   // The choices slot i of the active layout shows; for the keyboard and tests.
@@ -123,9 +126,10 @@ class UIStoryConversation : public Behaviour {
   bool IdlePausedByScreens() const;
   UIManager* GameManagerUi() const;
   bool TimedChoiceTutorialShowing() const;
-  // The idle counter needs no frame of its own: it sleeps until it would run out.
+  // The idle counter needs no frame of its own: it sleeps a second at a time.
   Routine IdleCounter();
   void CountIdle(float dt);
+  double idleRestartedAt_ = -1;  // game time of the last RestartIdleCounter
   Services services_;
 };
 

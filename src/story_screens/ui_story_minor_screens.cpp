@@ -262,8 +262,7 @@ void UIStoryLoveCreator::Awake() {
 }
 
 void UIStoryLoveCreator::SetChosenGender(bool isMale) {
-  if (UIStoryConversation::Instance)
-    UIStoryConversation::Instance->afkTimer = UIStoryConversation::kAfkSeconds;
+  if (UIStoryConversation::Instance) UIStoryConversation::Instance->RestartIdleCounter();
   isMaleChosen = isMale;
   Node* chosenIcon = isMale ? maleIcon : femaleIcon;
   Node* otherIcon = isMale ? femaleIcon : maleIcon;

@@ -31,7 +31,6 @@ namespace ink {
 namespace {
 
 constexpr int kLastEpisode = 5;  // each book has five playable episodes
-constexpr float kIdleReset = 30;
 
 EpisodeReader* Reader(GameManager* gm) {
   if (gm && gm->episodeReader) return gm->episodeReader;
@@ -49,7 +48,7 @@ ModalManager* Modals(GameManager* gm) {
 }
 
 void ResetIdleTimer() {
-  if (UIStoryConversation* c = UIStoryConversation::Instance) c->afkTimer = kIdleReset;
+  if (UIStoryConversation* c = UIStoryConversation::Instance) c->RestartIdleCounter();
 }
 
 void Tutorial(FTUEType type) {

@@ -212,6 +212,41 @@ TEST_F(WaitFixture, ARoutineMakingAConditionTrueWakesItsWaiter) {
   EXPECT_FALSE(scene->WantsNextFrame());
 }
 
+// A counter waking every second to look must not redraw an idle screen each time; when it acts
+// on the tree, the frame redraws as for any change.
+TEST_F(WaitFixture, AQuietWakeRedrawsOnlyWhenItChangesTheTree) {
+  int wakes = 0;
+  Node& shown = scene->root().AddChild("shown");
+  auto counter = [](int& n, Node& node) -> Routine {
+    while (true) {
+      co_await WaitSecondsQuietly(0.3);
+      if (++n == 3) node.SetActive(false);
+    }
+  };
+  auto loud = [](int& n) -> Routine {
+    co_await WaitSeconds(0.3);
+    ++n;
+  };
+  owner->StartRoutine(counter(wakes, shown));
+  Settle();
+  scene->ConsumeRedraw();
+  struct Step {
+    int wakesBefore;
+    bool redraws;
+  };
+  for (const Step step : {Step{0, false}, Step{1, false}, Step{2, true}}) {
+    SCOPED_TRACE(step.wakesBefore);
+    while (wakes == step.wakesBefore) scene->Frame();
+    EXPECT_EQ(scene->ConsumeRedraw(), step.redraws);
+  }
+  int loudWakes = 0;
+  owner->StartRoutine(loud(loudWakes));
+  scene->Frame();
+  scene->ConsumeRedraw();
+  while (loudWakes == 0) scene->Frame();
+  EXPECT_TRUE(scene->ConsumeRedraw());  // an ordinary wake may have changed anything
+}
+
 TEST_F(WaitFixture, ASignalWakesWhoeverWaitsWhenItFires) {
   Signal signal;
   auto waiter = [](Signal& s, std::vector<std::string>& ev, std::string name) -> Routine {

@@ -205,6 +205,45 @@ TEST(Conversation, IdleScreenOncePerResetAndNeverOverHome) {
               0.6);  // home pauses the counter (after the frames it takes to come up)
 }
 
+// The counter sleeps between its counts; a restart during a sleep (every line the player taps
+// on) counts from the restart, and time on a pausing screen does not count. It once counted a
+// whole 30-second sleep at its end, so the idle screen came up every 30 seconds however busily
+// the player read, and right after a stay on a pausing screen.
+TEST(Conversation, IdleScreenCountsFromTheLastRestart) {
+  ReadingRig rig;
+  rig.Show(Screens::Conversation);
+  rig.conv->SetElement(2, "...", {}, 1, false, -1, {}, {});
+  struct Step {
+    double at;  // seconds since the element came up
+    bool restart;
+    bool idleScreenUp;
+  };
+  const Step steps[] = {
+      {20, true, false},                        // the player taps on
+      {35, false, false},                       // 30 s after the element, 15 after the tap
+      {45, true, false},                        // taps again while the counter sleeps
+      {74.5, false, false}, {76, false, true},  // 30 s after the last tap
+  };
+  double now = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at);
+    rig.game.RunFor(s.at - now);
+    now = s.at;
+    EXPECT_EQ(rig.Up(Screens::AFK), s.idleScreenUp);
+    if (s.restart) rig.conv->RestartIdleCounter();
+  }
+  // 25 s on the wardrobe (a pausing screen) after a tap, then back: 30 s of reading to go.
+  ASSERT_TRUE(rig.game.Tap("Screens/AFK/Resume"));
+  rig.game.RunFor(1);
+  rig.Show(Screens::Wardrobe);
+  rig.game.RunFor(25);
+  rig.ui().HideScreen(Screens::Wardrobe, 0);
+  rig.game.RunFor(27);
+  EXPECT_FALSE(rig.Up(Screens::AFK));
+  rig.game.RunFor(4);
+  EXPECT_TRUE(rig.Up(Screens::AFK));
+}
+
 TEST(Narration, OverheardMarkerAndHandOverTimes) {
   ReadingRig rig;
   rig.Show(Screens::Narration);
