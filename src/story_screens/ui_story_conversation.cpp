@@ -259,9 +259,14 @@ Routine UIStoryConversation::IdleCounter() {
   // nothing, and a restart during a step counts from the restart. (Counting a whole 30-second
   // sleep at its end put the idle screen up while the player was reading, or had just been on
   // the home.) The steps wake quietly, without a redraw: they only look, and showing the idle
-  // screen changes the tree, which redraws.
+  // screen changes the tree, which redraws. While a pausing screen is up nothing wakes at all:
+  // its going is a change of the tree, which looks at the condition again.
   while (true) {
     if (afkTimer <= 0) co_await WaitUntil([this] { return afkTimer > 0; });
+    if (IdlePausedByScreens()) {
+      co_await WaitUntil([this] { return !IdlePausedByScreens(); });
+      continue;
+    }
     const double start = time().time;
     co_await WaitSecondsQuietly(std::clamp(afkTimer, 0.05f, static_cast<float>(kIdlePollSeconds)));
     const double now = time().time;

@@ -139,9 +139,15 @@ TEST(GameIdle, ARoutineWaitingOnATapLetsTheWholeGameSleep) {
   EXPECT_LT(frames, 120) << "the game settles";
   game.RunFrames(30);
   EXPECT_FALSE(game.scene().WantsNextFrame());
-  // Timers of the game's own (the idle counter, the start-up delays) may still wake the loop,
-  // but never at a frame's pace.
-  EXPECT_GT(game.scene().SecondsUntilNextWake(), 0.5) << "something polls";
+  // Timers of the game's own (the idle counter's look once a second, the start-up delays) may
+  // still wake the loop, but never at a frame's pace: over three seconds, the frames the loop
+  // would have to run.
+  int busy = 0;
+  for (int i = 0; i < 180; ++i) {
+    if (game.scene().WantsNextFrame() || game.scene().SecondsUntilNextWake() < 1.0 / 60) ++busy;
+    game.RunFrames(1);
+  }
+  EXPECT_LE(busy, 9) << "something polls";
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the condition
   EXPECT_EQ(resumedIn, 0u);
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the signal
