@@ -164,6 +164,10 @@ TEST(HomeScreens, RenderInBothLayouts) {
       modals.ConfirmModal();
       h.RunFor(0.2);
     }
+    // Both are offered again after every popup until they are taken: take today's.
+    const int today = h.wallClock().UtcNow().day;
+    keys::Write(h.settings(), keys::kHasGotDailyTicket, today);
+    keys::Write(h.settings(), keys::kHasReceivedDailyRowReward, today);
     h.RunFor(0.5);
     ExpectLooksRight(h, "home_" + v);
     ui.Home_OpenOverview();
@@ -193,14 +197,19 @@ TEST(HomeScreens, RenderInBothLayouts) {
     // The achievement-category tutorial comes first on a fresh install; look under it too.
     if (FTUEManager::Instance) FTUEManager::Instance->HideTutorialPanel();
     h.RunFor(0.3);
+    EXPECT_TRUE(Visible(h, Screens::Profile));
     ExpectLooksRight(h, "profile_" + v);
     ASSERT_TRUE(h.Tap("Screens/BottomBar/Bar/Rewards"));
     h.RunFor(0.5);
     if (FTUEManager::Instance) FTUEManager::Instance->HideTutorialPanel();
     h.RunFor(0.3);
+    EXPECT_TRUE(Visible(h, Screens::Rewards));
     ExpectLooksRight(h, "rewards_" + v);
     ASSERT_TRUE(h.Tap("Screens/BottomBar/Bar/Settings"));
     h.RunFor(0.5);
+    EXPECT_TRUE(Visible(h, Screens::Settings));
+    EXPECT_FALSE(Visible(h, Screens::DailyTicketPopup));
+    EXPECT_FALSE(Visible(h, Screens::SevenDaysLoginAwardPopup));
     ExpectLooksRight(h, "settings_" + v);
     for (Screens popup : {Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning}) {
       ui.Footer_Home();
