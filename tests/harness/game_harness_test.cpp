@@ -139,15 +139,16 @@ TEST(GameIdle, ARoutineWaitingOnATapLetsTheWholeGameSleep) {
   EXPECT_LT(frames, 120) << "the game settles";
   game.RunFrames(30);
   EXPECT_FALSE(game.scene().WantsNextFrame());
-  // Timers of the game's own (the idle counter's look once a second, the start-up delays) may
-  // still wake the loop, but never at a frame's pace: over three seconds, the frames the loop
-  // would have to run.
+  // Timers of the game's own (the idle counter's look once a second, the start-up delays) and
+  // workers finishing (slow under the sanitizers) may still wake the loop, but never at a
+  // frame's pace: over three seconds, the frames the loop would have to run (3 here in a
+  // release build, about 12 under the sanitizers; a poll every frame makes 180).
   int busy = 0;
   for (int i = 0; i < 180; ++i) {
     if (game.scene().WantsNextFrame() || game.scene().SecondsUntilNextWake() < 1.0 / 60) ++busy;
     game.RunFrames(1);
   }
-  EXPECT_LE(busy, 9) << "something polls";
+  EXPECT_LE(busy, 45) << "something polls";
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the condition
   EXPECT_EQ(resumedIn, 0u);
   ASSERT_TRUE(game.Tap("Probe/Continue"));  // the signal
