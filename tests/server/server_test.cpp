@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "crypto.h"
@@ -221,6 +222,36 @@ TEST_P(Records, AFailedWriteAmongManyLeavesTheOthersAndItsRecord) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->json, std::to_string(kWrites - 1));
     EXPECT_EQ(r->version, kWrites);
+  }
+}
+
+// The kept versions after every write of a run with removals in it, which is where a store that
+// forgets one version per write could skip one: the replaced values that were something, down to
+// kKeptVersions below the version each was replaced at (as the rule reads, in a few lines).
+TEST_P(Records, KeptVersionsStayTheLastFewAcrossRemovals) {
+  Store& store = run_->server->store();
+  const std::string key = "inkvale_users/" + guest_["user_id"].get<std::string>();
+  std::vector<std::optional<std::string>> writes;
+  for (int i = 1; i <= 8; ++i) writes.push_back(std::to_string(i));
+  writes.insert(writes.end(), {std::nullopt, std::nullopt, "9", "10", std::nullopt});
+  for (int i = 11; i <= 20; ++i) writes.push_back(std::to_string(i));
+  std::map<int64_t, std::string> kept;  // what should be kept, by version
+  std::optional<std::string> current;
+  int64_t version = 0;
+  for (size_t w = 0; w < writes.size(); ++w) {
+    SCOPED_TRACE("write " + std::to_string(w));
+    const UpdateResult r = store.Put(key, std::nullopt, writes[w]);
+    ASSERT_EQ(r.status, UpdateStatus::Ok);
+    if (current) {
+      kept[version] = *current;
+      std::erase_if(kept, [&](const auto& e) { return e.first <= version - Store::kKeptVersions; });
+    }
+    ++version;
+    current = writes[w];
+    EXPECT_EQ(r.version, current ? version : 0);
+    std::vector<std::pair<int64_t, std::string>> want(kept.rbegin(), kept.rend()), got;
+    for (const StoredRecord& h : store.History(key)) got.emplace_back(h.version, h.json);
+    EXPECT_EQ(got, want);
   }
 }
 
