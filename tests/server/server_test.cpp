@@ -1,8 +1,12 @@
 // The server against real HTTP requests: records, versions, access, bounds, rate limit, signed
 // content URLs, Google and Facebook sign-in. Record tests run on SQLite and on PostgreSQL.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -642,6 +646,138 @@ TEST(Operations, HealthAndMetrics) {
   EXPECT_NE(m->body.find(R"(inkvale_requests_total{route="db",method="GET",status="401"} 1)"),
             std::string::npos);
   EXPECT_NE(m->body.find("inkvale_request_seconds_count{route=\"db\"} 1"), std::string::npos);
+}
+
+// A client on a plain socket, to send requests in pieces or back to back and read the bytes
+// the server answers with.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(const std::string& s) {
+    ASSERT_EQ(send(fd_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+  }
+  // Reads until `count` answers (head and Content-Length body) have come, or the server closes
+  // or stays silent for 5 seconds; the bytes read.
+  std::string Answers(int count) {
+    for (;;) {
+      size_t at = 0;
+      int whole = 0;
+      for (size_t end; whole < count && (end = in_.find("\r\n\r\n", at)) != std::string::npos;) {
+        const std::string head = in_.substr(at, end - at);
+        const size_t cl = head.find("Content-Length: ");
+        const size_t length = cl == std::string::npos ? 0 : std::stoul(head.substr(cl + 16));
+        if (in_.size() < end + 4 + length) break;
+        at = end + 4 + length;
+        ++whole;
+      }
+      if (whole == count) return in_;
+      char buf[4096];
+      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return in_;
+      in_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Whether the server closed the connection (a read answers nothing within 5 seconds).
+  bool Closed() {
+    char c;
+    return recv(fd_, &c, 1, 0) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  std::string in_;
+};
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The server's own connection handling under the HTTP library: requests back to back, in
+// pieces, waiting for 100 Continue, the keep-alive limit, and a long body that goes out in
+// parts.
+TEST(Connections, RequestsInPiecesBackToBackAndThe100ContinueWaitAreAnswered) {
+  ServerConfig config;
+  config.keepAliveRequests = 3;
+  auto run = StartServer("sqlite", config);
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string body = R"({"device_id":"raw"})";
+  const std::string signIn =
+      "POST /v1/auth/anonymous HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/json\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n";
+  {
+    SCOPED_TRACE("two requests in one send, answered in order");
+    RawClient c(run->server->port());
+    ASSERT_TRUE(c.connected());
+    c.Send(health + signIn + "\r\n" + body);
+    const std::string got = c.Answers(2);
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 2) << got;
+    EXPECT_LT(got.find("ok\n"), got.find("\"user_id\""));
+  }
+  {
+    SCOPED_TRACE("a request that comes a few bytes at a time");
+    RawClient c(run->server->port());
+    const std::string whole = signIn + "\r\n" + body;
+    for (size_t at = 0; at < whole.size(); at += 7) {
+      c.Send(whole.substr(at, 7));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(c.Answers(1).find("\"user_id\""), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the body is sent only once 100 Continue has come");
+    RawClient c(run->server->port());
+    c.Send(signIn + "Expect: 100-continue\r\n\r\n");
+    EXPECT_EQ(c.Answers(1).rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u);
+    c.Send(body);
+    EXPECT_NE(c.Answers(2).find("\"user_id\""), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the last request the connection may carry says so, then it closes");
+    RawClient c(run->server->port());
+    c.Send(health + health + health + health);
+    const std::string got = c.Answers(4);
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 3) << got;
+    EXPECT_EQ(Count(got, "Connection: close"), 1) << got;
+    EXPECT_TRUE(c.Closed());
+  }
+  {
+    SCOPED_TRACE("a client that leaves mid-request does not stop the others");
+    {
+      RawClient c(run->server->port());
+      c.Send(signIn + "\r\n{\"dev");
+    }
+    EXPECT_EQ(run->client->Get("/healthz")->status, 200);
+  }
+}
+
+TEST_F(Content, ALongObjectArrivesWholeAndInRanges) {
+  std::string big;
+  for (int i = 0; big.size() < 300 * 1024; ++i) big += std::to_string(i) + ",";
+  std::ofstream(content_ / "PUBLISHED" / "android" / "big", std::ios::binary) << big;
+  const std::string path = UrlPath("PUBLISHED/android/big");
+  auto r = run_->client->Get(path.c_str());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(r->body == big) << r->body.size() << " of " << big.size();
+  auto ranged = run_->client->Get(path.c_str(), {{"Range", "bytes=100000-200009"}});
+  ASSERT_TRUE(ranged);
+  EXPECT_EQ(ranged->status, 206);
+  EXPECT_TRUE(ranged->body == big.substr(100000, 100010));
 }
 
 TEST(Tree, JsonDepthIgnoresBracketsInStrings) {
