@@ -809,6 +809,52 @@ TEST(Tree, CheckJsonTextTellsWellFormedNullAndBadKeys) {
   for (const Case& c : cases) EXPECT_EQ(CheckJsonText(c.text), c.expect) << c.name;
 }
 
+// The check takes a short way through plain texts; on every text made by cutting, dropping or
+// changing one byte of a few records (most no longer JSON, some with a bad key), it must answer
+// as the full parser and the key rules do.
+TEST(Tree, CheckJsonTextAgreesWithTheParserOnMutatedRecords) {
+  const std::string seeds[] = {
+      R"({"playerkey":"k1","series":[{"key":"vlm","progress":2.4,"points":[{"key":0,"value":-3}],)"
+      R"("done":false,"seen":true,"x":null}],"e":[],"o":{},"n":[0,-0.5,10,12345678901234567890]})",
+      R"( [ 1 , "a b" , { "k" : [ null ] } ] )",
+      "\"text\"",
+      "-12.5e3",
+      R"({"a\u0041":"\u00e9\n","b":"caf)"
+      "\xc3\xa9"
+      R"("})",
+  };
+  const std::string bytes("{}[]\":,.-+0159eEtfn \\\x01\x7f\xc3\xff#$/x\0", 30);
+  auto expected = [](const std::string& t) -> std::optional<JsonCheck> {
+    const Json v = Json::parse(t, nullptr, false);
+    if (v.is_discarded()) return std::nullopt;  // NotJson, or BadKey when a bad key came first
+    std::string bad;
+    if (!CheckNodeKeys(v, bad)) return JsonCheck::BadKey;
+    return v.is_null() ? JsonCheck::Null : JsonCheck::Ok;
+  };
+  int checked = 0;
+  for (const std::string& seed : seeds) {
+    std::vector<std::string> texts{seed};
+    for (size_t i = 0; i < seed.size(); ++i) {
+      texts.push_back(seed.substr(0, i));
+      texts.push_back(seed.substr(0, i) + seed.substr(i + 1));
+      for (const char b : bytes) {
+        std::string t = seed;
+        t[i] = b;
+        texts.push_back(t);
+      }
+    }
+    for (const std::string& t : texts) {
+      const JsonCheck got = CheckJsonText(t);
+      if (const auto want = expected(t))
+        EXPECT_EQ(got, *want) << t;
+      else
+        EXPECT_TRUE(got == JsonCheck::NotJson || got == JsonCheck::BadKey) << t;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5000);
+}
+
 }  // namespace
 }  // namespace ink::server::test
 
