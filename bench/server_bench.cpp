@@ -279,14 +279,14 @@ class DirectWriter final : public Writer {
   std::string key_, body_, version_;
 };
 
-// The server's store alone, without HTTP: tells the store's cost from the server's.
+// The server's store alone, without HTTP: tells the store's cost from the server's. A whole
+// record, as the server writes one (Put: no read first).
 class StoreWriter final : public Writer {
  public:
   StoreWriter(ink::server::Store& store, int n)
       : store_(store), key_("bench/store" + std::to_string(n)), body_(PlayerRecord(key_)) {}
   bool Write() override {
-    const auto r =
-        store_.Update(key_, version_, [&](const std::optional<std::string>&) { return body_; });
+    const auto r = store_.Put(key_, version_, body_);
     if (r.status != ink::server::UpdateStatus::Ok) return false;
     version_ = r.version;
     return true;

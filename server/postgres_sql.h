@@ -48,6 +48,46 @@ inline const char* const kMigrations[] = {
     "  UPDATE records r SET json = p_json, version = cur_version + 1 WHERE r.key = p_key; "
     "  RETURN QUERY SELECT true, CASE WHEN p_json IS NULL THEN 0 ELSE cur_version + 1 END; "
     "END $f$;",
+    // The same write, forgetting only the kept version that falls out: each write adds one to
+    // the version, so that is cur_version - p_keep, unless the version before held nothing (its
+    // write had nothing to keep, so forgot nothing): then down the range as before. The range
+    // on every write walked the dead index entry of each version forgotten since the last
+    // vacuum, most of the database's time per write.
+    "CREATE OR REPLACE FUNCTION inkvale_write(p_key TEXT, p_if_match BIGINT, p_json TEXT, "
+    "p_now BIGINT, p_keep BIGINT) RETURNS TABLE (written BOOLEAN, now_version BIGINT) "
+    "LANGUAGE plpgsql AS $f$ "
+    "DECLARE cur_json TEXT; cur_version BIGINT; shown BIGINT; "
+    "BEGIN "
+    "  SELECT r.json, r.version INTO cur_json, cur_version FROM records r WHERE r.key = p_key "
+    "    FOR UPDATE; "
+    "  IF NOT FOUND THEN "
+    "    IF p_if_match IS NOT NULL AND p_if_match <> 0 THEN "
+    "      RETURN QUERY SELECT false, 0::BIGINT; RETURN; "
+    "    END IF; "
+    "    INSERT INTO records (key, json, version) VALUES (p_key, NULL, 0) ON CONFLICT DO NOTHING; "
+    "    SELECT r.json, r.version INTO cur_json, cur_version FROM records r WHERE r.key = p_key "
+    "      FOR UPDATE; "
+    "  END IF; "
+    "  shown := CASE WHEN cur_json IS NULL THEN 0 ELSE cur_version END; "
+    "  IF p_if_match IS NOT NULL AND p_if_match <> shown THEN "
+    "    RETURN QUERY SELECT false, shown; RETURN; "
+    "  END IF; "
+    "  IF cur_json IS NOT NULL THEN "
+    "    INSERT INTO record_history (key, version, json, replaced_at) "
+    "      VALUES (p_key, cur_version, cur_json, p_now) "
+    "      ON CONFLICT (key, version) DO UPDATE SET json = excluded.json; "
+    "    IF cur_version - 1 - p_keep >= 1 AND NOT EXISTS (SELECT 1 FROM record_history h "
+    "        WHERE h.key = p_key AND h.version = cur_version - 1) THEN "
+    "      DELETE FROM record_history h WHERE h.key = p_key "
+    "        AND h.version <= cur_version - p_keep; "
+    "    ELSE "
+    "      DELETE FROM record_history h WHERE h.key = p_key "
+    "        AND h.version = cur_version - p_keep; "
+    "    END IF; "
+    "  END IF; "
+    "  UPDATE records r SET json = p_json, version = cur_version + 1 WHERE r.key = p_key; "
+    "  RETURN QUERY SELECT true, CASE WHEN p_json IS NULL THEN 0 ELSE cur_version + 1 END; "
+    "END $f$;",
 };
 
 struct Statement {

@@ -3,11 +3,16 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -179,6 +184,154 @@ void RaiseListenBacklog(int port) {
     if (p == port) listen(fd, SOMAXCONN);
   }
 }
+
+// One connection as the HTTP library's requests see it: reads come from a buffer filled by one
+// recv when it runs dry, an answer's head and body leave in one send once the request is
+// answered, and the addresses are read once per connection. (The library's own stream polls
+// before every recv and send, sends head and body apart, and looks the addresses up on every
+// request: each a system call, the split answer a second segment for the client to wake for.)
+// The socket blocks, with the read and write timeouts as its own.
+class Connection final : public httplib::Stream {
+ public:
+  explicit Connection(int fd) : fd_(fd) {
+    Address(true, remoteIp_, remotePort_);
+    Address(false, localIp_, localPort_);
+  }
+
+  bool Buffered() const { return inBegin_ < inEnd_; }
+
+  // Sends what the answer wrote; false when the client is gone.
+  bool Flush() {
+    size_t off = 0;
+    while (ok_ && off < out_.size()) {
+      const ssize_t n = send(fd_, out_.data() + off, out_.size() - off, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok_ = false;
+      else
+        off += static_cast<size_t>(n);
+    }
+    out_.clear();
+    return ok_;
+  }
+
+  bool is_readable() const override {
+    if (Buffered()) return true;
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+  bool is_writable() const override { return ok_; }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (!Buffered()) {
+      // What was written is what the client waits for before it sends more (100 Continue).
+      if (!out_.empty() && !Flush()) return -1;
+      ssize_t n;
+      do n = recv(fd_, in_, sizeof in_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      inBegin_ = 0;
+      inEnd_ = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, inEnd_ - inBegin_);
+    std::memcpy(ptr, in_ + inBegin_, n);
+    inBegin_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!ok_) return -1;
+    out_.append(ptr, size);
+    // A long body (content) goes out as it comes instead of gathering whole in memory.
+    if (out_.size() >= kFlushBytes && !Flush()) return -1;
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = remoteIp_;
+    port = remotePort_;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = localIp_;
+    port = localPort_;
+  }
+  int socket() const override { return fd_; }
+
+ private:
+  static constexpr size_t kFlushBytes = 64 * 1024;
+
+  void Address(bool remote, std::string& ip, int& port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if ((remote ? getpeername(fd_, reinterpret_cast<sockaddr*>(&a), &len)
+                : getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len)) != 0)
+      return;
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+      const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+      if (inet_ntop(AF_INET, &v4->sin_addr, buf, sizeof buf)) ip = buf;
+      port = ntohs(v4->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+      if (inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf)) ip = buf;
+      port = ntohs(v6->sin6_port);
+    }
+  }
+
+  int fd_;
+  bool ok_ = true;
+  char in_[16 * 1024];
+  size_t inBegin_ = 0, inEnd_ = 0;
+  std::string out_;
+  std::string remoteIp_, localIp_;
+  int remotePort_ = 0, localPort_ = 0;
+};
+
+// The HTTP library with its connections kept by Connection: the library still parses, routes
+// and writes every request and answer; the keep-alive rules are its own (at most
+// keep_alive_max_count requests, an idle connection closed after keep_alive_timeout, none kept
+// once the server stops).
+class HttpServer final : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    const int one = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Timeout(sock, SO_RCVTIMEO, read_timeout_sec_, read_timeout_usec_);
+    Timeout(sock, SO_SNDTIMEO, write_timeout_sec_, write_timeout_usec_);
+    bool ok = false;
+    {
+      Connection c(sock);
+      for (size_t left = keep_alive_max_count_; left > 0 && Idle(c, sock); --left) {
+        bool closed = false;
+        ok = process_request(c, left == 1, closed, nullptr);
+        if (!c.Flush() || !ok || closed) break;
+      }
+    }
+    shutdown(sock, SHUT_RDWR);
+    close(sock);
+    return ok;
+  }
+  static void Timeout(int sock, int which, time_t sec, time_t usec) {
+    timeval tv{};
+    tv.tv_sec = sec;
+    tv.tv_usec = static_cast<suseconds_t>(usec);
+    setsockopt(sock, SOL_SOCKET, which, &tv, sizeof tv);
+  }
+  // Whether the next request has come; waits at most the keep-alive time, in short slices so a
+  // stopping server lets its idle connections go soon.
+  bool Idle(const Connection& c, int sock) const {
+    if (svr_sock_ == INVALID_SOCKET) return false;
+    if (c.Buffered()) return true;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    while (svr_sock_ != INVALID_SOCKET) {
+      pollfd p{sock, POLLIN, 0};
+      const int n = poll(&p, 1, 100);
+      if (n > 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+      if (std::chrono::steady_clock::now() >= until) return false;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -629,7 +782,7 @@ bool Server::Start(std::string& error) {
     if (!ssl->is_valid()) return error = "the TLS certificate or key does not load", false;
     m.http = std::move(ssl);
   } else {
-    m.http = std::make_unique<httplib::Server>();
+    m.http = std::make_unique<HttpServer>();
   }
   httplib::Server& s = *m.http;
   const int threads = std::max(1, m.config.threads);

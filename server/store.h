@@ -41,7 +41,9 @@ struct Session {
 
 class Store {
  public:
-  // How many replaced versions of each record are kept for an operator to recover.
+  // How many replaced versions of each record are kept for an operator to recover. PostgreSQL
+  // forgets the one that falls out on each write: lowering this leaves the older ones there
+  // until a migration forgets them.
   static constexpr int kKeptVersions = 5;
 
   virtual ~Store() = default;

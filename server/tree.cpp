@@ -115,7 +115,120 @@ class CheckingSax final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
+namespace {
+
+// The common record in one pass without the parser: ASCII strings without escapes, numbers
+// without exponents, every key a node key. Answers Ok or Null only for a text it went through
+// whole; anything else (an escape, a byte past ASCII, an exponent, an error, a bad key) is left
+// to the parser, which has the last word on it.
+std::optional<JsonCheck> PlainJsonCheck(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto space = [&] {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  };
+  auto digits = [&] {
+    const char* from = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    return p - from;
+  };
+  // A string at p (past its opening quote) up to its closing quote; its text when plain.
+  auto string = [&]() -> std::optional<std::string_view> {
+    const char* from = p;
+    for (; p < end; ++p) {
+      const auto u = static_cast<unsigned char>(*p);
+      if (u == '"') return std::string_view(from, static_cast<size_t>(p++ - from));
+      if (u == '\\' || u < 0x20 || u >= 0x80) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  constexpr int kDeepest = 64;
+  char open[kDeepest];  // '{' or '[' of each container we are in
+  int depth = 0;
+  bool rootNull = false;
+  space();
+  for (;;) {
+    // A value.
+    if (p >= end) return std::nullopt;
+    const char c = *p;
+    if (c == '{' || c == '[') {
+      if (depth == kDeepest) return std::nullopt;
+      open[depth++] = c;
+      ++p;
+      space();
+      if (p < end && *p == (c == '{' ? '}' : ']')) {
+        ++p;
+        --depth;
+      } else if (c == '{') {
+        if (p >= end || *p++ != '"') return std::nullopt;
+        const auto key = string();
+        if (!key || !IsValidNodeKey(*key)) return std::nullopt;
+        space();
+        if (p >= end || *p++ != ':') return std::nullopt;
+        space();
+        continue;
+      } else {
+        continue;
+      }
+    } else if (c == '"') {
+      ++p;
+      if (!string()) return std::nullopt;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const char* from = p;
+      if (c == '-') ++p;
+      if (p < end && *p == '0')
+        ++p;
+      else if (digits() == 0)
+        return std::nullopt;
+      if (p < end && *p == '.') {
+        ++p;
+        if (digits() == 0) return std::nullopt;
+      }
+      // An exponent, or so many digits that the number may not fit a double: the parser.
+      if ((p < end && (*p == 'e' || *p == 'E')) || p - from > 300) return std::nullopt;
+    } else {
+      const std::string_view rest(p, static_cast<size_t>(end - p));
+      const std::string_view word = rest.substr(0, rest.rfind("true", 0) == 0    ? 4
+                                                   : rest.rfind("null", 0) == 0  ? 4
+                                                   : rest.rfind("false", 0) == 0 ? 5
+                                                                                 : 0);
+      if (word.empty()) return std::nullopt;
+      if (depth == 0) rootNull = word == "null";
+      p += word.size();
+    }
+    // After a value: the next item, the end of containers, or the end of the text.
+    for (;;) {
+      space();
+      if (depth == 0) {
+        if (p != end) return std::nullopt;
+        return rootNull ? JsonCheck::Null : JsonCheck::Ok;
+      }
+      if (p >= end) return std::nullopt;
+      const char inside = open[depth - 1];
+      if (*p == (inside == '{' ? '}' : ']')) {
+        ++p;
+        --depth;
+        continue;
+      }
+      if (*p++ != ',') return std::nullopt;
+      space();
+      if (inside == '{') {
+        if (p >= end || *p++ != '"') return std::nullopt;
+        const auto key = string();
+        if (!key || !IsValidNodeKey(*key)) return std::nullopt;
+        space();
+        if (p >= end || *p++ != ':') return std::nullopt;
+        space();
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 JsonCheck CheckJsonText(std::string_view text) {
+  if (const auto plain = PlainJsonCheck(text)) return *plain;
   CheckingSax sax;
   if (!Json::sax_parse(text, &sax)) return sax.badKey ? JsonCheck::BadKey : JsonCheck::NotJson;
   return sax.rootNull ? JsonCheck::Null : JsonCheck::Ok;

@@ -1,12 +1,17 @@
 // The server against real HTTP requests: records, versions, access, bounds, rate limit, signed
 // content URLs, Google and Facebook sign-in. Record tests run on SQLite and on PostgreSQL.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "crypto.h"
@@ -221,6 +226,36 @@ TEST_P(Records, AFailedWriteAmongManyLeavesTheOthersAndItsRecord) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->json, std::to_string(kWrites - 1));
     EXPECT_EQ(r->version, kWrites);
+  }
+}
+
+// The kept versions after every write of a run with removals in it, which is where a store that
+// forgets one version per write could skip one: the replaced values that were something, down to
+// kKeptVersions below the version each was replaced at (as the rule reads, in a few lines).
+TEST_P(Records, KeptVersionsStayTheLastFewAcrossRemovals) {
+  Store& store = run_->server->store();
+  const std::string key = "inkvale_users/" + guest_["user_id"].get<std::string>();
+  std::vector<std::optional<std::string>> writes;
+  for (int i = 1; i <= 8; ++i) writes.push_back(std::to_string(i));
+  writes.insert(writes.end(), {std::nullopt, std::nullopt, "9", "10", std::nullopt});
+  for (int i = 11; i <= 20; ++i) writes.push_back(std::to_string(i));
+  std::map<int64_t, std::string> kept;  // what should be kept, by version
+  std::optional<std::string> current;
+  int64_t version = 0;
+  for (size_t w = 0; w < writes.size(); ++w) {
+    SCOPED_TRACE("write " + std::to_string(w));
+    const UpdateResult r = store.Put(key, std::nullopt, writes[w]);
+    ASSERT_EQ(r.status, UpdateStatus::Ok);
+    if (current) {
+      kept[version] = *current;
+      std::erase_if(kept, [&](const auto& e) { return e.first <= version - Store::kKeptVersions; });
+    }
+    ++version;
+    current = writes[w];
+    EXPECT_EQ(r.version, current ? version : 0);
+    std::vector<std::pair<int64_t, std::string>> want(kept.rbegin(), kept.rend()), got;
+    for (const StoredRecord& h : store.History(key)) got.emplace_back(h.version, h.json);
+    EXPECT_EQ(got, want);
   }
 }
 
@@ -613,6 +648,138 @@ TEST(Operations, HealthAndMetrics) {
   EXPECT_NE(m->body.find("inkvale_request_seconds_count{route=\"db\"} 1"), std::string::npos);
 }
 
+// A client on a plain socket, to send requests in pieces or back to back and read the bytes
+// the server answers with.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(const std::string& s) {
+    ASSERT_EQ(send(fd_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+  }
+  // Reads until `count` answers (head and Content-Length body) have come, or the server closes
+  // or stays silent for 5 seconds; the bytes read.
+  std::string Answers(int count) {
+    for (;;) {
+      size_t at = 0;
+      int whole = 0;
+      for (size_t end; whole < count && (end = in_.find("\r\n\r\n", at)) != std::string::npos;) {
+        const std::string head = in_.substr(at, end - at);
+        const size_t cl = head.find("Content-Length: ");
+        const size_t length = cl == std::string::npos ? 0 : std::stoul(head.substr(cl + 16));
+        if (in_.size() < end + 4 + length) break;
+        at = end + 4 + length;
+        ++whole;
+      }
+      if (whole == count) return in_;
+      char buf[4096];
+      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return in_;
+      in_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Whether the server closed the connection (a read answers nothing within 5 seconds).
+  bool Closed() {
+    char c;
+    return recv(fd_, &c, 1, 0) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  std::string in_;
+};
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The server's own connection handling under the HTTP library: requests back to back, in
+// pieces, waiting for 100 Continue, the keep-alive limit, and a long body that goes out in
+// parts.
+TEST(Connections, RequestsInPiecesBackToBackAndThe100ContinueWaitAreAnswered) {
+  ServerConfig config;
+  config.keepAliveRequests = 3;
+  auto run = StartServer("sqlite", config);
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string body = R"({"device_id":"raw"})";
+  const std::string signIn =
+      "POST /v1/auth/anonymous HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/json\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n";
+  {
+    SCOPED_TRACE("two requests in one send, answered in order");
+    RawClient c(run->server->port());
+    ASSERT_TRUE(c.connected());
+    c.Send(health + signIn + "\r\n" + body);
+    const std::string got = c.Answers(2);
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 2) << got;
+    EXPECT_LT(got.find("ok\n"), got.find("\"user_id\""));
+  }
+  {
+    SCOPED_TRACE("a request that comes a few bytes at a time");
+    RawClient c(run->server->port());
+    const std::string whole = signIn + "\r\n" + body;
+    for (size_t at = 0; at < whole.size(); at += 7) {
+      c.Send(whole.substr(at, 7));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(c.Answers(1).find("\"user_id\""), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the body is sent only once 100 Continue has come");
+    RawClient c(run->server->port());
+    c.Send(signIn + "Expect: 100-continue\r\n\r\n");
+    EXPECT_EQ(c.Answers(1).rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u);
+    c.Send(body);
+    EXPECT_NE(c.Answers(2).find("\"user_id\""), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the last request the connection may carry says so, then it closes");
+    RawClient c(run->server->port());
+    c.Send(health + health + health + health);
+    const std::string got = c.Answers(4);
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 3) << got;
+    EXPECT_EQ(Count(got, "Connection: close"), 1) << got;
+    EXPECT_TRUE(c.Closed());
+  }
+  {
+    SCOPED_TRACE("a client that leaves mid-request does not stop the others");
+    {
+      RawClient c(run->server->port());
+      c.Send(signIn + "\r\n{\"dev");
+    }
+    EXPECT_EQ(run->client->Get("/healthz")->status, 200);
+  }
+}
+
+TEST_F(Content, ALongObjectArrivesWholeAndInRanges) {
+  std::string big;
+  for (int i = 0; big.size() < 300 * 1024; ++i) big += std::to_string(i) + ",";
+  std::ofstream(content_ / "PUBLISHED" / "android" / "big", std::ios::binary) << big;
+  const std::string path = UrlPath("PUBLISHED/android/big");
+  auto r = run_->client->Get(path.c_str());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(r->body == big) << r->body.size() << " of " << big.size();
+  auto ranged = run_->client->Get(path.c_str(), {{"Range", "bytes=100000-200009"}});
+  ASSERT_TRUE(ranged);
+  EXPECT_EQ(ranged->status, 206);
+  EXPECT_TRUE(ranged->body == big.substr(100000, 100010));
+}
+
 TEST(Tree, JsonDepthIgnoresBracketsInStrings) {
   EXPECT_EQ(JsonDepth(R"({"a":"[[[[","b":[{}]})", 10), 3);
   EXPECT_EQ(JsonDepth(R"(["\"[["])", 10), 1);
@@ -640,6 +807,52 @@ TEST(Tree, CheckJsonTextTellsWellFormedNullAndBadKeys) {
       {"bad UTF-8", "\"\xff\"", JsonCheck::NotJson},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckJsonText(c.text), c.expect) << c.name;
+}
+
+// The check takes a short way through plain texts; on every text made by cutting, dropping or
+// changing one byte of a few records (most no longer JSON, some with a bad key), it must answer
+// as the full parser and the key rules do.
+TEST(Tree, CheckJsonTextAgreesWithTheParserOnMutatedRecords) {
+  const std::string seeds[] = {
+      R"({"playerkey":"k1","series":[{"key":"vlm","progress":2.4,"points":[{"key":0,"value":-3}],)"
+      R"("done":false,"seen":true,"x":null}],"e":[],"o":{},"n":[0,-0.5,10,12345678901234567890]})",
+      R"( [ 1 , "a b" , { "k" : [ null ] } ] )",
+      "\"text\"",
+      "-12.5e3",
+      R"({"a\u0041":"\u00e9\n","b":"caf)"
+      "\xc3\xa9"
+      R"("})",
+  };
+  const std::string bytes("{}[]\":,.-+0159eEtfn \\\x01\x7f\xc3\xff#$/x\0", 30);
+  auto expected = [](const std::string& t) -> std::optional<JsonCheck> {
+    const Json v = Json::parse(t, nullptr, false);
+    if (v.is_discarded()) return std::nullopt;  // NotJson, or BadKey when a bad key came first
+    std::string bad;
+    if (!CheckNodeKeys(v, bad)) return JsonCheck::BadKey;
+    return v.is_null() ? JsonCheck::Null : JsonCheck::Ok;
+  };
+  int checked = 0;
+  for (const std::string& seed : seeds) {
+    std::vector<std::string> texts{seed};
+    for (size_t i = 0; i < seed.size(); ++i) {
+      texts.push_back(seed.substr(0, i));
+      texts.push_back(seed.substr(0, i) + seed.substr(i + 1));
+      for (const char b : bytes) {
+        std::string t = seed;
+        t[i] = b;
+        texts.push_back(t);
+      }
+    }
+    for (const std::string& t : texts) {
+      const JsonCheck got = CheckJsonText(t);
+      if (const auto want = expected(t))
+        EXPECT_EQ(got, *want) << t;
+      else
+        EXPECT_TRUE(got == JsonCheck::NotJson || got == JsonCheck::BadKey) << t;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5000);
 }
 
 }  // namespace
