@@ -142,6 +142,16 @@ std::optional<JsonCheck> PlainJsonCheck(std::string_view text) {
     }
     return std::nullopt;
   };
+  // A member's key and its colon, up to the value; false when not plain or not a node key.
+  auto key = [&] {
+    if (p >= end || *p++ != '"') return false;
+    const auto k = string();
+    if (!k || !IsValidNodeKey(*k)) return false;
+    space();
+    if (p >= end || *p++ != ':') return false;
+    space();
+    return true;
+  };
   constexpr int kDeepest = 64;
   char open[kDeepest];  // '{' or '[' of each container we are in
   int depth = 0;
@@ -160,12 +170,7 @@ std::optional<JsonCheck> PlainJsonCheck(std::string_view text) {
         ++p;
         --depth;
       } else if (c == '{') {
-        if (p >= end || *p++ != '"') return std::nullopt;
-        const auto key = string();
-        if (!key || !IsValidNodeKey(*key)) return std::nullopt;
-        space();
-        if (p >= end || *p++ != ':') return std::nullopt;
-        space();
+        if (!key()) return std::nullopt;
         continue;
       } else {
         continue;
@@ -212,14 +217,7 @@ std::optional<JsonCheck> PlainJsonCheck(std::string_view text) {
       }
       if (*p++ != ',') return std::nullopt;
       space();
-      if (inside == '{') {
-        if (p >= end || *p++ != '"') return std::nullopt;
-        const auto key = string();
-        if (!key || !IsValidNodeKey(*key)) return std::nullopt;
-        space();
-        if (p >= end || *p++ != ':') return std::nullopt;
-        space();
-      }
+      if (inside == '{' && !key()) return std::nullopt;
       break;
     }
   }

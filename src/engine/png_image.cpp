@@ -228,20 +228,31 @@ bool ReadPngInfo(std::span<const uint8_t> png, PngInfo& info, std::string& error
   return true;
 }
 
-bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
-                   std::vector<uint32_t>& out, std::string& error) {
+namespace {
+
+// The header read and its size within the bound, and a reader set on the bytes.
+bool StartReading(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info, Reader& r,
+                  std::string& error) {
   if (!ReadPngInfo(png, info, error)) return false;
-  const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
-  if (count > maxPixels) {
+  if (static_cast<size_t>(info.width) * static_cast<size_t>(info.height) > maxPixels) {
     error = "the picture is too big";
     return false;
   }
-  Reader r;
   if (!r.png || !r.info) {
     error = "out of memory";
     return false;
   }
   r.source = {png.data(), png.size(), 0};
+  return true;
+}
+
+}  // namespace
+
+bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                   std::vector<uint32_t>& out, std::string& error) {
+  Reader r;
+  if (!StartReading(png, maxPixels, info, r, error)) return false;
+  const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
   png_uint_32 w = 0, h = 0;
   if (!ReadHeader(r, w, h)) {
     error = r.why;
@@ -272,17 +283,8 @@ bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info
 
 bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error) {
   PngInfo info;
-  if (!ReadPngInfo(png, info, error)) return false;
-  if (static_cast<size_t>(info.width) * static_cast<size_t>(info.height) > maxPixels) {
-    error = "the picture is too big";
-    return false;
-  }
   Reader r;
-  if (!r.png || !r.info) {
-    error = "out of memory";
-    return false;
-  }
-  r.source = {png.data(), png.size(), 0};
+  if (!StartReading(png, maxPixels, info, r, error)) return false;
   // The stored rows as they are, with no conversion: inflating and unfiltering is the check.
   size_t rowBytes = 0;
   png_uint_32 height = 0;
