@@ -25,6 +25,10 @@ std::string CollectedDailyMissionKey(int missionId) {
   return std::string(kCollectedDailyMission.name) + std::to_string(missionId);
 }
 
+std::string AchievementPaidKey(std::string_view achievementName) {
+  return "PaidAchievement_" + std::string(achievementName);
+}
+
 std::string_view FtueTypeKey(int type) {
   if (type < 0 || type >= static_cast<int>(kFtueTypeNames.size())) return {};
   return kFtueTypeNames[static_cast<size_t>(type)];

@@ -1,5 +1,7 @@
 #include "economy/currency_management.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -68,7 +70,20 @@ void CurrencyManagement::RefreshDisplay() {
   if (target) target->UpdateCurrencyUI();
 }
 
+bool CurrencyManagement::HasApplied(std::string_view grantId) const {
+  return std::find(appliedGrants.begin(), appliedGrants.end(), grantId) != appliedGrants.end();
+}
+
 bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc) {
+  return CompleteTransaction(c, amount, desc, {});
+}
+
+bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc,
+                                             std::string_view grantId) {
+  if (!grantId.empty() && HasApplied(grantId)) {
+    Log("CM: " + std::string(grantId) + " was paid already; not paid again");
+    return false;
+  }
   GameManager* gm = Gm();
   // The day's free ticket pays a whole ticket spending by itself; nothing is uploaded.
   if (c == Currency::ticket && amount < 0 && gm && gm->freeTicket) {
@@ -106,6 +121,12 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
     } else {
       *balance = static_cast<int>(next);
       applied = true;
+      if (!grantId.empty()) {
+        appliedGrants.emplace_back(grantId);
+        if (appliedGrants.size() > kMaxAppliedGrants)
+          appliedGrants.erase(appliedGrants.begin(),
+                              appliedGrants.end() - static_cast<std::ptrdiff_t>(kMaxAppliedGrants));
+      }
     }
   }
 
@@ -140,6 +161,11 @@ void CurrencyManagement::SyncCurrency() {
   currency_coins = clamp(stored.currency_coins, "coin");
   currency_diamonds = clamp(stored.currency_diamonds, "diamond");
   currency_tickets = clamp(stored.currency_tickets, "ticket");
+  // Ids applied in this run before the record came keep their place after the stored ones.
+  std::vector<std::string> merged = stored.applied_grants;
+  for (const std::string& id : appliedGrants)
+    if (std::find(merged.begin(), merged.end(), id) == merged.end()) merged.push_back(id);
+  appliedGrants = std::move(merged);
   RefreshDisplay();
 }
 

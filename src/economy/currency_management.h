@@ -7,7 +7,9 @@
 //
 // Main thread only. Callers that spend check the result and stop on false.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/services.h"
 #include "economy/currency.h"
@@ -38,6 +40,15 @@ class CurrencyManagement : public Behaviour {
 
   // A signed change: negative spends, positive grants. True when it was applied.
   bool CompleteTransaction(Currency c, int amount, std::string_view desc);
+  // A grant that pays once for good: refused (false, nothing changes) when `grantId` was applied
+  // before; otherwise applied as above with the id kept in the currency record, so the upload
+  // that carries the new balance carries the id too and a restart cannot pay it again.
+  bool CompleteTransaction(Currency c, int amount, std::string_view desc, std::string_view grantId);
+  bool HasApplied(std::string_view grantId) const;
+  // The ids applied so far, oldest first (at most kMaxAppliedGrants; daily ids name their day,
+  // so one that falls out is never offered again anyway).
+  std::vector<std::string> appliedGrants;
+  static constexpr size_t kMaxAppliedGrants = 512;
   // The balances from the player record (after a download); nothing without a currency record.
   void SyncCurrency();
 

@@ -104,6 +104,7 @@ void PlayerManager::CopyBalancesIntoRecord() {
   c.currency_coins = cm->currency_coins;
   c.currency_diamonds = cm->currency_diamonds;
   c.currency_tickets = cm->currency_tickets;
+  c.applied_grants = cm->appliedGrants;
 }
 
 // ---- the record of a new player
@@ -134,7 +135,7 @@ void PlayerManager::Register() {
   record.seriesprogress = JSON_Player_SeriesProgress{};
   record.settings = JSON_Player_Settings{1};
   record.profile = JSON_Player_Profile{"Unkown", 18, now, 0, now};
-  record.currency = JSON_Player_Currency{0, 0, 0};
+  record.currency = JSON_Player_Currency{};
   record.playerlogs = PlayerLogEvent_KVPList{};
   currentPlayerData = std::move(record);
   currentIndex_ = -1;

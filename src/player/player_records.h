@@ -125,9 +125,25 @@ struct JSON_Player_Currency {
   int currency_coins = 0;
   int currency_diamonds = 0;
   int currency_tickets = 0;
+  // Ids of the grants that pay once (a day's calendar reward, a mission, an achievement), kept
+  // with the balances they changed so that one write holds both; older records have none.
+  std::vector<std::string> applied_grants;
   bool operator==(const JSON_Player_Currency&) const = default;
 };
-INK_JSON_RECORD(JSON_Player_Currency, currency_coins, currency_diamonds, currency_tickets)
+// By hand: the ids are written only once there are some, so a record without any keeps the
+// text it always had.
+template <typename BasicJson>
+inline void to_json(BasicJson& j, const JSON_Player_Currency& r) {
+  j = BasicJson::object();
+  INK_FOR_EACH(INK_JSON_WRITE_FIELD, currency_coins, currency_diamonds, currency_tickets)
+  if (!r.applied_grants.empty()) INK_JSON_WRITE_FIELD(applied_grants)
+}
+template <typename BasicJson>
+inline void from_json(const BasicJson& j, JSON_Player_Currency& r) {
+  if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j);
+  INK_FOR_EACH(INK_JSON_READ_FIELD, currency_coins, currency_diamonds, currency_tickets,
+               applied_grants)
+}
 
 // One player event: a game timestamp and its text.
 struct PlayerLogEvent_KVP {
@@ -175,5 +191,20 @@ struct JSON_Player_Choices {
   bool operator==(const JSON_Player_Choices&) const = default;
 };
 INK_JSON_RECORD(JSON_Player_Choices, playerChoicesList)
+
+// The share of players shown for one answer, drawn once and kept so every view agrees. `key` is
+// "book/episode/element/option".
+struct JSON_Choice_Share {
+  std::string key;
+  int percent = 0;
+  bool operator==(const JSON_Choice_Share&) const = default;
+};
+INK_JSON_RECORD(JSON_Choice_Share, key, percent)
+
+struct JSON_Choice_Shares {
+  std::vector<JSON_Choice_Share> shares;
+  bool operator==(const JSON_Choice_Shares&) const = default;
+};
+INK_JSON_RECORD(JSON_Choice_Shares, shares)
 
 }  // namespace ink

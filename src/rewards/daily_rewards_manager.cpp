@@ -1,5 +1,6 @@
 #include "rewards/daily_rewards_manager.h"
 
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -9,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "rewards/achievements_manager.h"
+#include "rewards/week_login_manager.h"
 #include "ui/fly_to.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
@@ -26,7 +28,7 @@ DailyRewardsManager::~DailyRewardsManager() {
 }
 
 int DailyRewardsManager::Today() const {
-  return services_.clock ? services_.clock->UtcNow().day : 0;
+  return services_.clock ? days::Today(*services_.clock) : 0;
 }
 
 void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
@@ -51,7 +53,8 @@ void DailyRewardsManager::TryToGiveDailyReward() {
   currency = Currency::ticket;
   rewardAmount = 0;
   SettingsStore* store = services_.settings;
-  hasGotDailyReward = store && Today() == keys::Read(*store, keys::kHasGotDailyTicket);
+  const int today = Today();
+  hasGotDailyReward = store && days::ReadDay(*store, keys::kHasGotDailyTicket, today) == today;
   if (rewardTitle) rewardTitle->text = "Daily Ticket";
   if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
   GameManager* gm = GameManager::Instance;
@@ -72,6 +75,7 @@ void DailyRewardsManager::SetAchievementReward(int amount, std::string_view rewa
     rewardIcon->sprite = gm->diamondSprite;
   isSevenDaysRewardPopup = false;
   paysAchievement_ = true;
+  achievementName_ = std::string(rewardString);
   rewardAmount = amount;
   currency = Currency::diamond;
   SetTexts(rewardString, amount);
@@ -102,9 +106,11 @@ void DailyRewardsManager::GetReward() {
   if (isSevenDaysRewardPopup) {
     // The calendar pays no tickets: a ticket row is paid as coins.
     if (currency == Currency::ticket) currency = Currency::coin;
-    if (store) keys::Write(*store, keys::kHasReceivedDailyRowReward, Today());
     isSevenDaysRewardPopup = false;
-    if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+    if (WeekLoginManager* week = WeekLoginManager::Instance)
+      week->PayToday(currency, rewardAmount);
+    else
+      LogError("DailyRewardsManager: no calendar to pay the row");
     if (isActiveAndEnabled()) {
       StartRoutine(DelayHideTicket());
     } else if (gm && gm->userInterfaceManager) {
@@ -112,7 +118,15 @@ void DailyRewardsManager::GetReward() {
     }
     return;
   }
-  if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+  if (cm) {
+    if (paysAchievement_)
+      cm->CompleteTransaction(currency, rewardAmount, "REWARD",
+                              AchievementsManager::GrantId(achievementName_));
+    else
+      cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+  }
+  if (paysAchievement_ && AchievementsManager::Instance)
+    AchievementsManager::Instance->MarkPaid(achievementName_);
   if (store) keys::Write(*store, keys::kLastDayRewardCollected, Today());
   if (gm && gm->userInterfaceManager)
     gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);

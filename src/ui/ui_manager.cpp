@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "core/books.h"
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
@@ -66,7 +67,7 @@ float UIManager::DeviceDiagonalSizeInInches() const {
   return ink::DeviceDiagonalSizeInInches(*services_.device);
 }
 
-// The ad ladder restarts each UTC day; the day is only looked at when the app starts.
+// The ad ladder restarts each UTC day: at start-up, and when its countdown reaches the new day.
 void UIManager::ResetRewardAdsForToday() {
   SettingsStore* store = services_.settings;
   if (!store || !services_.clock) {
@@ -74,8 +75,8 @@ void UIManager::ResetRewardAdsForToday() {
     return;
   }
   lastwatchedad = keys::Read(*store, keys::kLastWatchedAd);
-  const int today = services_.clock->UtcNow().day;
-  if (today != keys::Read(*store, keys::kResetAds)) lastwatchedad = -1;
+  const int today = days::Today(*services_.clock);
+  if (days::ReadDay(*store, keys::kResetAds, today) != today) lastwatchedad = -1;
   keys::Write(*store, keys::kLastWatchedAd, lastwatchedad);
   keys::Write(*store, keys::kResetAds, today);
   shouldUpdateRewardAds = true;

@@ -102,7 +102,10 @@ TEST_F(CurrencyTest, SyncCurrencyNeedsACurrencyRecord) {
   rig.pm->currentPlayerData->currency.reset();
   rig.cm->SyncCurrency();
   EXPECT_EQ(rig.cm->currency_coins, 3);
-  rig.pm->currentPlayerData->currency = JSON_Player_Currency{11, 12, 13};
+  rig.pm->currentPlayerData->currency = JSON_Player_Currency{};
+  rig.pm->currentPlayerData->currency->currency_coins = 11;
+  rig.pm->currentPlayerData->currency->currency_diamonds = 12;
+  rig.pm->currentPlayerData->currency->currency_tickets = 13;
   rig.cm->SyncCurrency();
   EXPECT_EQ(rig.cm->currency_coins, 11);
   EXPECT_EQ(rig.cm->currency_diamonds, 12);
