@@ -59,7 +59,8 @@ std::string DailyMissionsManager::GrantId(int day, int slot) {
 }
 
 void DailyMissionsManager::StartDayIfNew() {
-  if (services_.clock && days::Today(*services_.clock) != missionDay) StartDay();
+  // Only a later day draws again; a clock set back keeps what was drawn.
+  if (services_.clock && days::Today(*services_.clock) > missionDay) StartDay();
 }
 
 void DailyMissionsManager::StartDay() {
@@ -70,7 +71,10 @@ void DailyMissionsManager::StartDay() {
   }
   const int today = days::Today(*services_.clock);
   missionDay = today;
-  isDailyMissionSet = days::ReadDay(*store, keys::kDailyMissionDate, today) == today;
+  // A clock set back keeps the later day's missions: nothing is drawn or paid again.
+  const std::optional<int> drawn = days::ReadDay(*store, keys::kDailyMissionDate, today);
+  isDailyMissionSet = drawn && *drawn >= today;
+  if (drawn && *drawn > today) missionDay = *drawn;
   currentDailyMissionIndex1 = keys::Read(*store, keys::kDailyMissionIndex1);
   currentDailyMissionIndex2 = keys::Read(*store, keys::kDailyMissionIndex2);
   const int size = static_cast<int>(DailyMissionsList.size());

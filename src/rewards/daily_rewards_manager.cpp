@@ -54,7 +54,10 @@ void DailyRewardsManager::TryToGiveDailyReward() {
   rewardAmount = 0;
   SettingsStore* store = services_.settings;
   const int today = Today();
-  hasGotDailyReward = store && days::ReadDay(*store, keys::kHasGotDailyTicket, today) == today;
+  // Taken today, or on a later day when the clock has been set back since.
+  const std::optional<int> taken =
+      store ? days::ReadDay(*store, keys::kHasGotDailyTicket, today) : std::nullopt;
+  hasGotDailyReward = taken && *taken >= today;
   if (rewardTitle) rewardTitle->text = "Daily Ticket";
   if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
   GameManager* gm = GameManager::Instance;

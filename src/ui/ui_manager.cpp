@@ -76,9 +76,11 @@ void UIManager::ResetRewardAdsForToday() {
   }
   lastwatchedad = keys::Read(*store, keys::kLastWatchedAd);
   const int today = days::Today(*services_.clock);
-  if (days::ReadDay(*store, keys::kResetAds, today) != today) lastwatchedad = -1;
+  // A clock set back keeps the later day's ladder.
+  const std::optional<int> reset = days::ReadDay(*store, keys::kResetAds, today);
+  if (!reset || *reset < today) lastwatchedad = -1;
   keys::Write(*store, keys::kLastWatchedAd, lastwatchedad);
-  keys::Write(*store, keys::kResetAds, today);
+  keys::Write(*store, keys::kResetAds, reset && *reset > today ? *reset : today);
   shouldUpdateRewardAds = true;
 
   if (!rewardAdTiles) return;
