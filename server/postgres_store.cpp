@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -123,7 +124,8 @@ class Conn {
       Wait(POLLOUT | POLLIN, until, what);
       if (!PQconsumeInput(c_)) Lost(what, true);
     }
-    PGresult* last = nullptr;
+    // Held so that a wait that throws frees it.
+    std::unique_ptr<PGresult, void (*)(PGresult*)> last(nullptr, &PQclear);
     for (;;) {
       while (PQisBusy(c_)) {
         Wait(POLLIN, until, what);
@@ -132,15 +134,13 @@ class Conn {
       PGresult* r = PQgetResult(c_);
       if (!r) break;
       // The last result, or the first error (what followed it only tells it again).
-      const ExecStatusType kept = last ? PQresultStatus(last) : PGRES_COMMAND_OK;
-      if (kept == PGRES_COMMAND_OK || kept == PGRES_TUPLES_OK) {
-        PQclear(last);
-        last = r;
-      } else {
+      const ExecStatusType kept = last ? PQresultStatus(last.get()) : PGRES_COMMAND_OK;
+      if (kept == PGRES_COMMAND_OK || kept == PGRES_TUPLES_OK)
+        last.reset(r);
+      else
         PQclear(r);
-      }
     }
-    Result r(last);
+    Result r(last.release());
     Check(r, what);
     return r;
   }
