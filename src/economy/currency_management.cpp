@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/game_manager.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "player/player_log_event.h"
 #include "player/player_manager.h"
@@ -127,6 +128,8 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
           appliedGrants.erase(appliedGrants.begin(),
                               appliedGrants.end() - static_cast<std::ptrdiff_t>(kMaxAppliedGrants));
       }
+      if (amount > 0 && c != Currency::ticket)
+        PlaySoundCue(c == Currency::diamond ? SoundCue::diamond : SoundCue::coin);
     }
   }
 
