@@ -8,6 +8,11 @@ std::string CollectableKey(int templateId) {
   return std::to_string(templateId);
 }
 
+std::string CollectableKey(std::string_view book, int templateId) {
+  if (book == "Zenquil") return "Zenquil_" + std::to_string(templateId);
+  return CollectableKey(templateId);
+}
+
 std::string MainSaveFileKey(std::string_view versionId) {
   std::string key(versionId);
   key += "_mainsavefile";

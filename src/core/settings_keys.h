@@ -31,9 +31,12 @@ inline constexpr IntKey kIsDreaming{"IsDreaming", 0};
 inline constexpr IntKey kIsFlashback{"IsFlashback", 0};
 inline constexpr IntKey kLoveInterestGender{"LoveInterestGender", 0};  // 0 male, 1 female
 
-// Story presentation: one key per collectable template, its id in decimal.
+// Story presentation: one key per book and collectable template. The first book's is the
+// template id in decimal, the key every collection was kept under before books had their own;
+// the second book's is "Zenquil_" + the id.
 inline constexpr std::string_view kCollectableDefault = "";
 std::string CollectableKey(int templateId);
+std::string CollectableKey(std::string_view book, int templateId);
 
 // UI shell.
 inline constexpr IntKey kEnableSound{"enableSound", 1};  // absent means on

@@ -72,7 +72,7 @@ TEST(DailyMissions, EachNewDayDrawsTwoDifferentMissionsAndTheSameDayKeepsThem) {
       {"the same day, stored as a day of the month", 24, true},
       {"the 24th of last month", today - 31, false},
       {"yesterday", today - 1, false},
-      {"a clock set back", today + 3, false},
+      {"a clock set back keeps the later day's", today + 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -275,6 +275,10 @@ TEST(FortyDays, BothBooksOverFortyDaysPayEveryDailyRewardAsTheRulesSay) {
                         : m.MissionType == DailyMissionType::MakeChoice  ? 3
                                                                          : 0;
       EXPECT_EQ(m.completed, value >= m.ConditionGoal) << m.MissionTitle;
+      // Yesterday's collected panel is collectable again on a new day.
+      if (m.completed) {
+        EXPECT_TRUE(g.panels[slot - 1]->collectButton->interactable);
+      }
       for (int tap = 0; tap < 2; ++tap)  // a second tap pays nothing
         slot == 1 ? g.missions->GiveReward1() : g.missions->GiveReward2();
       g.Note(fmt::format("mission \"{}\" ({}/{})", m.MissionTitle, value, m.ConditionGoal));
