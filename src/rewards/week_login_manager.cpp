@@ -147,7 +147,9 @@ bool WeekLoginManager::PayToday(Currency currency, int amount) {
 void WeekLoginManager::TryToShowSevenDaysPopup() {
   SettingsStore* store = services_.settings;
   if (!store || !services_.clock) return;
-  if (clockWentBack || CollectedOn(days::Today(*services_.clock))) return;
+  // Collected today, or on a later day than the clock now says: nothing to offer.
+  const int today = days::Today(*services_.clock);
+  if (const auto last = LastCollected(today); clockWentBack || (last && last->day >= today)) return;
   GameManager* gm = GameManager::Instance;
   if (gm && gm->modalManager)
     gm->modalManager->AddModalsToPop(Screens::SevenDaysLoginAwardPopup);
