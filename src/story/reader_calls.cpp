@@ -103,9 +103,10 @@ class StatsControlView final : public StatsReaderControl {
   }
   void StartNewEpisode() override { r_.StartNewEpisode(); }
   void DestroyBundle() override { r_.DestroyBundle(); }
+  // The replayed book is the one just finished, not always the featured first book.
   void PlayFeatured() override {
     if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
-      gm->userInterfaceManager->Home_PlayFeatured();
+      gm->userInterfaceManager->ResumeStoryEpisode();
   }
   std::string TransactionId(std::string_view what) const override {
     return r_.StoryTransactionId(what);

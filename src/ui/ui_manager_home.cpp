@@ -203,8 +203,10 @@ void UIManager::Home_PlayFeatured() {
     LogError("UIManager: no reader or download to play the featured book");
     return;
   }
-  // The end-of-book test looks at the current story; the download is always the first book.
-  const int current = reader->IsFirstBook() ? reader->currentChapterVlm : reader->currentChapterZql;
+  // The featured book is the first one: it becomes the current book before anything loads, or
+  // its episode would be played and saved as the book opened last.
+  reader->CurrentStoryId = std::string(kFirstBookTitle);
+  const int current = reader->currentChapterVlm;
   if (current > kLastEpisode) {
     ReturnToMenuFromStory();
     return;

@@ -372,5 +372,48 @@ TEST(ReaderRestart, AnAnsweredElementIsSavedAtOnceAndNeverResolvedAgain) {
   }
 }
 
+// A new version of the episode with a line inserted before the player's place, or the place
+// moved: the save's node id finds the element; a node that is gone keeps the index.
+TEST(ReaderRestart, ASaveFollowsItsNodeIntoAnEditedEpisode) {
+  TempDir data;
+  {
+    ReaderRig rig({.dataDir = data.path()});
+    rig.Load(PlotEpisode());
+    rig.reader->currentChapterVlm = 2;
+    rig.reader->PlayEpisode();
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.reader->wait() == ReaderWait::Options; }, 10));
+    rig.reader->StartReturnValue(1, false);
+    rig.h.RunFor(0.5);
+    ASSERT_EQ(rig.Index(), 1);  // node 102
+  }
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> episode;
+    int expectIndex;
+  };
+  const Case cases[] = {
+      {"a line inserted before",
+       {E(1, 101).sub(0).text("Help?").choices({"yes", "no"}).target(1),
+        E(1, 150).sub(0).text("new").target(2), E(1, 102).sub(0).text("after").target(3),
+        E(9, 103)},
+       2},
+      {"the node gone",
+       {E(1, 101).sub(0).text("Help?").target(1), E(1, 104).sub(0).text("x"), E(9, 103)},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir copy;
+    CopyFolderAsKilled(data.path(), copy.path());
+    ReaderRig again({.dataDir = copy.path()});
+    again.Load(c.episode);
+    again.reader->PlayEpisode();
+    ASSERT_TRUE(again.h.RunUntil(
+        [&] { return again.reader->wait() == ReaderWait::Options && !again.reader->isResolving(); },
+        10));
+    EXPECT_EQ(again.Index(), c.expectIndex);
+  }
+}
+
 }  // namespace
 }  // namespace ink::test

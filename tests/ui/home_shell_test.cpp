@@ -568,3 +568,73 @@ TEST(HomeStartUp, SecondRunComesHomeWithTheFeaturedTextsRestored) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// Each book's Play plays that book: the current book is set before the episode loads, so the
+// other book's save is never written with this one's episode. Zenquil's tile first, then the
+// featured Velmora, then Zenquil's again, resuming where its first play stopped.
+TEST(HomePlay, EachTileStartsItsOwnBookAndLeavesTheOtherSaveAlone) {
+  ReaderRig rig;
+  GameHarness& h = rig.h;
+  EpisodeReader& r = *rig.reader;
+  r.CurrentStoryId = "Velmora";
+  r.currentChapterVlm = 2;
+  r.currentElementVlm = 0;
+  r.currentChapterZql = 2;
+  r.currentElementZql = 0;
+  rig.save->SaveAllData();  // the books' places as a load finds them
+  Node* tile = h.Find("Screens/Home/ZenquilTile");
+  ASSERT_NE(tile, nullptr);
+  auto* zenquil = tile->GetBehaviour<StoryTemplateHandler>();
+  ASSERT_NE(zenquil, nullptr);
+  auto playUntilAnswered = [&](const char* book) {
+    SCOPED_TRACE(book);
+    const EpisodeInfo* before = r.episode.get();
+    EXPECT_EQ(r.CurrentStoryId.value_or(""), book);  // before anything has loaded
+    ASSERT_TRUE(Pump(
+        h,
+        [&] {
+          return r.episode && r.episode.get() != before && r.dispatchedCount() > 0 &&
+                 (r.wait() == ReaderWait::Options || r.wait() == ReaderWait::Show);
+        },
+        60, std::chrono::milliseconds(2)));
+    EXPECT_EQ(r.CurrentStoryId.value_or(""), book);
+    // The player answers what is on screen; the book's place moves on.
+    const int at = r.currentElement();
+    r.StartReturnValue(0, false);
+    ASSERT_TRUE(Pump(
+        h,
+        [&] {
+          return r.currentElement() != at && !r.isResolving() &&
+                 (r.wait() == ReaderWait::Options || r.wait() == ReaderWait::Show);
+        },
+        20, std::chrono::milliseconds(2)));
+  };
+  zenquil->StartStory();
+  playUntilAnswered("Zenquil");
+  const int zql = r.currentElementZql;
+  EXPECT_GT(zql, 0);
+  EpisodeReaderJsonSave saved;
+  ASSERT_TRUE(FromJsonText(h.settings().GetString("gm.er.data", ""), saved));
+  EXPECT_EQ(saved.currentElement, 0);  // Velmora's place is untouched
+  EXPECT_GT(saved.currentElementZql, 0);
+
+  h.refs().uiManager->Home_PlayFeatured();
+  playUntilAnswered("Velmora");
+  EXPECT_NE(r.episode->storyID, "");
+  EXPECT_EQ(r.currentElementZql, zql);
+  EXPECT_GT(r.currentElementVlm, 0);
+  ASSERT_TRUE(FromJsonText(h.settings().GetString("gm.er.data", ""), saved));
+  EXPECT_EQ(saved.currentElementZql, zql);
+
+  const int vlm = r.currentElementVlm;
+  zenquil->StartStory();
+  playUntilAnswered("Zenquil");
+  EXPECT_GE(r.currentElementZql, zql);
+  EXPECT_EQ(r.currentElementVlm, vlm);
+}
+
+}  // namespace
+}  // namespace ink::test
