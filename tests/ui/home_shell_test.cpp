@@ -638,3 +638,28 @@ TEST(HomePlay, EachTileStartsItsOwnBookAndLeavesTheOtherSaveAlone) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// Clearing the cache takes the downloaded bundles only: progress, the player key, the free
+// ticket and the first-run answers stay.
+TEST(SettingsClearCache, KeepsEveryStoredKey) {
+  ReaderRig rig;
+  GameHarness& h = rig.h;
+  rig.reader->currentChapterVlm = 3;
+  rig.reader->currentElementVlm = 40;
+  rig.save->SaveAllData();
+  keys::Write(h.settings(), keys::kPlayerKey, std::string("K1"));
+  keys::Write(h.settings(), keys::kHasSeenAttention, 1);
+  h.settings().Save();
+  const std::string reader = h.settings().GetString("gm.er.data", "");
+  h.refs().uiManager->Settings_ClearCache();
+  h.RunFrames(2);
+  EXPECT_EQ(h.settings().GetString("gm.er.data", ""), reader);
+  EXPECT_EQ(keys::Read(h.settings(), keys::kPlayerKey), "K1");
+  EXPECT_EQ(keys::Read(h.settings(), keys::kHasSeenAttention), 1);
+}
+
+}  // namespace
+}  // namespace ink::test
