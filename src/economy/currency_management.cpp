@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_manager.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "player/player_log_event.h"
 #include "player/player_manager.h"
@@ -122,6 +123,8 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
           appliedIds.erase(appliedIds.begin(),
                            appliedIds.begin() + static_cast<long>(appliedIds.size() - kKeptIds));
       }
+      if (amount > 0 && c != Currency::ticket)
+        PlaySoundCue(c == Currency::diamond ? SoundCue::diamond : SoundCue::coin);
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
@@ -144,6 +145,7 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     StoreSetInt(keys::kTodaysChoicesMade.name,
                 SatAdd(StoreInt(keys::kTodaysChoicesMade.name, 0), 1));
     CheckChoicesAchievement();
+    PlaySoundCue(SoundCue::option);
     if (onChoiceResolved) onChoiceResolved(currentElement(), i);
   }
 
