@@ -293,16 +293,24 @@ TEST(HomeOverview, ResumingAFinishedBookGoesHomeWithTheDailyOffers) {
   EXPECT_FALSE(rig.h.Find("Screens/TopBar/Bar/HomeButton")->activeSelf());
 }
 
-TEST(HomeSettings, ClearCacheForgetsEveryKeyAndSwitchesAndLinksWork) {
+// Clearing the cache takes the downloaded bundles only: the reader's place, the player key,
+// the free ticket and the first-run answers cannot be fetched again, so they all stay.
+TEST(HomeSettings, ClearCacheKeepsEveryKeyAndSwitchesAndLinksWork) {
   GameHarness h(Device(false));
   UIManager& ui = *h.refs().uiManager;
   SettingsStore& store = h.settings();
   keys::Write(store, keys::kHasSeenTerms, 1);
   keys::Write(store, keys::kFtueFirstOpen, 1);
   keys::Write(store, keys::kMainMenuEpisode, std::string("Episode 4"));
+  keys::Write(store, keys::kPlayerKey, std::string("K1"));
+  keys::Write(store, keys::kFreeTicket, 1);
+  store.SetString("gm.er.data", R"({"currentElement":40,"currentChapter":3})");
   ui.Settings_ClearCache();
-  for (std::string_view k : {"hasSeenTerms", "FTUE_FirstOpen", "mainmenu_episode"})
-    EXPECT_FALSE(store.HasKey(k)) << k;
+  h.RunFrames(2);
+  for (std::string_view k : {"hasSeenTerms", "FTUE_FirstOpen", "mainmenu_episode",
+                             "inkvale_player_key2", "gm.freeTicket", "gm.er.data"})
+    EXPECT_TRUE(store.HasKey(k)) << k;
+  EXPECT_EQ(store.GetString("gm.er.data", ""), R"({"currentElement":40,"currentChapter":3})");
 
   ui.Settings_EnableSound(false);
   EXPECT_EQ(keys::Read(store, keys::kEnableSound), 0);
@@ -634,31 +642,6 @@ TEST(HomePlay, EachTileStartsItsOwnBookAndLeavesTheOtherSaveAlone) {
   playUntilAnswered("Zenquil");
   EXPECT_GE(r.currentElementZql, zql);
   EXPECT_EQ(r.currentElementVlm, vlm);
-}
-
-}  // namespace
-}  // namespace ink::test
-
-namespace ink::test {
-namespace {
-
-// Clearing the cache takes the downloaded bundles only: progress, the player key, the free
-// ticket and the first-run answers stay.
-TEST(SettingsClearCache, KeepsEveryStoredKey) {
-  ReaderRig rig;
-  GameHarness& h = rig.h;
-  rig.reader->currentChapterVlm = 3;
-  rig.reader->currentElementVlm = 40;
-  rig.save->SaveAllData();
-  keys::Write(h.settings(), keys::kPlayerKey, std::string("K1"));
-  keys::Write(h.settings(), keys::kHasSeenAttention, 1);
-  h.settings().Save();
-  const std::string reader = h.settings().GetString("gm.er.data", "");
-  h.refs().uiManager->Settings_ClearCache();
-  h.RunFrames(2);
-  EXPECT_EQ(h.settings().GetString("gm.er.data", ""), reader);
-  EXPECT_EQ(keys::Read(h.settings(), keys::kPlayerKey), "K1");
-  EXPECT_EQ(keys::Read(h.settings(), keys::kHasSeenAttention), 1);
 }
 
 }  // namespace
