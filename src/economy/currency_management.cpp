@@ -1,7 +1,6 @@
 #include "economy/currency_management.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -71,19 +70,15 @@ void CurrencyManagement::RefreshDisplay() {
   if (target) target->UpdateCurrencyUI();
 }
 
-bool CurrencyManagement::HasApplied(std::string_view grantId) const {
-  return std::find(appliedGrants.begin(), appliedGrants.end(), grantId) != appliedGrants.end();
-}
-
-bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc) {
-  return CompleteTransaction(c, amount, desc, {});
+bool CurrencyManagement::WasApplied(std::string_view id) const {
+  return !id.empty() && std::find(appliedIds.begin(), appliedIds.end(), id) != appliedIds.end();
 }
 
 bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc,
-                                             std::string_view grantId) {
-  if (!grantId.empty() && HasApplied(grantId)) {
-    Log("CM: " + std::string(grantId) + " was paid already; not paid again");
-    return false;
+                                             std::string_view id) {
+  if (WasApplied(id)) {
+    Log("CM: " + std::string(id) + " was applied before; not again");
+    return true;
   }
   GameManager* gm = Gm();
   // The day's free ticket pays a whole ticket spending by itself; nothing is uploaded.
@@ -122,11 +117,11 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
     } else {
       *balance = static_cast<int>(next);
       applied = true;
-      if (!grantId.empty()) {
-        appliedGrants.emplace_back(grantId);
-        if (appliedGrants.size() > kMaxAppliedGrants)
-          appliedGrants.erase(appliedGrants.begin(),
-                              appliedGrants.end() - static_cast<std::ptrdiff_t>(kMaxAppliedGrants));
+      if (!id.empty()) {
+        appliedIds.emplace_back(id);
+        if (appliedIds.size() > kKeptIds)
+          appliedIds.erase(appliedIds.begin(),
+                           appliedIds.begin() + static_cast<long>(appliedIds.size() - kKeptIds));
       }
       if (amount > 0 && c != Currency::ticket)
         PlaySoundCue(c == Currency::diamond ? SoundCue::diamond : SoundCue::coin);
@@ -139,7 +134,7 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
 
   if (applied) {
     if (players)
-      players->AuthorizeTransaction(c, amount, desc);
+      players->AuthorizeTransaction(c, amount, desc, id);
     else
       LogError("CM: no player manager; the transaction is not uploaded or logged");
     return true;
@@ -164,11 +159,8 @@ void CurrencyManagement::SyncCurrency() {
   currency_coins = clamp(stored.currency_coins, "coin");
   currency_diamonds = clamp(stored.currency_diamonds, "diamond");
   currency_tickets = clamp(stored.currency_tickets, "ticket");
-  // Ids applied in this run before the record came keep their place after the stored ones.
-  std::vector<std::string> merged = stored.applied_grants;
-  for (const std::string& id : appliedGrants)
-    if (std::find(merged.begin(), merged.end(), id) == merged.end()) merged.push_back(id);
-  appliedGrants = std::move(merged);
+  // The ids belong to these balances: taken together, never merged with others.
+  appliedIds = stored.applied;
   RefreshDisplay();
 }
 

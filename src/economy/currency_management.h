@@ -38,17 +38,15 @@ class CurrencyManagement : public Behaviour {
   // What the balance of `c` is (0 for a value outside the enumeration).
   int Balance(Currency c) const;
 
-  // A signed change: negative spends, positive grants. True when it was applied.
-  bool CompleteTransaction(Currency c, int amount, std::string_view desc);
-  // A grant that pays once for good: refused (false, nothing changes) when `grantId` was applied
-  // before; otherwise applied as above with the id kept in the currency record, so the upload
-  // that carries the new balance carries the id too and a restart cannot pay it again.
-  bool CompleteTransaction(Currency c, int amount, std::string_view desc, std::string_view grantId);
-  bool HasApplied(std::string_view grantId) const;
-  // The ids applied so far, oldest first (at most kMaxAppliedGrants; daily ids name their day,
-  // so one that falls out is never offered again anyway).
-  std::vector<std::string> appliedGrants;
-  static constexpr size_t kMaxAppliedGrants = 512;
+  // A signed change: negative spends, positive grants. True when it was applied. A change with
+  // an id (book, episode and element for the story; reward and day for the daily ones) is
+  // applied once: the same id again changes nothing and answers true.
+  bool CompleteTransaction(Currency c, int amount, std::string_view desc, std::string_view id = {});
+  bool WasApplied(std::string_view id) const;
+  // The ids of the latest applied changes, kept with the balances in the player record.
+  std::vector<std::string> appliedIds;
+  // How many ids are kept: far more than can be waiting for a save or a day to pass.
+  static constexpr size_t kKeptIds = 200;
   // The balances from the player record (after a download); nothing without a currency record.
   void SyncCurrency();
 

@@ -125,24 +125,29 @@ struct JSON_Player_Currency {
   int currency_coins = 0;
   int currency_diamonds = 0;
   int currency_tickets = 0;
-  // Ids of the grants that pay once (a day's calendar reward, a mission, an achievement), kept
-  // with the balances they changed so that one write holds both; older records have none.
-  std::vector<std::string> applied_grants;
+  // Ids of the latest grants and charges applied to these balances, oldest first. They travel
+  // in the same write as the balances, so a repeated grant is known for what it is after any
+  // restart.
+  std::vector<std::string> applied;
   bool operator==(const JSON_Player_Currency&) const = default;
 };
-// By hand: the ids are written only once there are some, so a record without any keeps the
-// text it always had.
+// By hand, so that "applied" is written only when it holds an id: a record without any is the
+// three balances exactly as before.
 template <typename BasicJson>
 inline void to_json(BasicJson& j, const JSON_Player_Currency& r) {
   j = BasicJson::object();
-  INK_FOR_EACH(INK_JSON_WRITE_FIELD, currency_coins, currency_diamonds, currency_tickets)
-  if (!r.applied_grants.empty()) INK_JSON_WRITE_FIELD(applied_grants)
+  j["currency_coins"] = r.currency_coins;
+  j["currency_diamonds"] = r.currency_diamonds;
+  j["currency_tickets"] = r.currency_tickets;
+  if (!r.applied.empty()) j["applied"] = r.applied;
 }
 template <typename BasicJson>
 inline void from_json(const BasicJson& j, JSON_Player_Currency& r) {
   if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j);
-  INK_FOR_EACH(INK_JSON_READ_FIELD, currency_coins, currency_diamonds, currency_tickets,
-               applied_grants)
+  ::ink::json_detail::ReadField(j, "currency_coins", r.currency_coins);
+  ::ink::json_detail::ReadField(j, "currency_diamonds", r.currency_diamonds);
+  ::ink::json_detail::ReadField(j, "currency_tickets", r.currency_tickets);
+  ::ink::json_detail::ReadField(j, "applied", r.applied);
 }
 
 // One player event: a game timestamp and its text.
@@ -191,20 +196,5 @@ struct JSON_Player_Choices {
   bool operator==(const JSON_Player_Choices&) const = default;
 };
 INK_JSON_RECORD(JSON_Player_Choices, playerChoicesList)
-
-// The share of players shown for one answer, drawn once and kept so every view agrees. `key` is
-// "book/episode/element/option".
-struct JSON_Choice_Share {
-  std::string key;
-  int percent = 0;
-  bool operator==(const JSON_Choice_Share&) const = default;
-};
-INK_JSON_RECORD(JSON_Choice_Share, key, percent)
-
-struct JSON_Choice_Shares {
-  std::vector<JSON_Choice_Share> shares;
-  bool operator==(const JSON_Choice_Shares&) const = default;
-};
-INK_JSON_RECORD(JSON_Choice_Shares, shares)
 
 }  // namespace ink

@@ -187,7 +187,7 @@ bool AchievementsManager::IsPaid(std::string_view achievementName) const {
   const GameManager* gm = GameManager::Instance;
   const CurrencyManagement* cm =
       gm && gm->currencyManager ? gm->currencyManager : CurrencyManagement::Instance;
-  return cm && cm->HasApplied(GrantId(achievementName));
+  return cm && cm->WasApplied(GrantId(achievementName));
 }
 
 void AchievementsManager::MarkPaid(std::string_view achievementName) {

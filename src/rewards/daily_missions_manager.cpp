@@ -267,8 +267,9 @@ void DailyMissionsManager::GiveReward(int slot) {
     LogError("DM: no currency manager to pay the mission reward");
     return;
   }
-  const bool paid = cm->CompleteTransaction(m->RewardType, m->RewardAmount,
-                                            "Completed Daily Mission", GrantId(missionDay, slot));
+  const std::string id = GrantId(missionDay, slot);
+  const bool paid = !cm->WasApplied(id) && cm->CompleteTransaction(m->RewardType, m->RewardAmount,
+                                                                   "Completed Daily Mission", id);
   // The panel's mark goes to disk with the grant; a grant paid before a crash only marks it.
   if (panel) panel->AfterCollect();
   if (services_.settings) services_.settings->Save();

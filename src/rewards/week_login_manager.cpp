@@ -51,7 +51,7 @@ std::optional<WeekLoginManager::Collected> WeekLoginManager::LastCollected(int t
   }
   // The record's grants are the truth: they were written with the balance they paid.
   if (const CurrencyManagement* cm = Currencies()) {
-    for (const std::string& id : cm->appliedGrants) {
+    for (const std::string& id : cm->appliedIds) {
       int day = 0, streak = 0;
       if (std::sscanf(id.c_str(), "calendar/%d/%d", &day, &streak) != 2 || streak < 1) continue;
       if (!last || day > last->day || (day == last->day && streak > last->streak))

@@ -145,7 +145,7 @@ TEST(DailyMissions, TwoChoicesCompleteMakeTwoChoicesAndItsRewardIsPaidOnce) {
   m.panels[0]->node().alphaGroup()->alpha = 1;
   m.dm->GiveReward1();
   EXPECT_EQ(m.rig.cm->currency_coins, 2);
-  EXPECT_TRUE(m.rig.cm->HasApplied(DailyMissionsManager::GrantId(days::Today(m.rig.clock), 1)));
+  EXPECT_TRUE(m.rig.cm->WasApplied(DailyMissionsManager::GrantId(days::Today(m.rig.clock), 1)));
 }
 
 TEST(DailyMissions, DamagedStoredIndicesDrawAgain) {

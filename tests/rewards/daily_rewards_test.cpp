@@ -233,7 +233,7 @@ TEST(SevenDayLogin, ADayCollectedBeforeAKillIsNeitherPaidNorOfferedAgain) {
     SCOPED_TRACE(restart);
     r.rig.settings->DeleteKey(keys::kHasReceivedDailyRowReward.name);
     r.rig.settings->DeleteKey(keys::kLoginRowStreak.name);
-    r.rig.cm->appliedGrants.clear();
+    r.rig.cm->appliedIds.clear();
     r.rig.pm->currentPlayerData->currency->currency_diamonds = 5;
     r.rig.cm->SyncCurrency();
     EXPECT_EQ(r.RunOn(1), (std::vector<S>{S::Over, S::Upcoming, S::Upcoming}));

@@ -218,7 +218,7 @@ TEST(FortyDays, BothBooksOverFortyDaysPayEveryDailyRewardAsTheRulesSay) {
     // Day 13: killed right after the calendar's reward, before its mark reached the disk.
     if (d == 12) {
       g.rig.settings->DeleteKey(keys::kHasReceivedDailyRowReward.name);
-      g.rig.cm->appliedGrants.clear();
+      g.rig.cm->appliedIds.clear();
       g.rig.cm->SyncCurrency();
       g.StartOfDay();
       EXPECT_FALSE(g.Offered(Screens::SevenDaysLoginAwardPopup));
