@@ -396,7 +396,8 @@ class FaultyMenuWindow : public testing::Test {
       if (!OnPath(tool))
         WINDOW_TEST_CANNOT_RUN(std::string(tool) + " is missing (scripts/setup-deps installs it)");
     if (gPaths.content.empty()) FAIL() << "--content must name the packed content";
-    out_ = gPaths.out / "faulty_menu";
+    out_ = gPaths.out / (std::string("faulty_menu_") +
+                         testing::UnitTest::GetInstance()->current_test_info()->name());
     std::error_code ec;
     fs::remove_all(out_, ec);
     fs::create_directories(out_, ec);
@@ -441,11 +442,13 @@ TEST_F(FaultyMenuWindow, ASlowMenuShowsItsProgressAndNeverABlackWindow) {
   GameWindow game(x, gPaths.game, {"--data-dir", data.string(), "--storage-url", host},
                   out_ / "slow.trace.jsonl", out_ / "slow.log");
   ASSERT_TRUE(game.started());
-  bool blank = false, between = false;
+  // From the first frame that shows anything: the scene's first frames come before any screen.
+  bool blank = false, between = false, shown = false;
   const bool home = game.WaitUntil(
       [&](const TraceFollower& t) {
         if (!t.ui().contains("screens")) return false;
-        blank = blank || (!t.ScreenUp("Loading") && !t.ScreenUp("Home"));
+        shown = shown || t.ScreenUp("Loading");
+        blank = blank || (shown && !t.ScreenUp("Loading") && !t.ScreenUp("Home"));
         if (auto p = StartUpPercent(t); p && *p > 0 && *p < 100 && t.ScreenUp("Loading"))
           between = true;
         return t.ScreenUp("TermsPopup") && !t.ScreenUp("Loading");
@@ -474,11 +477,12 @@ TEST_F(FaultyMenuWindow, AMissingMenuSaysSoWithRetryWhichGetsThroughOnceMended) 
                   out_ / "missing.trace.jsonl", out_ / "missing.log");
   ASSERT_TRUE(game.started());
   const std::string retry = "Screens/Loading/Problem/Card/Retry";
-  bool blank = false;
+  bool blank = false, shown = false;
   ASSERT_TRUE(game.WaitUntil(
       [&](const TraceFollower& t) {
         if (!t.ui().contains("screens")) return false;
-        blank = blank || (!t.ScreenUp("Loading") && !t.ScreenUp("Home"));
+        shown = shown || t.ScreenUp("Loading");
+        blank = blank || (shown && !t.ScreenUp("Loading") && !t.ScreenUp("Home"));
         return t.Button(retry).has_value();
       },
       40))
