@@ -117,6 +117,7 @@ TEST(AppCli, InstantsAreReadInUtcUnlessAZoneIsGiven) {
   for (const char* bad : {"", "2027-3-6T10:00", "2027-02-29T10:00", "2027-03-06T24:00",
                           "2027-03-06T10:00+", "2027-03-06T10:00 junk", "1969-12-31T10:00"})
     EXPECT_EQ(ParseInstant(bad), std::nullopt) << bad;
+}
 
 // Files named on the command line take a bundle's limits and are refused from their size: a
 // 3 GB episode file is turned away before a byte of it is read (it is sparse: it takes no disk).
