@@ -1,6 +1,7 @@
 #include "engine/png_image.h"
 
 #include <png.h>
+#include <spng.h>
 
 #include <bit>
 #include <csetjmp>
@@ -92,26 +93,6 @@ bool ReadHeader(Reader& r, png_uint_32& width, png_uint_32& height) {
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4)
     png_error(r.png, "unexpected row size");
-  return true;
-}
-
-bool ReadPlainHeader(Reader& r, size_t& rowBytes, png_uint_32& height, int& passes) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  png_set_read_fn(r.png, &r.source, ReadFromSource);
-  png_read_info(r.png, r.info);
-  passes = png_set_interlace_handling(r.png);
-  png_read_update_info(r.png, r.info);
-  height = png_get_image_height(r.png, r.info);
-  rowBytes = png_get_rowbytes(r.png, r.info);
-  return true;
-}
-
-// Each pass of each row into the same buffer (an interlaced picture comes in seven passes).
-bool ReadRowsInto(Reader& r, png_bytep row, png_uint_32 height, int passes) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r.png, row, nullptr);
-  png_read_end(r.png, nullptr);
   return true;
 }
 
@@ -248,8 +229,10 @@ bool StartReading(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
 
 }  // namespace
 
-bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
-                   std::vector<uint32_t>& out, std::string& error) {
+namespace {
+
+bool DecodeWithLibpng(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                      std::vector<uint32_t>& out, std::string& error) {
   Reader r;
   if (!StartReading(png, maxPixels, info, r, error)) return false;
   const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
@@ -281,30 +264,74 @@ bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info
   return true;
 }
 
-bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error) {
-  PngInfo info;
-  Reader r;
-  if (!StartReading(png, maxPixels, info, r, error)) return false;
-  // The stored rows as they are, with no conversion: inflating and unfiltering is the check.
-  size_t rowBytes = 0;
-  png_uint_32 height = 0;
-  int passes = 1;
-  if (!ReadPlainHeader(r, rowBytes, height, passes)) {
-    error = r.why;
+struct SpngContext {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~SpngContext() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+bool SpngFailed(int code, std::string& error) {
+  if (code == 0) return false;
+  error = spng_strerror(code);
+  return true;
+}
+
+bool DecodeWithLibspng(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                       std::vector<uint32_t>& out, std::string& error) {
+  if (!ReadPngInfo(png, info, error)) return false;
+  const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
+  if (count > maxPixels) {
+    error = "the picture is too big";
     return false;
   }
-  std::vector<uint8_t> row;
+  SpngContext c;
+  if (!c.ctx) {
+    error = "out of memory";
+    return false;
+  }
+  // The header read above is the one decoded; no chunk may be longer than the file, and what
+  // its ancillary chunks may take is libpng's own bound (PNG_USER_CHUNK_MALLOC_MAX).
+  constexpr size_t kChunkCacheBytes = 8'000'000;
+  const auto w = static_cast<uint32_t>(info.width), h = static_cast<uint32_t>(info.height);
+  if (SpngFailed(spng_set_image_limits(c.ctx, w, h), error) ||
+      SpngFailed(spng_set_chunk_limits(c.ctx, png.size(), kChunkCacheBytes), error) ||
+      SpngFailed(spng_set_png_buffer(c.ctx, png.data(), png.size()), error))
+    return false;
+  size_t bytes = 0;
+  if (SpngFailed(spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &bytes), error)) return false;
+  if (bytes != count * 4) {
+    error = "unexpected image size";
+    return false;
+  }
   try {
-    row.assign(rowBytes, 0);
+    out.assign(count, 0);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
-  if (!ReadRowsInto(r, row.data(), height, passes)) {
-    error = r.why;
+  // Palette and low-bit grey to 8 bits and tRNS to alpha, 16 bits cut to 8, no gamma: what the
+  // libpng path's transforms give. The chunks after the image data are read up to the end
+  // chunk, as libpng's png_read_end does, so a cut or damaged end is refused the same way.
+  if (SpngFailed(spng_decode_image(c.ctx, out.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS),
+                 error) ||
+      SpngFailed(spng_decode_chunks(c.ctx), error)) {
+    out.clear();
+    out.shrink_to_fit();
     return false;
   }
+  // R,G,B,A in memory; the values keep red in the high byte.
+  if (kLittle)
+    for (uint32_t& p : out) p = __builtin_bswap32(p);
   return true;
+}
+
+}  // namespace
+
+bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                   std::vector<uint32_t>& out, std::string& error, PngDecoder decoder) {
+  return decoder == PngDecoder::libspng ? DecodeWithLibspng(png, maxPixels, info, out, error)
+                                        : DecodeWithLibpng(png, maxPixels, info, out, error);
 }
 
 bool EncodePngRgba(const uint32_t* pixels, int width, int height, const PngPage& page,

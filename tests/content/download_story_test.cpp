@@ -245,8 +245,7 @@ TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSl
   EXPECT_LE(openedAt - *urlAt, 3.0 + 2.5 / 60);
   EXPECT_EQ(download->menuInstance, nullptr) << "the menu is still on its way";
   // The queue holds the first-run popups of a fresh install, the trigger warning last.
-  EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup,
-                                                       Screens::AttentionPopup,
+  EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup, Screens::AttentionPopup,
                                                        Screens::TriggerWarning}));
 
   release = true;
@@ -282,8 +281,9 @@ TEST_F(DownloadStoryTest, TheHttpEpisodeDownloadMovesTheLoadingBarFromZeroToOne)
 // Each broken episode logs its line, creates nothing and takes the player home.
 TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
   const std::string good = EpisodeBundle("vlm1");
-  std::string undecodable, oversized;
-  for (auto [png, out] : {std::pair{PngWithHeader(4, 4), &undecodable},
+  std::string cutShort, oversized;
+  const std::string whole = ReadFixture("bundles/art/60001.png");
+  for (auto [png, out] : {std::pair{whole.substr(0, whole.size() / 2), &cutShort},
                           std::pair{PngWithHeader(9000, 9000), &oversized}}) {
     ContentBundleWriter w("episode", "vlm1", "story");
     w.SetAsset(FixtureEpisodeAsset());
@@ -304,7 +304,7 @@ TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
        "not \"tale\""},
       {"asset that is no episode", MakeBundle("episode", "vlm1", "story", R"({"storyID": 5})"),
        "is not episode content"},
-      {"undecodable image", undecodable, "image 60001 does not decode"},
+      {"image cut short", cutShort, "image 60001 is cut short"},
       {"oversized image", oversized, "image 60001 declares 9000 x 9000 pixels"},
   };
   for (const Case& c : cases) {

@@ -83,9 +83,9 @@ TEST(PngImage, DecodesWhatSdlImageWrites) {
   }
 }
 
-// The download's check decodes rows into one buffer instead of the whole picture; it must pass
-// exactly what the reader's full decode takes, interlaced pictures and damaged ones included.
-TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
+// Both decoders take exactly the same pictures, interlaced ones included, and refuse the same
+// damaged ones.
+TEST(PngImage, BothDecodersRefuseTheSamePictures) {
   const auto picture = TestPicture(31, 17);
   std::string plain, why;
   ASSERT_TRUE(EncodePngRgba(picture.data(), 31, 17, {}, plain, why)) << why;
@@ -123,15 +123,65 @@ TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
     SCOPED_TRACE(c.name);
     PngInfo info;
     std::vector<uint32_t> decoded;
-    std::string decodeWhy, verifyWhy;
+    std::string decodeWhy;
     EXPECT_EQ(DecodePngRgba(Bytes(c.png), 1 << 20, info, decoded, decodeWhy), c.decodes)
         << decodeWhy;
-    EXPECT_EQ(VerifyPng(Bytes(c.png), 1 << 20, verifyWhy), c.decodes) << verifyWhy;
+    // The other decoder refuses the same pictures and gives the same pixels.
+    std::vector<uint32_t> other;
+    std::string otherWhy;
+    EXPECT_EQ(DecodePngRgba(Bytes(c.png), 1 << 20, info, other, otherWhy, PngDecoder::libpng),
+              c.decodes)
+        << otherWhy;
+    EXPECT_EQ(other, decoded);
     if (!c.decodes) {
-      EXPECT_FALSE(verifyWhy.empty());
+      EXPECT_FALSE(decodeWhy.empty());
+      EXPECT_FALSE(otherWhy.empty());
     }
   }
-  EXPECT_FALSE(VerifyPng(Bytes(plain), 31 * 17 - 1, why));  // over the pixel bound
+  for (const PngDecoder d : {PngDecoder::libpng, PngDecoder::libspng}) {
+    PngInfo info;
+    std::vector<uint32_t> decoded;
+    EXPECT_FALSE(DecodePngRgba(Bytes(plain), 31 * 17 - 1, info, decoded, why, d));  // too big
+  }
+}
+
+// Both decoders give the pixels SDL_image reads from every kind of PNG the tools may meet:
+// palette with transparency, grey, grey with alpha, 16 bits a channel, RGB, interlaced.
+TEST(PngImage, BothDecodersReadEveryColourType) {
+  SDL_Surface* base = SDL_CreateRGBSurfaceWithFormat(0, 9, 6, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(base);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x)
+      static_cast<uint32_t*>(base->pixels)[y * base->pitch / 4 + x] =
+          SDL_MapRGBA(base->format, static_cast<Uint8>(20 * x), static_cast<Uint8>(40 * y), 200,
+                      static_cast<Uint8>(x == 0 ? 0 : 255 - 10 * y));
+  std::vector<char> buffer(1 << 16);
+  SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+  ASSERT_EQ(IMG_SavePNG_RW(base, rw, 0), 0);
+  const std::string rgba(buffer.data(), static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(base);
+  std::ifstream file(std::string(INKVALE_FIXTURES_DIR) + "/png/interlaced.png", std::ios::binary);
+  const std::string interlaced{std::istreambuf_iterator<char>(file), {}};
+  std::vector<std::pair<const char*, std::string>> pngs = {{"rgba", rgba},
+                                                           {"interlaced", interlaced}};
+  for (const char* kind : {"palette", "grey", "grey2", "greyalpha", "rgb16", "rgb"}) {
+    std::ifstream f(std::string(INKVALE_FIXTURES_DIR) + "/png/" + kind + ".png", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(f), {}};
+    pngs.emplace_back(kind, std::move(bytes));
+  }
+  for (const auto& [name, png] : pngs) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(png.empty());
+    const std::vector<uint32_t> expected = SdlDecode(png);
+    for (const PngDecoder d : {PngDecoder::libpng, PngDecoder::libspng}) {
+      PngInfo info;
+      std::vector<uint32_t> decoded;
+      std::string why;
+      ASSERT_TRUE(DecodePngRgba(Bytes(png), 1 << 20, info, decoded, why, d)) << why;
+      EXPECT_EQ(decoded, expected) << (d == PngDecoder::libpng ? "libpng" : "libspng");
+    }
+  }
 }
 
 TEST(PngImage, PagesAreKeptAndCheckedOnReading) {
