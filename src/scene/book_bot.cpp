@@ -1,5 +1,6 @@
 #include "scene/book_bot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -169,8 +170,24 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
   Outcome outcome = Outcome::Failed;
   for (;;) {
     const double before = scene.time().unscaledTime;
+    const auto frameStart = std::chrono::steady_clock::now();
     scene.Frame();
+    const auto handed = std::chrono::steady_clock::now();
+    if (options_.afterFrame) options_.afterFrame(game);
     const double t = scene.time().unscaledTime;
+    {
+      using Seconds = std::chrono::duration<double>;
+      const double toRenderer = Seconds(handed - frameStart).count();
+      const double drawn = Seconds(std::chrono::steady_clock::now() - frameStart).count();
+      BotFrameTimes& f = frameTimes_;
+      ++f.frames;
+      f.handed = std::max(f.handed, toRenderer);
+      f.drawn = std::max(f.drawn, drawn);
+      if (t - lastInput_ <= 1.0) {
+        f.handedAfterInput = std::max(f.handedAfterInput, toRenderer);
+        f.drawnAfterInput = std::max(f.drawnAfterInput, drawn);
+      }
+    }
     now_ += static_cast<int64_t>((t - before) * 1000.0);
     for (Screens s : {Screens::Loading, Screens::EpisodeLoading, Screens::LoadingBackground})
       if (Shown(ui, s)) {
@@ -216,9 +233,9 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
     }
     if (bot.elementsPlayed() != lastElements) {
       lastElements = bot.elementsPlayed();
-      lastProgress_ = t;
+      lastProgress_ = lastInput_ = t;
     }
-    if (Act(game, bot)) lastProgress_ = t;
+    if (Act(game, bot)) lastProgress_ = lastInput_ = t;
     // Nothing has moved for a while: the game may be waiting on a worker (a download, the
     // database), which the virtual clock would otherwise outrun.
     if (t - lastProgress_ > kIdleSeconds)
