@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -165,7 +167,8 @@ BookPictures& Pictures() {
   return pictures;
 }
 
-// libpng against libspng on the books' pictures, into the sprites' pixel format.
+// libpng, libspng and the fast path on the books' pictures, into the sprites' pixel format;
+// the slowest single picture is what a frame decoding it on the main thread waited.
 void BM_DecodeBookPictures(benchmark::State& state) {
   const auto decoder = static_cast<ink::PngDecoder>(state.range(0));
   const BookPictures& p = Pictures();
@@ -174,17 +177,24 @@ void BM_DecodeBookPictures(benchmark::State& state) {
     return;
   }
   std::vector<uint32_t> pixels;
+  double slowest = 0;
   for (auto _ : state) {
     for (const std::string& png : p.pngs) {
+      const auto start = std::chrono::steady_clock::now();
       ink::PngInfo info;
       std::string why;
       if (!ink::DecodePngRgba(BookPictures::Span(png), size_t{4096} * 4096, info, pixels, why,
                               decoder))
         state.SkipWithError(("a picture does not decode: " + why).c_str());
       benchmark::DoNotOptimize(pixels.data());
+      slowest = std::max(
+          slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  state.SetLabel(decoder == ink::PngDecoder::libpng ? "libpng" : "libspng");
+  state.counters["slowest_picture_ms"] = slowest * 1e3;
+  state.SetLabel(decoder == ink::PngDecoder::libpng    ? "libpng"
+                 : decoder == ink::PngDecoder::libspng ? "libspng"
+                                                       : "fast (libdeflate, libpng for the rest)");
   state.counters["pictures"] = static_cast<double>(p.pngs.size());
   state.counters["pngMB"] = static_cast<double>(p.bytes) / (1024 * 1024);
   state.counters["Mpixels_per_s"] = benchmark::Counter(
@@ -194,6 +204,7 @@ void BM_DecodeBookPictures(benchmark::State& state) {
 BENCHMARK(BM_DecodeBookPictures)
     ->Arg(static_cast<int>(ink::PngDecoder::libpng))
     ->Arg(static_cast<int>(ink::PngDecoder::libspng))
+    ->Arg(static_cast<int>(ink::PngDecoder::fast))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
