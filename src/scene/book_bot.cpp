@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -34,7 +33,6 @@ constexpr double kLookSeconds = 0.8;
 constexpr double kSameButtonSeconds = 4.0;
 // On the home screen the day's offers come a few seconds after the loading screen goes.
 constexpr double kHomeSettleSeconds = 7.0;
-constexpr double kIdleSeconds = 3.0;
 constexpr int64_t kDayMs = 86'400'000;
 constexpr int64_t kComeBackHourMs = 10 * 3'600'000;  // the player comes back at ten
 
@@ -188,13 +186,10 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
         f.drawnAfterInput = std::max(f.drawnAfterInput, drawn);
       }
     }
+    // No real time is given to workers here: the virtual clock stands still in Scene::Frame
+    // while their work is in flight (engine/work_in_flight.h), so a bundle that loads on a
+    // worker takes no game time and the bot never sleeps.
     now_ += static_cast<int64_t>((t - before) * 1000.0);
-    for (Screens s : {Screens::Loading, Screens::EpisodeLoading, Screens::LoadingBackground})
-      if (Shown(ui, s)) {
-        // Bundles load on workers: give them real time, as a device would.
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.loadingSleepMs));
-        break;
-      }
 
     // The reader's bot answers in the book being played, with nothing over the story. The first
     // run opens the first book, whose character creator has to be gone through before the top
@@ -236,10 +231,6 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
       lastProgress_ = lastInput_ = t;
     }
     if (Act(game, bot)) lastProgress_ = lastInput_ = t;
-    // Nothing has moved for a while: the game may be waiting on a worker (a download, the
-    // database), which the virtual clock would otherwise outrun.
-    if (t - lastProgress_ > kIdleSeconds)
-      std::this_thread::sleep_for(std::chrono::milliseconds(options_.loadingSleepMs));
     if (done_) {
       // The statistics' way back to the menu was tapped: let it land.
       for (int i = 0; i < 120; ++i) scene.Frame();

@@ -40,8 +40,6 @@ struct BookBotOptions {
   double sessionSeconds = 4 * 3600.0;
   // Seconds of game time with nothing to tap and no progress before the run counts as stuck.
   double stuckSeconds = 180.0;
-  // Real time given to worker threads per frame while a loading screen is up (milliseconds).
-  int loadingSleepMs = 1;
   // Transcript lines (one call per line, no newline).
   std::function<void(const std::string&)> output;
   // Called after every frame (a measurement draws it there); its time counts to the frame's.

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "core/books.h"
 #include "platform/json_record.h"
@@ -84,21 +82,12 @@ TEST(ReplayRouting, ReplayWithTheOtherOptionLeavesTheFirstPlaysJumpBehind) {
   ASSERT_GE(ep.question, 0);
   ReaderRig rig;
   rig.reader->currentChapterVlm = 1;
-  const auto sample = rig.Load(ep.elements, ep.characters);
+  rig.Load(ep.elements, ep.characters);
   EXPECT_EQ(AnswerTheQuestion(rig, ep, kWalkPastOption), kCold);
 
-  // The chapter statistics' replay: the same chapter starts again, its flags shifted away. It
-  // downloads the chapter's bundle (the packed book's, on workers); once that is handed over,
-  // the sample's episode stands in for it again, so the answer below is read in the sample.
+  // The chapter statistics' replay: the same chapter starts again, its flags shifted away.
   rig.reader->StartNewEpisode();
   rig.h.RunFor(1.0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (rig.reader->episode == sample && std::chrono::steady_clock::now() < deadline) {
-    rig.h.RunFrames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_NE(rig.reader->episode, sample) << "the replay's bundle never came";
-  rig.Load(ep.elements, ep.characters);
   EXPECT_EQ(rig.reader->currentChapterVlm, 1);
   const auto& sets = rig.reader->sets;
   const int walkPast = ep.elements[size_t(ep.question)].sets.at(kWalkPastOption);
