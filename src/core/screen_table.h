@@ -74,7 +74,8 @@
   SCREEN(SevenDaysLoginAwardPopup, 46, Popup, sevenDaysLoginPopup)                              \
   SCREEN(Collect, 47, Screen, collectScreenHandler)                                             \
   SCREEN_WITH_TABLET(ChapterStats, 48, Screen, chapterStats, chapterStatsTablet)                \
-  SCREEN_WITH_TABLET(SeriesStats, 49, Screen, seriesStats, seriesStatsTablet)
+  SCREEN_WITH_TABLET(SeriesStats, 49, Screen, seriesStats, seriesStatsTablet)               \
+  SCREEN(TicketWall, 50, Popup, ticketWallHandler)
 // clang-format on
 
 namespace ink {

@@ -167,7 +167,11 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) return;
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) {
+    if (onNoTicket) onNoTicket(true);
+    return;
+  }
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -185,7 +189,11 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) return;
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) {
+    if (onNoTicket) onNoTicket(false);
+    return;
+  }
   reader->SetLastRewardGathered(reader->CurrentChapter());
   BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (reader->CurrentChapter() == 1) reader->RestartCharacterCreator();
@@ -213,7 +221,11 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) return;
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) {
+    if (onNoTicket) onNoTicket();
+    return;
+  }
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
   reader->SetCurrentElement(0);

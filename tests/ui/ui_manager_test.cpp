@@ -77,7 +77,7 @@ TEST_F(UIManagerTest, RegistryMapsEveryIdToItsOwnScreenAndTabletVariantsWhereLis
     if (row.tablet) tablets.insert(row.id);
   }
   EXPECT_EQ(tablets, withTablet);
-  for (int v = 2; v <= 49; ++v) {
+  for (int v = 2; v <= 50; ++v) {
     const auto id = static_cast<Screens>(v);
     EXPECT_EQ(listed.count(id), id == Screens::None ? 0u : 1u) << v;
   }
@@ -152,6 +152,7 @@ TEST(UIManagerRegistry, FieldsCarryTheDesignNames) {
       {Screens::Collect, "collectScreenHandler", ""},
       {Screens::ChapterStats, "chapterStats", "chapterStatsTablet"},
       {Screens::SeriesStats, "seriesStats", "seriesStatsTablet"},
+      {Screens::TicketWall, "ticketWallHandler", ""},
   };
   const auto registry = UIManager::Registry();
   ASSERT_EQ(registry.size(), std::size(design));
