@@ -190,7 +190,7 @@ TEST_F(UIManagerTest, IdsOutsideTheTableToggleNothing) {
   const std::vector<bool> before = states();
   for (bool tablet : {false, true}) {
     rig.ui->isDeviceTablet = tablet;
-    for (int v : {INT_MIN, -1, 0, 1, 36, 50, 99, INT_MAX}) {
+    for (int v : {INT_MIN, -1, 0, 1, 36, 51, 99, INT_MAX}) {
       const auto id = static_cast<Screens>(v);
       EXPECT_EQ(rig.ui->HandlerFor(id), nullptr) << v;
       rig.ui->ToggleScreenHandler(id, true);
