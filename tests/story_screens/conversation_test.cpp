@@ -246,7 +246,17 @@ TEST(Conversation, AnyTapAndAnyOpenPopupKeepTheIdleCardAway) {
          if (info->isDisplayed != open) info->ShowElement();
        }},
       {"tutorial card",
-       [&](bool open) { FTUEManager::Instance->isCurrentlyShowingTutorial = open; }},
+       [&](bool open) {
+         FTUEManager& ftue = *FTUEManager::Instance;
+         if (open) {
+           rig.game.settings().SetInt(FTUEManager::FlagKey(FTUEType::ChapterStats), 0);
+           ftue.RequestPanel(FTUEType::ChapterStats);
+           rig.game.RunFrames(2);
+           ASSERT_TRUE(ftue.isCurrentlyShowingTutorial);
+         } else {
+           ftue.HideTutorialPanel();
+         }
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
