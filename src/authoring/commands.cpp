@@ -1,17 +1,21 @@
 #include "authoring/commands.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "authoring/arguments.h"
 #include "authoring/book.h"
 #include "authoring/checker.h"
 #include "authoring/compiler.h"
+#include "authoring/consequences.h"
 #include "authoring/decompiler.h"
 #include "authoring/element_kinds.h"
 #include "authoring/graph.h"
@@ -76,9 +80,16 @@ number comes from --episode-number or from the file name ("episode3.episode.json
 
 const char* const kStatsHelp = R"(usage: inkvale-story stats [--book FILE] [--art DIR] SCRIPT...
        inkvale-story stats --episode FILE...
+       inkvale-story stats --consequences BOOK [SCRIPT...]
 
 Prints per episode and in total: elements per kind, words, options, and a reading time
 estimated at 200 words a minute plus 4 seconds per choice.
+
+With --consequences BOOK (a book folder, or its .book file) it prints instead, for each option
+of each episode, what it changes: the flag it sets and where that flag is tested next (the
+option's own jump aside), the meters it moves, its price and the elements it plays before the
+options meet again; options that change nothing later are marked. Without scripts it takes the
+book folder's episode*.story files in episode order.
 )";
 
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
@@ -98,20 +109,30 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 // The texts the diagnostics point into, by file name, for the line under each diagnostic.
 using Sources = std::map<std::string, std::string, std::less<>>;
 
-// The line of text at a line number (from 1), without its end of line; "" when out of range.
-std::string_view SourceLine(std::string_view text, int line) {
-  if (line < 1) return {};
-  size_t pos = 0;
-  for (int l = 1; l < line; ++l) {
-    pos = text.find('\n', pos);
-    if (pos == std::string_view::npos) return {};
-    ++pos;
+// Where each line of a text starts, found once: a file with a diagnostic on every line costs
+// one pass over it, not one per diagnostic.
+class LineStarts {
+ public:
+  explicit LineStarts(std::string_view text) : text_(text) {
+    starts_.push_back(0);
+    for (size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1))
+      starts_.push_back(p + 1);
   }
-  std::string_view out = text.substr(pos, text.find('\n', pos) - pos);
-  if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-  if (line == 1 && out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
-  return out;
-}
+
+  // The line at a line number (from 1), without its end of line; "" when out of range.
+  std::string_view Line(int line) const {
+    if (line < 1 || static_cast<size_t>(line) > starts_.size()) return {};
+    const size_t pos = starts_[static_cast<size_t>(line) - 1];
+    std::string_view out = text_.substr(pos, text_.find('\n', pos) - pos);
+    if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+    if (line == 1 && out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
+    return out;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<size_t> starts_;
+};
 
 // "  the line\n  ^" with the caret under the column; tabs are kept so that it lines up.
 std::string Excerpt(std::string_view line, int col) {
@@ -135,6 +156,7 @@ constexpr int kMaxErrorsPerFile = 100;
 void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources = nullptr) {
   std::set<std::string> printed;
   std::map<std::string, int> errors, hidden;
+  std::map<std::string_view, LineStarts> indexed;
   for (const auto& d : diags.Items()) {
     std::string line = FormatDiagnostic(d);
     if (!printed.insert(line).second) continue;
@@ -143,14 +165,15 @@ void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources =
       continue;
     }
     err << line << "\n";
-    const std::string* text = nullptr;
+    const LineStarts* text = nullptr;
     if (sources) {
-      if (auto it = sources->find(d.file); it != sources->end()) text = &it->second;
+      if (auto it = sources->find(d.file); it != sources->end())
+        text = &indexed.try_emplace(it->first, it->second).first->second;
     }
-    if (text) err << Excerpt(SourceLine(*text, d.loc.line), d.loc.col);
+    if (text) err << Excerpt(text->Line(d.loc.line), d.loc.col);
     if (const std::string note = FormatNote(d); !note.empty()) {
       err << note << "\n";
-      if (text) err << Excerpt(SourceLine(*text, d.noteLoc.line), d.noteLoc.col);
+      if (text) err << Excerpt(text->Line(d.noteLoc.line), d.noteLoc.col);
     }
   }
   for (const auto& [file, n] : hidden) {
@@ -432,10 +455,65 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return WriteFile(a.Get("out"), script, err) ? 0 : 2;
 }
 
+// The book file and its scripts from a book folder or a .book file.
+bool BookAndScripts(const std::string& given, Arguments& a, std::ostream& err) {
+  std::error_code ec;
+  fs::path book = given;
+  const fs::path dir = fs::is_directory(book, ec) ? book : book.parent_path();
+  if (fs::is_directory(book, ec)) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().extension() == ".book") found.push_back(entry.path());
+    }
+    if (found.size() != 1) {
+      err << "inkvale-story stats: " << given
+          << (found.empty() ? " holds no .book file" : " holds several .book files") << "\n";
+      return false;
+    }
+    book = found[0];
+  }
+  a.values["book"] = {book.string()};
+  if (!a.positional.empty()) return true;
+  std::vector<std::pair<int, std::string>> scripts;
+  for (const auto& entry : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".story") {
+      scripts.emplace_back(EpisodeNumberFromFileName(name), entry.path().string());
+    }
+  }
+  std::sort(scripts.begin(), scripts.end());
+  for (auto& [number, path] : scripts) a.positional.push_back(path);
+  if (a.positional.empty()) {
+    err << "inkvale-story stats: no .story files next to " << book.string() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Consequences(Arguments a, std::ostream& out, std::ostream& err) {
+  if (a.Has("book") || !a.All("episode").empty()) {
+    err << "inkvale-story stats: --consequences takes the book itself, not --book or --episode\n";
+    return 2;
+  }
+  const std::string given = a.Get("consequences");
+  if (!BookAndScripts(given, a, err)) return 2;
+  Loaded l;
+  if (int s = LoadAll(a, l, err)) return s;
+  if (l.diags.HasErrors()) {
+    Print(l.diags, err, &l.sources);
+    Summary(l.diags, err);
+    return 1;
+  }
+  std::string title = l.book.file;
+  out << FormatConsequences(ComputeConsequences(l.episodes), l.book, title);
+  return 0;
+}
+
 int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a =
-      ParseArguments(args, 1, {.valued = {"book", "art"}, .repeatable = {"episode"}});
+  const Arguments a = ParseArguments(
+      args, 1, {.valued = {"book", "art", "consequences"}, .repeatable = {"episode"}});
   if (a.help) return out << kStatsHelp, 0;
+  if (a.problem.empty() && a.Has("consequences")) return Consequences(a, out, err);
   if (!a.problem.empty() || (a.positional.empty() && a.All("episode").empty())) {
     err << "inkvale-story stats: "
         << (a.problem.empty() ? "give scripts or --episode files" : a.problem) << "\n"
