@@ -168,7 +168,8 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
   }
   CurrencyManagement* cm = Currencies();
   if (!cm) return;
-  if (!cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) {
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Next Episode",
+                               reader->TransactionId("next"))) {
     if (onNoTicket) onNoTicket(true);
     return;
   }
@@ -190,7 +191,8 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
   }
   CurrencyManagement* cm = Currencies();
   if (!cm) return;
-  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) {
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
+                               reader->TransactionId("replay"))) {
     if (onNoTicket) onNoTicket(false);
     return;
   }
@@ -222,7 +224,8 @@ void SeriesStatsManager::OnReplayStoryClicked() {
   }
   CurrencyManagement* cm = Currencies();
   if (!cm) return;
-  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) {
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
+                               reader->TransactionId("replay-story"))) {
     if (onNoTicket) onNoTicket();
     return;
   }
