@@ -7,6 +7,7 @@
 #include "story_screens/ui_story_info_screen.h"
 #include "story_screens/ui_story_minor_screens.h"
 #include "ui/custom_animation.h"
+#include "ui/not_enough_diamonds.h"
 #include "ui/screen_handler.h"
 #include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
@@ -109,6 +110,8 @@ void StoryKeyboard::Escape() {
   EpisodeReader* reader = EpisodeReader::Instance;
   if (Up(static_cast<int>(Screens::TicketWall))) {
     if (TicketWall* wall = TicketWall::Instance) wall->Close();
+  } else if (Up(static_cast<int>(Screens::NotEnoughDiamonds))) {
+    if (NotEnoughDiamonds* popup = NotEnoughDiamonds::Instance) popup->Close();
   } else if (Up(static_cast<int>(Screens::AFK))) {
     if (auto* afk = uiManager->HandlerFor(Screens::AFK)->node().GetBehaviour<AFKHandler>())
       afk->OnIdlePanelClicked();
