@@ -111,9 +111,8 @@ bool FTUEManager::BlockingPopupUp() const {
   if (!ui) return false;
   for (Screens id :
        {Screens::AFK, Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning,
-        Screens::DailyTicketPopup, Screens::SevenDaysLoginAwardPopup,
-        Screens::DoubleWatchAchievementPopup, Screens::Exchange, Screens::SaleCopy,
-        Screens::TicketWall, Screens::NotEnoughDiamonds}) {
+        Screens::DailyTicketPopup, Screens::SevenDaysLoginAwardPopup, Screens::Exchange,
+        Screens::SaleCopy, Screens::TicketWall, Screens::NotEnoughDiamonds}) {
     const ScreenHandler* h = ui->HandlerFor(id);
     if (h && h->node().activeInHierarchy()) return true;
   }
