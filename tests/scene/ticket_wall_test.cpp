@@ -17,6 +17,7 @@
 #include "story/episode_reader.h"
 #include "support/game_harness.h"
 #include "ui/modal_manager.h"
+#include "ui/not_enough_diamonds.h"
 #include "ui/screen_handler.h"
 #include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
@@ -147,6 +148,16 @@ TEST(TicketWall, LooksRightInBothLayouts) {
     if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
       game.Screenshot(std::string(out) +
                       (tablet ? "/ticket_wall_tablet.png" : "/ticket_wall_phone.png"));
+    // The diamonds' popup, over a story option that costs more than the balance.
+    game.refs().uiManager->HideScreen(Screens::TicketWall, 0);
+    game.refs().gameManager->currencyManager->currency_coins = 85;
+    NotEnoughDiamonds::Instance->Open(20);
+    game.RunFrames(3);
+    ASSERT_TRUE(Up(game, Screens::NotEnoughDiamonds));
+    const auto diamonds = game.CheckRendered("Screens/NotEnoughDiamonds");
+    EXPECT_TRUE(diamonds.empty()) << diamonds.front();
+    if (const char* out = std::getenv("INKVALE_SHOT_DIR"))
+      game.Screenshot(std::string(out) + (tablet ? "/diamonds_tablet.png" : "/diamonds_phone.png"));
   }
 }
 

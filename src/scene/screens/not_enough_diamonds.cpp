@@ -11,10 +11,10 @@ void BuildNotEnoughDiamondsScreen(const ScreenContext& ctx) {
   Node& root = ctx.MakeRoot();
   const bool tablet = ctx.layout.tablet;
   const float w = tablet ? 1100 : 940, h = 900;
-  Node& body = economylook::Card(root, w, h, "Not enough diamonds");
+  Node& body = economylook::Card(root, w, h, "Too few diamonds");
   auto& popup = root.AddBehaviour<NotEnoughDiamonds>(ctx.services);
 
-  Node& gem = Place(body, "Gem", {0.5f, 0}, {0, 220}, {120, 120});
+  Node& gem = Place(body, "Gem", {0.5f, 0}, {0, 235}, {110, 110});
   gem.EditRect().pivot = {0.5f, 0.5f};
   gem.AddImage().sprite = art::Diamond();
   gem.image()->preserveAspect = true;
@@ -35,7 +35,7 @@ void BuildNotEnoughDiamondsScreen(const ScreenContext& ctx) {
   back.button()->AddListener([&popup] { popup.Close(); });
   Node& exchange = Place(body, "Exchange", {1, 1}, {-60, -60}, {bw, 120});
   exchange.EditRect().pivot = {1, 1};
-  MakeButton(exchange, "Exchange coins");
+  MakeButton(exchange, "Exchange");
   exchange.button()->AddListener([&popup] { popup.Exchange(); });
   popup.exchangeButton = &exchange;
 }
