@@ -16,6 +16,7 @@
 #include "stats/chapter_stats_manager.h"
 #include "story/episode_reader.h"
 #include "support/game_harness.h"
+#include "ui/menu_widgets.h"
 #include "ui/modal_manager.h"
 #include "ui/not_enough_diamonds.h"
 #include "ui/screen_handler.h"
@@ -191,6 +192,50 @@ TEST(StoryHome, TheMenusHomeGoesHomeAndKeepsThePlace) {
   EXPECT_TRUE(game.Find("Screens/Info/HomeButton")->activeSelf());
   game.RunFor(5.5);
   EXPECT_FALSE(game.Find("Screens/Info/HomeButton")->activeSelf());
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// A book never opened offers "Start"; one begun offers "Resume" (the second book's overview once
+// said "Resume" before it was ever opened).
+TEST(HomeWords, ABookNeverOpenedSaysStart) {
+  GameHarness game;
+  UIManager& ui = *game.refs().uiManager;
+  EpisodeReader& reader = *game.refs().gameManager->episodeReader;
+  ui.HideAllScreens(0);
+  game.RunFrames(2);
+  UISerieOverview& overview = *ui.serieOverviewHandler;
+  ASSERT_NE(overview.playLabel, nullptr);
+  StoryTemplateHandler* zenquil =
+      game.Find("Screens/Home/ZenquilTile")->GetBehaviour<StoryTemplateHandler>();
+  ASSERT_NE(zenquil, nullptr);
+  struct Case {
+    bool first;
+    int chapter, element;
+    const char* word;
+  };
+  const Case cases[] = {{false, 1, 0, "Start"},
+                        {false, 1, 4, "Resume"},
+                        {false, 3, 0, "Resume"},
+                        {true, 1, 0, "Start"},
+                        {true, 2, 7, "Resume"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first ? "Velmora " : "Zenquil ") + std::to_string(c.chapter));
+    if (c.first) {
+      reader.currentChapterVlm = c.chapter;
+      reader.currentElementVlm = c.element;
+      ui.Home_OpenOverview();
+    } else {
+      reader.currentChapterZql = c.chapter;
+      reader.currentElementZql = c.element;
+      zenquil->OpenOverview();
+    }
+    EXPECT_EQ(overview.playLabel->text, c.word);
+  }
 }
 
 }  // namespace
