@@ -32,7 +32,11 @@ int DailyRewardsManager::Today() const {
 }
 
 bool DailyRewardsManager::DailyTicketTakenToday() const {
-  return services_.settings && Today() == keys::Read(*services_.settings, keys::kHasGotDailyTicket);
+  if (!services_.settings) return false;
+  const int today = Today();
+  const std::optional<int> taken =
+      days::ReadDay(*services_.settings, keys::kHasGotDailyTicket, today);
+  return taken && *taken >= today;
 }
 
 void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
