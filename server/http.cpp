@@ -109,11 +109,13 @@ struct Listener::Impl {
   // takes the next): reading, answering and writing a request happen on one thread, with no
   // hand-over between threads, and a connection that waits costs its loop nothing. The
   // acceptor has a loop of its own, so a worker busy answering never holds new clients back.
-  // Destroyed in reverse: the loops end every connection still open.
+  // Destroyed in reverse: the acceptor's loop first (its waiting accept holds a socket of a
+  // worker's loop), then the loops, which end every connection still open.
   std::unique_ptr<asio::ssl::context> tls;
   std::vector<std::unique_ptr<asio::io_context>> loops;
   std::unique_ptr<std::atomic<int>[]> load;
-  asio::io_context io;
+  std::unique_ptr<asio::io_context> acceptLoop = std::make_unique<asio::io_context>(1);
+  asio::io_context& io = *acceptLoop;
   std::unique_ptr<tcp::acceptor> acceptor;
   std::vector<std::thread> threads;
 
@@ -527,6 +529,7 @@ void Listener::Stop() {
   for (auto& t : m.threads) t.join();
   m.threads.clear();
   m.acceptor.reset();
+  m.acceptLoop.reset();
   m.loops.clear();
 }
 

@@ -626,8 +626,9 @@ struct Server::Impl {
     const std::string origin = slash == std::string::npos ? url : url.substr(0, slash);
     const std::string path = slash == std::string::npos ? "/" : url.substr(slash);
     httplib::Client cli(origin);
-    cli.set_connection_timeout(5);
-    cli.set_read_timeout(10);
+    // Short: the call holds this worker's loop, and with it the other connections it serves.
+    cli.set_connection_timeout(3);
+    cli.set_read_timeout(5);
     httplib::Params params{{"input_token", it->get<std::string>()},
                            {"access_token", config.facebookAppToken}};
     auto r = cli.Get(path, params, httplib::Headers{}, httplib::Progress{});
