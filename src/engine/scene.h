@@ -53,7 +53,12 @@ class Scene {
   Scheduler& scheduler() { return scheduler_; }
   MainThreadQueue& mainThread() { return mainThread_; }
 
+  // On a virtual clock a frame first waits until no work is in flight (engine/work_in_flight.h),
+  // so headless runs do not depend on the machine's speed.
   void Frame();
+
+  // Called on every click of an interactable button, before its listeners (a tap sound).
+  std::function<void()> onAnyClick;
 
   // Input, in canvas coordinates; queued and delivered at the start of the next frame.
   // A press that moves further than the drag threshold becomes a drag of the nearest scroll view
