@@ -68,7 +68,8 @@ void CurrencyManagement::RefreshDisplay() {
   if (target) target->UpdateCurrencyUI();
 }
 
-bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc) {
+bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc,
+                                             std::string_view changeId) {
   GameManager* gm = Gm();
   // The day's free ticket pays a whole ticket spending by itself; nothing is uploaded.
   if (c == Currency::ticket && amount < 0 && gm && gm->freeTicket) {
@@ -115,7 +116,7 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
 
   if (applied) {
     if (players)
-      players->AuthorizeTransaction(c, amount, desc);
+      players->AuthorizeTransaction(c, amount, desc, changeId);
     else
       LogError("CM: no player manager; the transaction is not uploaded or logged");
     return true;

@@ -37,7 +37,10 @@ class CurrencyManagement : public Behaviour {
   int Balance(Currency c) const;
 
   // A signed change: negative spends, positive grants. True when it was applied.
-  bool CompleteTransaction(Currency c, int amount, std::string_view desc);
+  // `changeId` names a grant or charge that must count once across restarts and devices (the
+  // cloud record keeps the ids it holds); empty: each call is a new one.
+  bool CompleteTransaction(Currency c, int amount, std::string_view desc,
+                           std::string_view changeId = {});
   // The balances from the player record (after a download); nothing without a currency record.
   void SyncCurrency();
 

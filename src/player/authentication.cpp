@@ -54,6 +54,13 @@ GameManager* Authentication::Gm() {
 }
 
 void Authentication::Authenticate() {
+  // One start-up sign-in per run, whoever asks for it: a second one would download the record
+  // again, log in twice and run a second retry chain.
+  if (startedUp_) {
+    Log("Authentication: the start-up sign-in has run already");
+    return;
+  }
+  startedUp_ = true;
   Log("Starting Authentication!");
   SignIn();
 }
@@ -104,7 +111,9 @@ void Authentication::GuestLogin() {
   // the first one's record.
   if (started_) return;
   started_ = true;
-  auth->SignInAnonymously([this](const SignInResult& r) {
+  // A run on a virtual clock waits for the answer.
+  auto work = scene().mainThread().TrackWork();
+  auth->SignInAnonymously([this, work](const SignInResult& r) {
     started_ = false;
     if (r.status == SignInStatus::Cancelled) {
       LogError("SignInAnonymouslyAsync was canceled.");

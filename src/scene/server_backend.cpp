@@ -99,8 +99,8 @@ void StartServerSignIn(MainSceneRefs& refs) {
 std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::string backendUrl) {
   return [backendUrl](const std::string& path) {
     StorageUrlResult result;
-    const HttpAnswer a =
-        SendHttp({"GET", backendUrl + "/v1/storage/url?path=" + UrlEncoded(path), "", "", "", 15});
+    const HttpAnswer a = SendHttp(
+        {"GET", backendUrl + "/v1/storage/url?path=" + UrlEncoded(path), "", "", "", 15, ""});
     if (a.status == 200) {
       auto v = nlohmann::json::parse(a.body, nullptr, false);
       if (v.is_object() && v["url"].is_string()) {
