@@ -420,6 +420,10 @@ void PlayerManager::SyncDataUpload() {
   Pump();
 }
 
+void PlayerManager::NoteReplayOfLoadedBook() {
+  if (reader_ && !reader_->LoadedStoryKey().empty()) NoteReplay(reader_->LoadedStoryKey());
+}
+
 void PlayerManager::SubmitProgress(const JSON_Player_SerieProgress& entry) {
   OrderedJson body{{"kind", "progress"}, {"entry", ToJsonValue(entry)}};
   if (replayBooks_.erase(entry.key) > 0) body["replay"] = true;
@@ -728,6 +732,8 @@ void PlayerManager::OnWritten(const std::string& path, const std::vector<std::st
     GameManager* g = gm ? gm : GameManager::Instance;
     if (g && g->playerLogEvent) g->playerLogEvent->SaveToMemory();
     RefreshBalancesFromCloud();
+    // The figures may now be confirmed.
+    if (g && g->currencyManager) g->currencyManager->RefreshDisplay();
     Pump();
     return;
   }

@@ -110,6 +110,7 @@ class PlayerManager : public Behaviour {
   bool BalancesUnsynced() const;
   // The next progress of the book sets its chapter on purpose (a replay), not the furthest.
   void NoteReplay(std::string_view bookKey) { replayBooks_.insert(std::string(bookKey)); }
+  void NoteReplayOfLoadedBook();
 
   // Event log.
   void LogEvent(const PlayerLogEvent_KVP& kvp);

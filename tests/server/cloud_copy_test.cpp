@@ -15,6 +15,7 @@
 #include "player/player_manager.h"
 #include "server_fixture.h"
 #include "support/game_harness.h"
+#include "ui/menu_widgets.h"
 
 namespace ink::server::test {
 namespace {
@@ -202,6 +203,10 @@ TEST(CloudCopy, NothingIsWrittenBeforeTheRecordIsReadAndOfflineShowsTheLastBalan
   EXPECT_EQ(d.cm().currency_diamonds, 50);
   EXPECT_EQ(d.cm().currency_tickets, 5);
   EXPECT_TRUE(d.pm().BalancesUnsynced());
+  MenuController& menu = *d.game->refs().gameManager->menuController;
+  ASSERT_TRUE(menu.currency_diamonds);
+  EXPECT_EQ(menu.currency_diamonds->text, "50");
+  EXPECT_EQ(menu.currency_diamonds->color.a, MenuController::kUnsyncedAlpha);
   EXPECT_TRUE(d.cm().CompleteTransaction(Currency::diamond, -10, "Premium Purchase"));
   d.pm().StartNewSeries("zql");
   d.game->RunFor(3);
@@ -212,6 +217,8 @@ TEST(CloudCopy, NothingIsWrittenBeforeTheRecordIsReadAndOfflineShowsTheLastBalan
   d.proxy->mode = CutProxy::kPass;
   ASSERT_TRUE(d.Sent());
   EXPECT_FALSE(d.pm().BalancesUnsynced());
+  EXPECT_EQ(menu.currency_diamonds->text, "40");
+  EXPECT_EQ(menu.currency_diamonds->color.a, 255);
   const json s = cloud.Stored();
   EXPECT_EQ(s["currency"], Balances(500, 40, 5));
   ASSERT_EQ(s["seriesprogress"]["serieprogress"].size(), 2u);
