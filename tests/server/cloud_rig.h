@@ -41,7 +41,10 @@ class CutProxy {
                           : req.method == "PUT"
                               ? c.Put(req.target.c_str(), h, req.body, "application/json")
                               : c.Post(req.target.c_str(), h, req.body, "application/json");
-      if (!r || m == kLoseAnswer) {
+      // Answers are lost only for record writes: a lost answer to a session refresh would end
+      // the session for good (the server takes each refresh token once), which is the server's
+      // matter, not the cloud copy's.
+      if (!r || (m == kLoseAnswer && db && req.method == "PUT")) {
         res.status = 503;
         return;
       }
