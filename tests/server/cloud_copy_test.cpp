@@ -62,14 +62,15 @@ struct Cloud {
   std::string uid;
   std::string token;
 
-  Cloud() {
+  explicit Cloud(const std::string& backend) {
     ServerConfig config;
     config.facebookVerifyUrl = facebook.verifyUrl();
     config.facebookAppId = "123";
     config.facebookAppToken = "app|secret";
     config.playerRate = 0;
     config.addressRate = 0;
-    run = StartServer("sqlite", config);
+    run = StartServer(backend, config);
+    if (!run) return;
     const json s = FacebookSession(port());
     uid = s["user_id"];
     token = s["token"];
@@ -127,6 +128,8 @@ struct Device {
   }
 };
 
+class CloudCopy : public ::testing::TestWithParam<std::string> {};
+
 json Balances(int coins, int diamonds, int tickets) {
   return {
       {"currency_coins", coins}, {"currency_diamonds", diamonds}, {"currency_tickets", tickets}};
@@ -145,8 +148,9 @@ json Record(const std::string& uid, json currency) {
           {"playerlogs", {{"kvplist", json::array({{{"key", 1}, {"value", "older event"}}})}}}};
 }
 
-TEST(CloudCopy, AFieldThatCannotBeReadIsKeptAndTheRestPlaysOn) {
-  Cloud cloud;
+TEST_P(CloudCopy, AFieldThatCannotBeReadIsKeptAndTheRestPlaysOn) {
+  Cloud cloud(GetParam());
+  if (!cloud.run) GTEST_SKIP() << "PostgreSQL is started by the server-postgresql entry";
   json currency = Balances(0, 50, 5);
   currency["currency_coins"] = "500";
   cloud.Put(Record(cloud.uid, currency));
@@ -185,8 +189,9 @@ TEST(CloudCopy, AFieldThatCannotBeReadIsKeptAndTheRestPlaysOn) {
             log.end());
 }
 
-TEST(CloudCopy, NothingIsWrittenBeforeTheRecordIsReadAndOfflineShowsTheLastBalances) {
-  Cloud cloud;
+TEST_P(CloudCopy, NothingIsWrittenBeforeTheRecordIsReadAndOfflineShowsTheLastBalances) {
+  Cloud cloud(GetParam());
+  if (!cloud.run) GTEST_SKIP() << "PostgreSQL is started by the server-postgresql entry";
   cloud.Put(Record(cloud.uid, Balances(500, 50, 5)));
   Device d(cloud, "offline");
   d.Start();
@@ -228,8 +233,9 @@ TEST(CloudCopy, NothingIsWrittenBeforeTheRecordIsReadAndOfflineShowsTheLastBalan
   EXPECT_NE(std::find(log.begin(), log.end(), "User started story zql"), log.end());
 }
 
-TEST(CloudCopy, TwoDevicesInterleavedCountEveryGrantAndChargeOnce) {
-  Cloud cloud;
+TEST_P(CloudCopy, TwoDevicesInterleavedCountEveryGrantAndChargeOnce) {
+  Cloud cloud(GetParam());
+  if (!cloud.run) GTEST_SKIP() << "PostgreSQL is started by the server-postgresql entry";
   cloud.Put(Record(cloud.uid, Balances(100, 10, 2)));
   Device a(cloud, "a"), b(cloud, "b");
   a.Start();
@@ -275,8 +281,9 @@ TEST(CloudCopy, TwoDevicesInterleavedCountEveryGrantAndChargeOnce) {
   EXPECT_EQ(a.cm().currency_coins, 110);
 }
 
-TEST(CloudCopy, ChangesPendingWhenTheGameIsKilledMergeIntoTheOtherDevicesRecord) {
-  Cloud cloud;
+TEST_P(CloudCopy, ChangesPendingWhenTheGameIsKilledMergeIntoTheOtherDevicesRecord) {
+  Cloud cloud(GetParam());
+  if (!cloud.run) GTEST_SKIP() << "PostgreSQL is started by the server-postgresql entry";
   cloud.Put(Record(cloud.uid, Balances(100, 10, 2)));
   Device a(cloud, "killed"), b(cloud, "other");
   a.Start();
@@ -304,8 +311,9 @@ TEST(CloudCopy, ChangesPendingWhenTheGameIsKilledMergeIntoTheOtherDevicesRecord)
   EXPECT_EQ(a.cm().currency_coins, 80);
 }
 
-TEST(CloudCopy, OneSignInAndOneDownloadPerStartAndTheLogArrivesOnItsOwn) {
-  Cloud cloud;
+TEST_P(CloudCopy, OneSignInAndOneDownloadPerStartAndTheLogArrivesOnItsOwn) {
+  Cloud cloud(GetParam());
+  if (!cloud.run) GTEST_SKIP() << "PostgreSQL is started by the server-postgresql entry";
   const auto dir = TempFolder("device-guest");
   CutProxy proxy(cloud.port());
   std::string uid;
@@ -351,6 +359,9 @@ TEST(CloudCopy, OneSignInAndOneDownloadPerStartAndTheLogArrivesOnItsOwn) {
   EXPECT_EQ(log().back(), "a quiet moment");
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CloudCopy, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace ink::server::test

@@ -157,8 +157,9 @@ TEST(CloudSoak, TwoDevicesOnOneAccountWithRandomCutsLoseAndDoubleNothing) {
   std::ofstream(dir / "config.json") << facebook.ConfigJson();
   ServerProcess server({"--data", (dir / "server").string(), "--listen", "127.0.0.1:0", "--config",
                         (dir / "config.json").string()});
-  ASSERT_GT(server.port(), 0);
+  ASSERT_GT(server.port(), 0) << "the server did not start";
   const json owner = FacebookSession(server.port());
+  ASSERT_TRUE(owner.is_object() && owner.contains("user_id")) << "no session: " << owner.dump();
   const std::string uid = owner["user_id"];
   httplib::Client client("127.0.0.1", server.port());
   const httplib::Headers as = {{"Authorization", "Bearer " + owner["token"].get<std::string>()}};
@@ -171,7 +172,7 @@ TEST(CloudSoak, TwoDevicesOnOneAccountWithRandomCutsLoseAndDoubleNothing) {
       {"playerlogs", {{"kvplist", json::array()}}}};
   auto put =
       client.Put(("/v1/db/inkvale_users/" + uid).c_str(), as, start.dump(), "application/json");
-  ASSERT_TRUE(put && put->status == 200);
+  ASSERT_TRUE(put && put->status == 200) << (put ? put->body : "no answer");
   const json sessions[2] = {FacebookSession(server.port()), FacebookSession(server.port())};
   // Sessions are made: from here on the parent has no threads of its own to fork with.
   facebook.Stop();
@@ -190,7 +191,8 @@ TEST(CloudSoak, TwoDevicesOnOneAccountWithRandomCutsLoseAndDoubleNothing) {
   for (pid_t p : pids) {
     int status = 0;
     waitpid(p, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "a bot died";
+    ASSERT_TRUE(WIFEXITED(status))
+        << "a bot died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     ASSERT_EQ(WEXITSTATUS(status), 0) << "a bot did not finish (2: no download, 3: unsent)";
   }
   json ledgers[2];
@@ -198,7 +200,7 @@ TEST(CloudSoak, TwoDevicesOnOneAccountWithRandomCutsLoseAndDoubleNothing) {
     ledgers[i] = json::parse(std::ifstream(dir / (i == 0 ? "ledger-A.json" : "ledger-B.json")));
 
   auto got = client.Get(("/v1/db/inkvale_users/" + uid).c_str(), as);
-  ASSERT_TRUE(got && got->status == 200);
+  ASSERT_TRUE(got && got->status == 200) << (got ? got->body : "no answer");
   const json stored = json::parse(got->body);
   std::vector<std::string> log;
   for (const auto& e : stored["playerlogs"]["kvplist"]) log.push_back(e["value"]);
