@@ -574,24 +574,42 @@ void PlayerManager::ReportUnreadable(const std::string& raw,
 }
 
 void PlayerManager::SyncDataDownload() {
+  Download(false);
+}
+
+void PlayerManager::Download(bool retry) {
   Log("SyncDataDownload()");
   if (!fbdb) GetDBRef();
   const std::string key = SignedInKey();
   const std::string path = UserPath(key);
+  if (!retry) {
+    // One download (with its retries) per sign-in: asked again for the same record while it is
+    // under way, the one running answers for both.
+    if (downloading_ && downloadPath_ == path) {
+      Log("PM: the record's download is already under way");
+      return;
+    }
+    ++downloadGen_;
+  }
+  downloadPath_ = path;
+  downloading_ = true;
   if (!fbdb || !IsValidDatabaseKey(key) || !IsValidDatabasePath(path)) {
     StartRetry();
     return;
   }
-  if (!downloadWork_) downloadWork_ = scene().mainThread().TrackWork();
   std::weak_ptr<bool> alive = alive_;
-  fbdb->ReadRecord(path, [this, alive, path](CloudReadResult result) {
+  const int gen = downloadGen_;
+  // The request is work a run on a virtual clock waits for; the pause before a retry is not.
+  auto work = scene().mainThread().TrackWork();
+  fbdb->ReadRecord(path, [this, alive, path, gen, work](CloudReadResult result) {
     if (alive.expired() || !*alive.lock()) return;
+    if (gen != downloadGen_) return;  // a newer sign-in's download took over
     if (!result.ok) {
       LogError("PM:SyncDataDownload failed: " + result.error);
       StartRetry();
       return;
     }
-    downloadWork_.reset();
+    downloading_ = false;
     // A download for a player no longer signed in tells nothing about the current one.
     if (path != UserPath(SignedInKey())) return;
     SetBase(path, result);
@@ -805,8 +823,9 @@ Routine PlayerManager::TryDownloadingAgain() {
       LogError(std::string(kFailTitle) + ": " + std::string(kFailText));
     failcounter = 0;
   }
+  const int gen = downloadGen_;
   co_await WaitRealSeconds(1.0);
-  SyncDataDownload();
+  if (gen == downloadGen_) Download(true);
 }
 
 void PlayerManager::AuthorizeTransaction(Currency c, int amount, std::string_view desc,

@@ -190,8 +190,12 @@ class PlayerManager : public Behaviour {
   bool needsReread_ = false;
   double backoff_ = 1;
   std::set<std::string> replayBooks_;
-  // The download of this sign-in, while it (or its retry) is under way.
-  std::shared_ptr<void> downloadWork_;
+  // The download of this sign-in, while it (or its retry) is under way; a new sign-in's
+  // download ends the older chain.
+  void Download(bool retry);
+  bool downloading_ = false;
+  std::string downloadPath_;
+  int downloadGen_ = 0;
 };
 
 }  // namespace ink

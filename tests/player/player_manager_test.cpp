@@ -207,6 +207,21 @@ TEST(PlayerRecord, FailedDownloadsRetryEverySecondAndWarnOnEveryFourth) {
   }
 }
 
+TEST(PlayerRecord, ASecondSignInWhileTheDownloadIsUnderWayStartsNoSecondRetryChain) {
+  EconomyRig rig;
+  rig.Start();
+  rig.PutCloud("inkvale_users/U1", R"({"playerkey":"U1"})");
+  rig.net->failNextReads = 3;
+  LogCapture log;
+  rig.auth->OnAuthenticateCompleted("U1");
+  rig.auth->OnAuthenticateCompleted("U1");
+  rig.RunFor(5.5);
+  EXPECT_TRUE(rig.pm->isReadyToUpload);
+  // One chain: three failures, one read that worked, nothing more.
+  EXPECT_EQ(rig.net->reads, 4);
+  EXPECT_EQ(log.Count("PM: the record's download is already under way"), 1);
+}
+
 TEST(PlayerRecord, LocalSavesUseTheirKeys) {
   EconomyRig rig;
   rig.Start();
