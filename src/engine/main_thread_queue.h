@@ -1,12 +1,13 @@
 #pragma once
 // Completions from worker threads are posted here and run on the main thread at the start of
-// the next frame.
+// the next frame. The queue also carries the count of work in flight (engine/work_in_flight.h),
+// so whatever can post a completion can register the work it is waiting on.
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "engine/work_in_flight.h"
 
 namespace ink {
 
@@ -36,27 +37,19 @@ class MainThreadQueue {
     for (auto& fn : running_) fn();
     running_.clear();
   }
+  // Work handed off whose completion is still to come here; a virtual clock waits for it.
+  WorkInFlight& workInFlight() { return workInFlight_; }
   bool Empty() {
     std::lock_guard lock(mutex_);
     return pending_.empty();
   }
-
-  // Work whose answer will come back through this queue (a sign-in, a download, an upload): a
-  // run on a virtual clock can wait for it instead of spending its frames. The count drops when
-  // the last copy of the token goes, so a token held by a completion ends with it. Any thread.
-  std::shared_ptr<void> TrackWork() {
-    inFlight_->fetch_add(1);
-    return std::shared_ptr<void>(nullptr, [count = inFlight_](void*) { count->fetch_sub(1); });
-  }
-  int WorkInFlight() const { return inFlight_->load(); }
 
  private:
   std::mutex mutex_;
   std::vector<std::function<void()>> pending_;
   std::vector<std::function<void()>> running_;
   std::function<void()> waker_;
-  // Shared with the tokens, which may outlive the queue.
-  std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+  WorkInFlight workInFlight_;
 };
 
 }  // namespace ink

@@ -111,9 +111,7 @@ void Authentication::GuestLogin() {
   // the first one's record.
   if (started_) return;
   started_ = true;
-  // A run on a virtual clock waits for the answer.
-  auto work = scene().mainThread().TrackWork();
-  auth->SignInAnonymously([this, work](const SignInResult& r) {
+  auth->SignInAnonymously([this](const SignInResult& r) {
     started_ = false;
     if (r.status == SignInStatus::Cancelled) {
       LogError("SignInAnonymouslyAsync was canceled.");

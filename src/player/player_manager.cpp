@@ -109,6 +109,7 @@ void PlayerManager::CopyBalancesIntoRecord() {
   c.currency_coins = cm->currency_coins;
   c.currency_diamonds = cm->currency_diamonds;
   c.currency_tickets = cm->currency_tickets;
+  c.applied = cm->appliedIds;
   SaveLastKnownBalances();
 }
 
@@ -140,7 +141,7 @@ void PlayerManager::Register() {
   record.seriesprogress = JSON_Player_SeriesProgress{};
   record.settings = JSON_Player_Settings{1};
   record.profile = JSON_Player_Profile{"Unkown", 18, now, 0, now};
-  record.currency = JSON_Player_Currency{0, 0, 0};
+  record.currency = JSON_Player_Currency{};
   record.playerlogs = PlayerLogEvent_KVPList{};
   currentPlayerData = std::move(record);
   currentIndex_ = -1;
@@ -599,9 +600,8 @@ void PlayerManager::Download(bool retry) {
   }
   std::weak_ptr<bool> alive = alive_;
   const int gen = downloadGen_;
-  // The request is work a run on a virtual clock waits for; the pause before a retry is not.
-  auto work = scene().mainThread().TrackWork();
-  fbdb->ReadRecord(path, [this, alive, path, gen, work](CloudReadResult result) {
+  // The request runs on the database's worker, which the virtual clock waits for.
+  fbdb->ReadRecord(path, [this, alive, path, gen](CloudReadResult result) {
     if (alive.expired() || !*alive.lock()) return;
     if (gen != downloadGen_) return;  // a newer sign-in's download took over
     if (!result.ok) {
@@ -671,10 +671,9 @@ void PlayerManager::Pump() {
     if (c.record == path) batch.push_back(c);
   if (batch.empty()) return;
   std::weak_ptr<bool> alive = alive_;
-  auto work = scene().mainThread().TrackWork();
   if (needsReread_) {
     sending_ = true;
-    fbdb->ReadRecord(path, [this, alive, path, work](CloudReadResult result) {
+    fbdb->ReadRecord(path, [this, alive, path](CloudReadResult result) {
       if (alive.expired() || !*alive.lock()) return;
       sending_ = false;
       if (!result.ok) {
@@ -728,8 +727,8 @@ void PlayerManager::Pump() {
       std::to_string(fresh.size()) + " changes)");
   sending_ = true;
   fbdb->WriteRecord(path, json, how,
-                    [this, alive, path, applied = merged.applied, written = *merged.record,
-                     work](CloudWriteResult result) {
+                    [this, alive, path, applied = merged.applied,
+                     written = *merged.record](CloudWriteResult result) {
                       if (alive.expired() || !*alive.lock()) return;
                       OnWritten(path, applied, written, result);
                     });
@@ -829,15 +828,18 @@ Routine PlayerManager::TryDownloadingAgain() {
 }
 
 void PlayerManager::AuthorizeTransaction(Currency c, int amount, std::string_view desc,
-                                         std::string_view changeId) {
+                                         std::string_view id) {
   CopyBalancesIntoRecord();
   // The change, not the balance: merged into whatever the cloud holds by then.
-  SubmitChange(OrderedJson{{"kind", "currency"},
-                           {"currency", std::string(CurrencyName(c))},
-                           {"amount", amount},
-                           {"desc", std::string(desc)},
-                           {"ts", GetTimeStamp()}},
-               changeId);
+  OrderedJson change{{"kind", "currency"},
+                     {"currency", std::string(CurrencyName(c))},
+                     {"amount", amount},
+                     {"desc", std::string(desc)},
+                     {"ts", GetTimeStamp()}};
+  // A named grant or charge goes into the balances' own list of applied ids as well, so every
+  // device that reads the record knows it is paid.
+  if (!id.empty()) change["named"] = true;
+  SubmitChange(std::move(change), id);
   const std::string eventText = CurrencyManagement::TransactionEventText(desc, c, amount);
   GameManager* g = gm ? gm : GameManager::Instance;
   if (g && g->playerLogEvent)

@@ -94,10 +94,10 @@ class PlayerManager : public Behaviour {
   void SyncDataDownload();
   Routine TryDownloadingAgain();
   // The balance change and the transaction event of an applied transaction, as changes for the
-  // cloud record. `changeId` names a grant or charge that must count once however often it is
+  // cloud record. `id` names a grant or charge that must count once however often it is
   // made (empty: a new one each call).
   void AuthorizeTransaction(Currency c, int amount, std::string_view desc,
-                            std::string_view changeId = {});
+                            std::string_view id = {});
 
   // The cloud copy. Every change goes to a durable list first and reaches the cloud record only
   // after this run has read that record (returned or confirmed none), laid over what it holds.

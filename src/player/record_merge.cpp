@@ -8,6 +8,9 @@
 namespace ink {
 namespace {
 
+// As many as the currency manager keeps.
+constexpr size_t kBalanceIdsKept = 200;
+
 // A whole number that fits an int, or nothing.
 std::optional<int> IntOf(const OrderedJson& v) {
   if (v.is_number_unsigned()) {
@@ -50,7 +53,8 @@ const char* BalanceField(const std::string& currency) {
 }
 
 // Whether the change could be applied (false: it is held).
-bool ApplyCurrency(OrderedJson& doc, const OrderedJson& body, MergeResult& out) {
+bool ApplyCurrency(OrderedJson& doc, const std::string& id, const OrderedJson& body,
+                   MergeResult& out) {
   const std::string currency = body.value("currency", "");
   const char* field = BalanceField(currency);
   const auto amountIt = body.find("amount");
@@ -88,6 +92,15 @@ bool ApplyCurrency(OrderedJson& doc, const OrderedJson& body, MergeResult& out) 
   }
   next = std::min<int64_t>(next, std::numeric_limits<int>::max());
   (*balances)[field] = static_cast<int>(next);
+  if (body.value("named", false)) {
+    // The balances' own list of the grants and charges they hold, newest last.
+    if (OrderedJson* ids = ArrayAt(*balances, "applied")) {
+      ids->push_back(id);
+      if (ids->size() > kBalanceIdsKept)
+        ids->erase(ids->begin(),
+                   ids->begin() + static_cast<std::ptrdiff_t>(ids->size() - kBalanceIdsKept));
+    }
+  }
   return true;
 }
 
@@ -239,7 +252,7 @@ MergeResult MergeChanges(const std::optional<OrderedJson>& base,
     if (kind == "create")
       ok = ApplyCreate(trial, c.body);
     else if (kind == "currency")
-      ok = ApplyCurrency(trial, c.body, out);
+      ok = ApplyCurrency(trial, c.id, c.body, out);
     else if (kind == "progress")
       ok = ApplyProgress(trial, c.body);
     else if (kind == "event")

@@ -168,7 +168,9 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) return;
+  if (!cm ||
+      !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode", reader->TransactionId("next")))
+    return;
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -186,7 +188,9 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) return;
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
+                                      reader->TransactionId("replay")))
+    return;
   // The cloud copy takes this chapter as set on purpose, not as progress lost.
   if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
@@ -216,7 +220,9 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) return;
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
+                                      reader->TransactionId("replay-story")))
+    return;
   if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);

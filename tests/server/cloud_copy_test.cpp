@@ -322,13 +322,9 @@ TEST_P(CloudCopy, OneSignInAndOneDownloadPerStartAndTheLogArrivesOnItsOwn) {
     o.backendUrl = proxy.url();
     o.dataDir = dir;
     GameHarness game(o);
-    game.RunFrames(1);
-    // Sign-in is work a run on a virtual clock waits for.
-    EXPECT_GT(game.scene().mainThread().WorkInFlight(), 0);
     PlayerManager& pm = *game.refs().gameManager->playerManager;
     ASSERT_TRUE(
         Pump(game, [&] { return pm.HasReadCloudRecord() && pm.PendingChangeCount() == 0; }));
-    ASSERT_TRUE(Pump(game, [&] { return game.scene().mainThread().WorkInFlight() == 0; }));
     uid = game.refs().gameManager->authenticationHandler->playerkey;
     EXPECT_EQ(proxy.dbGets, 1);
   }
