@@ -168,9 +168,12 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm ||
-      !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode", reader->TransactionId("next")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Next Episode",
+                               reader->TransactionId("next"))) {
+    if (onNoTicket) onNoTicket(true);
     return;
+  }
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -188,9 +191,12 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
-                                      reader->TransactionId("replay")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
+                               reader->TransactionId("replay"))) {
+    if (onNoTicket) onNoTicket(false);
     return;
+  }
   // The cloud copy takes this chapter as set on purpose, not as progress lost.
   if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
@@ -220,9 +226,12 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
-                                      reader->TransactionId("replay-story")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
+                               reader->TransactionId("replay-story"))) {
+    if (onNoTicket) onNoTicket();
     return;
+  }
   if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
