@@ -90,7 +90,7 @@ def main():
                 if rnd.random() < 0.5:
                     commits = rnd.randint(1, 40)
                 else:
-                    seconds = rnd.uniform(0.3, 2.5)
+                    seconds = rnd.uniform(0.2, 1.8)
             rc, out, err = run_once(args, data, commits, seconds)
             for line in err.splitlines():
                 if "CM: applied" in line or "Reader: " in line:
@@ -112,7 +112,7 @@ def main():
             for l in [l for l in err.splitlines() if l.startswith("[error]")][:10]:
                 problems.append("  " + l)
             break
-            
+
     # The ledger.
     seen_ids = {}
     payouts = charges = duplicates = lost = unlogged = 0
@@ -151,11 +151,14 @@ def main():
                 lost += 1
                 problems.append(f"the end: {key} {value}, below the last balance {balance[key]}")
 
-    # The reading position.
+    # The reading position. After a resume the element shown plays (a condition may pass it by
+    # for the next one), so the first element resolved is never the one answered before the
+    # kill, and its pass follows on from the saved one.
     passes = set()
     twice = behind = unreached = 0
     last_pass = 0
-    expect_node = None
+    last_node = None
+    resumed = None  # (node, pass) of the resume waiting for its first resolution
     for run, line in events:
         m = RESOLVED.search(line)
         if m:
@@ -164,11 +167,13 @@ def main():
                 twice += 1
                 problems.append(f"run {run}: pass {p} resolved again ({line.strip()})")
             passes.add(p)
-            if expect_node is not None and node != expect_node:
+            if resumed is not None and (node == last_node or p != resumed[1] + 1):
                 unreached += 1
-                problems.append(f"run {run}: resumed at node {expect_node} but resolved node {node}")
-            expect_node = None
+                problems.append(f"run {run}: resumed at node {resumed[0]} after pass "
+                                f"{resumed[1]}, then resolved node {node} as pass {p}")
+            resumed = None
             last_pass = max(last_pass, p)
+            last_node = node
             continue
         m = RESUMED.search(line) or STARTED.search(line)
         if m:
@@ -177,7 +182,7 @@ def main():
                 behind += 1
                 problems.append(f"run {run}: resumed after pass {after}, behind pass {last_pass}")
             last_pass = max(last_pass, after)
-            expect_node = int(m.group(2)) if m.re is RESUMED else None
+            resumed = (int(m.group(2)), after) if m.re is RESUMED else None
 
     seconds = time.monotonic() - start
     print(f"kills {kills} ({in_save} inside a save), restarts {restarts}, payouts {payouts}, "
