@@ -88,9 +88,9 @@ def main():
             commits = seconds = None
             if killing:
                 if rnd.random() < 0.5:
-                    commits = rnd.randint(1, 40)
+                    commits = rnd.randint(1, 25)
                 else:
-                    seconds = rnd.uniform(0.2, 1.8)
+                    seconds = rnd.uniform(0.05, 0.6)
             rc, out, err = run_once(args, data, commits, seconds)
             for line in err.splitlines():
                 if "CM: applied" in line or "Reader: " in line:
