@@ -137,6 +137,10 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
       players->AuthorizeTransaction(c, amount, desc, id);
     else
       LogError("CM: no player manager; the transaction is not uploaded or logged");
+    // After the write that carries it: the ledger line a crash test follows.
+    Log("CM: applied " + (id.empty() ? std::string("-") : std::string(id)) + " " +
+        std::string(CurrencyName(c)) + " " + std::to_string(amount) + " balance " +
+        std::to_string(Balance(c)));
     return true;
   }
   if (c == Currency::coin && gm && gm->userInterfaceManager)

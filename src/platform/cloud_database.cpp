@@ -1,5 +1,6 @@
 #include "platform/cloud_database.h"
 
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
 #include "engine/worker_executor.h"
+#include "platform/crash_point.h"
 
 namespace ink {
 
@@ -336,6 +338,7 @@ struct EmbeddedCloudDatabase::Impl {
       Exec("ROLLBACK;", ignored);
       return result;
     }
+    NoteDurableCommit();
     result.ok = true;
     return result;
   }

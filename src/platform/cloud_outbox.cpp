@@ -12,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
+#include "platform/crash_point.h"
 
 namespace ink {
 
@@ -127,6 +128,8 @@ struct CloudOutbox::Journal {
     sqlite3_bind_text(s, 3, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(s) != SQLITE_DONE)
       LogError("Cloud outbox: cannot journal a write: " + std::string(sqlite3_errmsg(db)));
+    else
+      NoteDurableCommit();
     sqlite3_finalize(s);
   }
 
@@ -137,6 +140,8 @@ struct CloudOutbox::Journal {
     sqlite3_bind_int64(s, 1, seq);
     if (sqlite3_step(s) != SQLITE_DONE)
       LogError("Cloud outbox: cannot clear a delivered write: " + std::string(sqlite3_errmsg(db)));
+    else
+      NoteDurableCommit();
     sqlite3_finalize(s);
   }
 

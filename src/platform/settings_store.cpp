@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "engine/log.h"
+#include "platform/crash_point.h"
 
 namespace ink {
 namespace {
@@ -429,6 +430,7 @@ bool SettingsStore::Save() {
   if (s.readOnly) {
     why = "the file is read-only";
   } else if (s.WritePending(why)) {
+    NoteDurableCommit();
     s.dirty.clear();
     s.clearAll = false;
     if (s.saveFailing) Log("Settings store: saving works again");

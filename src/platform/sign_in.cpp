@@ -72,10 +72,27 @@ EmbeddedSignIn::EmbeddedSignIn(std::filesystem::path file, MainThreadQueue& queu
 void EmbeddedSignIn::Load() {
   if (file_.empty()) return;
   std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec)) || ec) return;
+  // A file that cannot be read is set aside, never written over: the next save would replace
+  // the only copy of who this player is.
+  auto setAside = [this](const std::string& why) {
+    accounts_.clear();
+    session_.clear();
+    lost_ = true;
+    std::error_code rc;
+    std::filesystem::path target;
+    for (int n = 1; n < 1000; ++n) {
+      target = file_.string() + ".damaged-" + std::to_string(n);
+      if (!std::filesystem::exists(std::filesystem::symlink_status(target, rc))) break;
+    }
+    std::filesystem::rename(file_, target, rc);
+    LogError("Sign-in: the accounts file cannot be read (" + why + "); " +
+             (rc ? "it cannot be moved aside either (" + rc.message() + ")"
+                 : "it was moved to " + target.string()));
+  };
   std::string text, error;
   if (!ReadWholeFile(file_, text, &error, 4u * 1024 * 1024)) {
-    LogError("Sign-in: cannot read the accounts file: " + error);
+    setAside(error);
     return;
   }
   try {
@@ -93,11 +110,25 @@ void EmbeddedSignIn::Load() {
     const std::string s = j.value("session", "");
     if (accounts_.count(s)) session_ = s;
   } catch (const std::exception& e) {
-    LogError(std::string("Sign-in: the accounts file is damaged, starting without a session: ") +
-             e.what());
-    accounts_.clear();
-    session_.clear();
+    setAside(e.what());
   }
+}
+
+bool EmbeddedSignIn::RecoverSession(const std::string& userId) {
+  if (!lost_ || userId.empty() || userId.size() > 128) return false;
+  for (char c : userId)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-'))
+      return false;
+  SignInUser u;
+  u.userId = userId;
+  u.provider = "anonymous";
+  accounts_[userId] = u;
+  session_ = userId;
+  lost_ = false;
+  std::string error;
+  if (!Save(&error)) LogError("Sign-in: the recovered session is not saved: " + error);
+  return true;
 }
 
 bool EmbeddedSignIn::Save(std::string* error) {

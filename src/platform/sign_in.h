@@ -67,6 +67,14 @@ class SignInService {
   virtual void SignOut() = 0;
   // The current user's id token; empty when no one is signed in.
   virtual void GetIdToken(bool forceRefresh, TokenDone done) = 0;
+  // The stored sessions could not be read (the file was set aside): the game may give back the
+  // id of the player it last knew, kept elsewhere, so that a damaged file never makes a new one.
+  virtual bool LostItsSessions() const { return false; }
+  // Takes `userId` back as the signed-in guest after such a loss; false when it cannot.
+  virtual bool RecoverSession(const std::string& userId) {
+    (void)userId;
+    return false;
+  }
 };
 
 // What a provider's login hands back.
@@ -133,6 +141,8 @@ class EmbeddedSignIn final : public SignInService {
   void GetIdToken(bool forceRefresh, TokenDone done) override;
 
   size_t AccountCount() const { return accounts_.size(); }
+  bool LostItsSessions() const override { return lost_; }
+  bool RecoverSession(const std::string& userId) override;
 
  private:
   void Load();
@@ -146,6 +156,7 @@ class EmbeddedSignIn final : public SignInService {
   bool trustDevTokens_;
   std::map<std::string, SignInUser> accounts_;  // by user id
   std::string session_;                         // the signed-in user id, empty for none
+  bool lost_ = false;                           // the file was damaged and set aside
 };
 
 }  // namespace ink

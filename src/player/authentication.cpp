@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/settings_keys.h"
+
 #include "content/menu_downloader.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
@@ -12,6 +14,7 @@
 #include "player/player_manager.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/game_data_keys.h"
+#include "ui/custom_console.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -70,6 +73,18 @@ void Authentication::SignIn() {
   if (!auth) {
     LogError("Authentication: no sign-in service");
     return;
+  }
+  if (auth->LostItsSessions()) {
+    // The sessions file was damaged: the player this device last knew comes back rather than a
+    // new guest with nothing.
+    const std::string key =
+        services_.settings ? keys::Read(*services_.settings, keys::kPlayerKey) : std::string();
+    const bool back = !key.empty() && auth->RecoverSession(key);
+    const std::string text =
+        back ? std::string(kSessionsRestoredText) : std::string(kSessionsLostText);
+    LogError(text);
+    GameManager* gm = Gm();
+    if (gm && gm->customConsole) gm->customConsole->ShowErrorModal("Sign-in", text);
   }
   if (const SignInUser* user = auth->CurrentUser()) {
     LogWarning("USER IS NOT NULL");

@@ -31,6 +31,12 @@ class Authentication : public Behaviour {
 
   static Authentication* Instance;
 
+  // What the player is told when the stored sessions could not be read.
+  static constexpr std::string_view kSessionsRestoredText =
+      "Your sign-in file was damaged; it was set aside and your account was restored.";
+  static constexpr std::string_view kSessionsLostText =
+      "Your sign-in file was damaged; it was set aside and you are playing as a new guest.";
+
   // The authentication service and the two providers; the scene sets them before the first
   // activation. Null ones make the sign-ins that need them log and stop.
   SignInService* auth = nullptr;

@@ -260,11 +260,16 @@ void EpisodeReader::PlayEpisode() {
     // Resumed in the middle: the saved background, then the saved element itself. Its
     // consequences are already in the save, so nothing is resolved again.
     index = resumeAt;
+    const JSON_Episode_Element* e = ElementAt(index);
+    Log(fmt::format("Reader: resuming at element {} node {} of episode {} after pass {}", index,
+                    e ? e->nodeID : -1, currentChapter(), resolvedCount()));
     Log(fmt::format("Setting Saved Background [{}]", currentBCKG()));
     resumePending_ = true;
     SetWait(ReaderWait::Background);
     BackgroundSetElement(currentBCKG(), static_cast<float>(currentBCKGpos()));
   } else {
+    Log(fmt::format("Reader: starting episode {} after pass {}", currentChapter(),
+                    resolvedCount()));
     // From the beginning: the in-game challenge starts pending (flags 3 and 4), once.
     if (std::find(sets.begin(), sets.end(), 4) == sets.end()) sets.push_back(4);
     index = -1;

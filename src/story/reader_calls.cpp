@@ -541,6 +541,9 @@ void EpisodeReader::SaveBeforePlaying(int next, bool withRecord) {
   resolvedCount() = SatAdd(resolvedCount(), 1);
   if (withRecord) UploadSaveGame();
   SaveAll();
+  const JSON_Episode_Element* e = ElementAt(here);
+  Log(fmt::format("Reader: resolved element {} node {} of episode {} as pass {}", here,
+                  e ? e->nodeID : -1, currentChapter(), resolvedCount()));
   index = here;
 }
 

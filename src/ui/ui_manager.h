@@ -22,6 +22,7 @@
 
 namespace ink {
 
+struct Text;
 class GameManager;
 class ScreenHandler;
 class CurrencyDisplay;
@@ -149,7 +150,15 @@ class UIManager : public Behaviour {
   // Settings.
   void Settings_EnableSound(bool state);
   void Settings_EnableMature(bool b);
+  // Asks first: the first tap arms it (its label asks for a second tap), a second tap within
+  // kClearCacheConfirmSeconds clears the downloaded bundles.
   void Settings_ClearCache();
+  static constexpr double kClearCacheConfirmSeconds = 5.0;
+  static constexpr std::string_view kClearCacheLabel = "Clear cache";
+  static constexpr std::string_view kClearCacheAskLabel = "Tap again to clear downloads";
+  static constexpr std::string_view kClearCacheDoneLabel = "Downloads cleared";
+  // The clear-cache row's label, wired by the scene.
+  Text* clearCacheLabel = nullptr;
   void Settings_Privacy();
   void Settings_Terms();
   void PlayMusic(bool b);
@@ -219,6 +228,7 @@ class UIManager : public Behaviour {
   void StartEpisodeLoading(int chapter);
 
   Services services_;
+  double clearCacheArmedAt_ = -1;  // real seconds; -1 while not armed
 };
 
 }  // namespace ink

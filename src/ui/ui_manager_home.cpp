@@ -320,6 +320,14 @@ void UIManager::Settings_EnableMature(bool b) {
 }
 
 void UIManager::Settings_ClearCache() {
+  const double now = time().realtimeSinceStartup;
+  if (clearCacheArmedAt_ < 0 || now - clearCacheArmedAt_ > kClearCacheConfirmSeconds) {
+    clearCacheArmedAt_ = now;
+    if (clearCacheLabel) clearCacheLabel->text = std::string(kClearCacheAskLabel);
+    return;
+  }
+  clearCacheArmedAt_ = -1;
+  if (clearCacheLabel) clearCacheLabel->text = std::string(kClearCacheDoneLabel);
   // A cache is what can be fetched again: the downloaded bundles. The settings store holds the
   // reader's place, the player key, the free ticket and the answers to the first-run popups,
   // none of which can be fetched, so it is left alone.

@@ -35,7 +35,9 @@ struct SignInRig {
   Random random{7};
   std::unique_ptr<EmbeddedSignIn> service;
   std::unique_ptr<IdentityProvider> google, facebook;
-  SignInRig(const fs::path& file, const std::string& devIdentity = {}, bool signInAtStart = true) {
+  SignInRig(const fs::path& file, const std::string& devIdentity = {}, bool signInAtStart = true,
+            RigOptions options = {})
+      : rig(options) {
     const bool dev = !devIdentity.empty();
     service = std::make_unique<EmbeddedSignIn>(file, rig.scene.mainThread(), random, dev);
     auto make = [&](const char* name) -> std::unique_ptr<IdentityProvider> {
@@ -109,17 +111,78 @@ TEST(SignIn, EachAnonymousSignInMakesANewUserAndSignOutEndsTheSession) {
   EXPECT_EQ(b.AccountCount(), 2u);
 }
 
-TEST(SignIn, ADamagedAccountsFileMeansNoSession) {
+// A damaged accounts file is set aside, never written over, the player is told in one sentence,
+// and the player this device knew (its key is in the settings store, its record with 205 coins
+// and 6 diamonds in the local cloud database) comes back instead of a new guest with nothing.
+TEST(SignIn, ADamagedAccountsFileIsSetAsideAndThePlayerComesBack) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+  };
+  auto write = [](std::string text) {
+    return [text](const fs::path& f) { std::ofstream(f, std::ios::binary) << text; };
+  };
+  const Case cases[] = {
+      {"empty", write("")},
+      {"truncated", write(R"({"session":"abc","accounts":[{"userId":"ab)")},
+      {"zero-filled", write(std::string(512, '\0'))},
+      {"garbage", write("\x01\x02 not json at all")},
+      {"valid JSON of the wrong shape", write(R"({"session":"x","accounts":[{"userId":5}]})")},
+      {"an array", write("[]")},
+      {"oversized", write(std::string(5 * 1024 * 1024, ' '))},
+      {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder dir;
+    const fs::path file = dir.path / EmbeddedSignIn::kFileName;
+    RigOptions o;
+    o.dataDir = dir.path;
+    std::string uid;
+    {
+      SignInRig s(file, {}, true, o);
+      s.rig.Settle();
+      s.rig.RunFor(1.2);
+      uid = s.rig.auth->playerkey;
+      ASSERT_FALSE(uid.empty());
+      s.rig.cm->CompleteTransaction(Currency::coin, 205, "REWARD");
+      s.rig.cm->CompleteTransaction(Currency::diamond, 6, "REWARD");
+      s.rig.pm->SyncDataUpload();
+      s.rig.Settle();
+    }
+    fs::remove_all(file);
+    c.damage(file);
+    LogCapture log;
+    SignInRig s(file, {}, true, o);
+    s.rig.Settle();
+    s.rig.RunFor(1.2);
+    EXPECT_EQ(log.Count(std::string(Authentication::kSessionsRestoredText)), 1);
+    EXPECT_EQ(s.rig.auth->playerkey, uid);
+    EXPECT_EQ(s.rig.cm->currency_coins, 205);
+    EXPECT_EQ(s.rig.cm->currency_diamonds, 6);
+    EXPECT_TRUE(fs::exists(file.string() + ".damaged-1"));  // kept, not overwritten
+    EXPECT_EQ(s.service->AccountCount(), 1u);
+  }
+}
+
+// Without a key to give back the service stays without a session, and says it lost them.
+TEST(SignIn, ADamagedAccountsFileMeansNoSessionUntilOneIsGivenBack) {
   Folder dir;
   const fs::path file = dir.path / EmbeddedSignIn::kFileName;
-  for (const char* text : {"{not json", R"({"session":"x","accounts":[{"userId":5}]})", "[]"}) {
-    SCOPED_TRACE(text);
-    { std::ofstream(file) << text; }
-    MainThreadQueue q;
-    Random r(1);
-    EmbeddedSignIn s(file, q, r, false);
-    EXPECT_EQ(s.CurrentUser(), nullptr);
-  }
+  { std::ofstream(file) << "{not json"; }
+  MainThreadQueue q;
+  Random r(1);
+  EmbeddedSignIn s(file, q, r, false);
+  EXPECT_EQ(s.CurrentUser(), nullptr);
+  EXPECT_TRUE(s.LostItsSessions());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(s.RecoverSession("../x"));
+  ASSERT_TRUE(s.RecoverSession("K1abc"));
+  ASSERT_NE(s.CurrentUser(), nullptr);
+  EXPECT_EQ(s.CurrentUser()->userId, "K1abc");
+  EmbeddedSignIn again(file, q, r, false);  // the recovered session was saved
+  ASSERT_NE(again.CurrentUser(), nullptr);
+  EXPECT_FALSE(again.LostItsSessions());
 }
 
 TEST(SignIn, SetPlayerKeyOutsideTheFirstLoginIsRefused) {

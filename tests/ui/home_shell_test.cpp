@@ -306,7 +306,14 @@ TEST(HomeSettings, ClearCacheKeepsEveryKeyAndSwitchesAndLinksWork) {
   keys::Write(store, keys::kPlayerKey, std::string("K1"));
   keys::Write(store, keys::kFreeTicket, 1);
   store.SetString("gm.er.data", R"({"currentElement":40,"currentChapter":3})");
+  // It asks first: one tap only changes its label, a second one clears.
+  ASSERT_NE(ui.clearCacheLabel, nullptr);
+  EXPECT_EQ(ui.clearCacheLabel->text, UIManager::kClearCacheLabel);
   ui.Settings_ClearCache();
+  EXPECT_EQ(ui.clearCacheLabel->text, UIManager::kClearCacheAskLabel);
+  h.RunFor(0.5);
+  ui.Settings_ClearCache();
+  EXPECT_EQ(ui.clearCacheLabel->text, UIManager::kClearCacheDoneLabel);
   h.RunFrames(2);
   for (std::string_view k : {"hasSeenTerms", "FTUE_FirstOpen", "mainmenu_episode",
                              "inkvale_player_key2", "gm.freeTicket", "gm.er.data"})

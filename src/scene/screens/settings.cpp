@@ -112,8 +112,8 @@ void BuildSettingsScreen(const ScreenContext& ctx) {
   Node& clear = LinkRow(root, "ClearCache", "Clear cache", y, w);
   Node& clearNote = Place(root, "ClearNote", {0.5f, 0}, {0, y + 140}, {w, 50});
   clearNote.EditRect().pivot = {0.5f, 0};
-  Label(clearNote, "Removes downloaded episodes and every saved setting", kSmallSize * 0.85f,
-        kMuted, TextAlign::Center);
+  Label(clearNote, "Removes downloaded episodes; your progress stays", kSmallSize * 0.85f, kMuted,
+        TextAlign::Center);
   y += 240;
   Node& privacy = LinkRow(root, "Privacy", "Privacy policy", y, w);
   y += 160;
@@ -125,6 +125,7 @@ void BuildSettingsScreen(const ScreenContext& ctx) {
   if (ctx.refs.managers && !ctx.refs.managers->GetBehaviour<UIMusicPlayer>())
     ctx.refs.managers->AddBehaviour<UIMusicPlayer>(ctx.services).ui = ui;
   if (ui) {
+    if (Node* label = clear.Find("Label")) ui->clearCacheLabel = label->text();
     clear.button()->AddListener([ui] { ui->Settings_ClearCache(); });
     privacy.button()->AddListener([ui] { ui->Settings_Privacy(); });
     terms.button()->AddListener([ui] { ui->Settings_Terms(); });
