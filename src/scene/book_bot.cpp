@@ -152,6 +152,8 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
     return Outcome::Failed;
   }
   EpisodeReader& reader = *gm->episodeReader;
+  // Unless a measurement draws the frames, none is drawn, so no picture needs decoding.
+  reader.framesUndrawn = !options_.afterFrame;
   UIManager& ui = *refs.uiManager;
   ReaderBot& bot = refs.managers->AddBehaviour<ReaderBot>(
       reader, options_.seed * 1'000'003ULL + static_cast<uint64_t>(days_));

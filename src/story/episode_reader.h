@@ -282,6 +282,9 @@ class EpisodeReader : public Behaviour {
   // Without (null, the default) a picture is decoded when a frame first needs it, and a run that
   // draws none decodes none. `workers` must outlive the reader or be unset first.
   void DecodePicturesOn(WorkerExecutor* workers);
+  // A run that draws no frame (the book bot): no picture is decoded for anything a frame would
+  // show, the stage's light from its background included.
+  bool framesUndrawn = false;
 
  protected:
   void Awake() override;

@@ -176,9 +176,12 @@ void UIStoryCharacter::SetSceneLight(const Sprite& background) {
   lightFrom_ = background;
   if (!background) return;
   // A background still decoding on a worker (a game that draws) lights the stage once it is
-  // decoded, so the tap that brings it in never waits on it; one nobody has begun is decoded
-  // here.
-  if (background->pending && background->pending->Started() && !background->pending->Finished()) {
+  // decoded, so the tap that brings it in never waits on it; so does any in a run that draws no
+  // frame (it never is). One nobody has begun is decoded here.
+  const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
+  const bool undrawn = reader && reader->framesUndrawn;
+  if (background->pending && !background->pending->Finished() &&
+      (undrawn || background->pending->Started())) {
     if (isActiveAndEnabled()) StartRoutine(LightWhenDecoded(background));
     return;
   }

@@ -107,6 +107,18 @@ TEST(CharacterStage, ABackgroundDecodingElsewhereLightsTheStageWhenDecoded) {
   again.join();
   rig.game.RunFor(0.1);
   EXPECT_GT(body.color.r, body.color.b + 20) << "the newest background's light";
+
+  // A run that draws no frame decodes no background for the light; the light comes if a frame
+  // ever decodes the picture.
+  rig.reader->framesUndrawn = true;
+  const Sprite night = LoadSpriteDeferred(png(0x2B2D52FFu), "night again");
+  s.SetSceneLight(night);
+  rig.game.RunFor(0.1);
+  EXPECT_FALSE(night->pending->Started());
+  EXPECT_GT(body.color.r, body.color.b + 20) << "the light as it was";
+  night->Pixels();
+  rig.game.RunFor(0.1);
+  EXPECT_GT(body.color.b, body.color.r + 20) << "cool once decoded";
 }
 
 TEST(CharacterStage, BusyStageKeepsOnlyTheNewestFigure) {
