@@ -434,6 +434,13 @@ void Scene::HandleKey(Key key) {
     return;
   }
   InputField& f = *focused_->inputField();
+  if (key == Key::Enter) {
+    // The listeners may destroy the field: they run from copies, the submit after the edit.
+    const auto submit = f.onSubmit;
+    Focus(nullptr);
+    if (submit) submit();
+    return;
+  }
   switch (key) {
     case Key::Backspace:
       if (!f.text.empty()) {

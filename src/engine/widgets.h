@@ -77,6 +77,8 @@ struct InputField {
   bool caretVisible = true;  // a blinking caret turns this on and off between frames
   std::function<void(const std::string&)> onValueChanged;
   std::function<void(const std::string&)> onEndEdit;
+  // Enter in the field: after the edit ends, as the form's confirm button would.
+  std::function<void()> onSubmit;
   Color textColor{20, 20, 20, 255};
   Color placeholderColor{120, 120, 120, 255};
   float fontSize = 40;

@@ -123,5 +123,34 @@ TEST_F(InputFixture, TypedTextGoesToTheFocusedField) {
   EXPECT_FALSE(f.focused);
 }
 
+// Enter in a field confirms the form, as its button would, once and after the edit ended;
+// Escape and Tab only leave the field.
+TEST_F(InputFixture, EnterInAFieldConfirmsTheFormOnce) {
+  Node& field = scene->root().AddChild("field");
+  field.EditRect() = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 100}, 0, {1, 1}};
+  InputField& f = field.AddInputField();
+  std::vector<std::string> log;
+  f.onEndEdit = [&](const std::string& s) { log.push_back("end " + s); };
+  f.onSubmit = [&] { log.push_back("submit " + f.text); };
+  scene->Frame();
+  for (Key k : {Key::Escape, Key::Tab}) {
+    Tap({10, 10});
+    scene->PressKey(k);
+    scene->Frame();
+    EXPECT_FALSE(f.focused);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"end ", "end "}));
+  log.clear();
+  Tap({10, 10});
+  scene->TypeText("Mara");
+  scene->PressKey(Key::Enter);
+  scene->Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"end Mara", "submit Mara"}));
+  EXPECT_FALSE(f.focused);
+  scene->PressKey(Key::Enter);  // no field has the focus now
+  scene->Frame();
+  EXPECT_EQ(log.size(), 2u);
+}
+
 }  // namespace
 }  // namespace ink

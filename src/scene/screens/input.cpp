@@ -63,6 +63,7 @@ void BuildInputScreen(const ScreenContext& ctx) {
   Node& confirm = Place(card, "Confirm", {0.5f, 1}, {0, -40}, {460, 110});
   MakeButton(confirm, "That's me");
   confirm.button()->AddListener([&input] { input.Confirm(); });
+  f.onSubmit = [&input] { input.Confirm(); };
 
   // The on-screen keyboard types into the field whether or not it has the focus.
   const char* rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
