@@ -105,7 +105,7 @@ DailyMission DailyMissionsManager::GetDailyMission(int slot) {
 }
 
 void DailyMissionsManager::SetDailyMissionStartingValues() {
-  LogErrorTrace("Resetting Daily Rewards Values");
+  Log("Resetting Daily Rewards Values");
   SettingsStore* store = services_.settings;
   if (!store) return;
   store->SetInt(GameDataKeys::TodaysStartChapter, keys::Read(*store, keys::kChaptersCompleted));

@@ -151,6 +151,9 @@ class EpisodeReader : public Behaviour {
   void LoadNextElementAsync();
   void LoadNextElementAsync(int targetElement);
   void DeserializeElement(const JSON_Episode_Element& e);
+  // Whether the element plays: its flags, unless a love-interest gender entry decides. The one
+  // rule for the element itself and for the elements a skip passes over.
+  bool ElementPlays(const JSON_Episode_Element& e) const;
   bool HasCondition(const std::vector<int>& conditions) const;
   void ActivateSpamStop();
   Routine SpamStopAllow();
@@ -358,6 +361,10 @@ class EpisodeReader : public Behaviour {
   // Takes them back at teardown; only through the Instances, which are cleared as they go.
   void UnwireManagers();
   void ResumeStoryEpisode();
+  // Reading ran out of the element list: close what is up and show the episode's end.
+  void EndEpisodeHere();
+  // A creator step with no look: one error line, then the next step.
+  void SkipEmptyCreatorStep(std::string_view what);
 
   Services services_;
   ReaderWait wait_ = ReaderWait::None;

@@ -202,7 +202,7 @@ void EpisodeReader::PointsRoutine(const std::vector<std::pair<int, int>>& list) 
       StoreInt(keys::kFirstChoiceAchievement.name, 0) == 1 && StoreInt("EmotionsPopup", 0) == 1;
   for (const auto& [meter, amount] : list) {
     if (meter == Meter::igc) AddIGC();
-    LogErrorTrace(fmt::format("POINT IS {}", meter));
+    Log(fmt::format("POINT IS {}", meter));
     if (firsts) {
       if (meter == Meter::ethos1 || meter == Meter::ethos2)
         CheckBooleanAchievement(keys::kFirstEthosPoint.name, "First Ethos Point");

@@ -40,6 +40,10 @@ void EpisodeReader::CharacterCreator() {
           first.outfit = 55043;
         }
       }
+      if (options.empty()) {
+        SkipEmptyCreatorStep("body");
+        break;
+      }
       applycharacterrightaway = true;
       characterToModify = episode->multigenderChar;
       subtypeToModify = Layer::body;
@@ -59,6 +63,10 @@ void EpisodeReader::CharacterCreator() {
       const auto& ids = hair ? episode->characterCreatorHair : episode->characterCreatorOutfit;
       const int layer = hair ? Layer::fronthair : Layer::outfit;
       for (int id : ids) options.push_back(GetChangedCharacterInfo(0, layer, id));
+      if (options.empty()) {
+        SkipEmptyCreatorStep(hair ? "hair" : "outfit");
+        break;
+      }
       applycharacterrightaway = hair;
       characterToModify = episode->multigenderChar;
       subtypeToModify = layer;
@@ -75,6 +83,16 @@ void EpisodeReader::CharacterCreator() {
     default:
       break;
   }
+}
+
+void EpisodeReader::SkipEmptyCreatorStep(std::string_view what) {
+  // Nothing to choose would leave the player on a screen that cannot be left: keep the look
+  // the player has and go on to the next step.
+  ++contentErrors_;
+  LogError(
+      fmt::format("the character creator has no {} look to offer; that step is skipped", what));
+  characterCreatorStage = SatAdd(characterCreatorStage, 1);
+  CharacterCreator();
 }
 
 void EpisodeReader::CharacterCreatorReturnValue(int /*returnedValue*/, const CharacterJSON& cj) {
@@ -105,7 +123,9 @@ void EpisodeReader::ConfirmCreatorLook(bool keep) {
     return;
   }
   // The first option of the last step's list goes back on the player; the body step reopens.
-  const CharacterJSON first = looks_.empty() ? CharacterJSON{} : looks_.front();
+  const auto& list = currentCharacters();
+  const CharacterJSON first =
+      !looks_.empty() ? looks_.front() : (list.empty() ? CharacterJSON{} : list[0]);
   ChangeCharacterCreatorStageManually(-1);
   CharacterCreatorReturnValue(0, first);
 }
@@ -150,6 +170,13 @@ void EpisodeReader::StartLoveInterestCharacterCreator() {
   std::vector<CharacterJSON> options;
   if (episode) options = g != 0 ? episode->femaleLoveInfo : episode->maleLoveInfo;
   for (size_t k = 0; k < options.size(); ++k) prices.push_back(0);
+  if (options.empty()) {
+    ++contentErrors_;
+    LogError(fmt::format("E[{}]: no {} love interest to choose from; continuing",
+                         episodeElement.nodeID, g != 0 ? "female" : "male"));
+    StartReturnValue(0, false);
+    return;
+  }
   applycharacterrightaway = true;
   characterToModify = episode ? episode->multigenderChar : 0;
   subtypeToModify = CharacterTextField::gender;

@@ -191,7 +191,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   if (sender != 0) {
     switch (lastmsg) {
       case -1:
-        LogErrorTrace("HERE 1");
+        Log("HERE 1");
         SetActive(slot(1).parent, false);
         SetActive(slot(2).parent, false);
         SetActive(slot(3).parent, false);
@@ -201,14 +201,14 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         break;
       case 0:
       case 1:
-        LogErrorTrace("HERE 2");
+        Log("HERE 2");
         Reveal(lastmsg);
         TypeInto(2, content, sender);
         co_await WaitRealSeconds(0.5);
         lastmsg = 2;
         break;
       case 2:
-        LogErrorTrace("HERE 3");
+        Log("HERE 3");
         SetActive(slot(0).parent, false);
         SetActive(slot(2).parent, false);
         co_await WaitRealSeconds(0.5);
@@ -218,7 +218,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         lastmsg = 2;
         break;
       case 3:
-        LogErrorTrace("HERE 4");
+        Log("HERE 4");
         CopySlot(1, 3);
         SetActive(slot(1).parent, true);
         TypeInto(2, content, sender);
@@ -233,19 +233,19 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   switch (lastmsg) {
     case -1:
     case 0:
-      LogErrorTrace("IN");
+      Log("IN");
       if (lastmsg == 0) Reveal(0);
       TypeInto(1, content, 0);
       lastmsg = 1;
       break;
     case 1:
-      LogErrorTrace("IN 1");
+      Log("IN 1");
       Reveal(1);
       TypeInto(3, content, 0);
       lastmsg = 3;
       break;
     case 2: {
-      LogErrorTrace("IN 2");
+      Log("IN 2");
       SetActive(slot(1).parent, false);
       SetActive(slot(2).parent, false);
       SetLayoutFrozen(true);
@@ -262,7 +262,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
       break;
     }
     case 3:
-      LogErrorTrace("IN 3");
+      Log("IN 3");
       CopySlot(1, 3);
       SetActive(slot(1).parent, true);
       TypeInto(3, content, 0);

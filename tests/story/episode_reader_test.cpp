@@ -50,23 +50,141 @@ TEST(EpisodeReaderConditions, GenderEntriesOverrideTheFlagTestAndTheLastWins) {
   }
 }
 
-TEST(EpisodeReaderConditions, FailingRunToTheEndLeavesTheIndexOnePastTheCount) {
-  ReaderRig rig;
-  rig.Load({E(kCont, 1).target(1), Line(2).cond({99}), Line(3).cond({98})});
-  rig.PlayFrom(0);
-  rig.h.RunFor(0.5);
-  EXPECT_EQ(rig.Index(), 4);
-  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+// The element named by each content error line ("E[12]: ...").
+std::vector<std::string> ContentLines(ReaderRig& rig) {
+  std::vector<std::string> out;
+  for (const auto& l : rig.errors)
+    if (l.rfind("E[", 0) == 0) out.push_back(l.substr(0, l.find(']') + 1));
+  return out;
 }
 
-TEST(EpisodeReaderConditions, SkipTestsFollowingElementsByFlagsAlone) {
-  // The element after a skipped one carries [1]: in the skip only flags count, so [1] fails
-  // (no flag 1 is set) even with a male love interest, and reading goes on to the plain line.
-  ReaderRig rig;
-  rig.h.settings().SetInt(keys::kLoveInterestGender.name, 0);
-  rig.Load({Line(1).cond({99}), Line(2).cond({1}), Line(3)});
-  rig.PlayFrom(0);
-  EXPECT_EQ(rig.Index(), 2);
+// Reading that runs out of the element list, by a skip, a target or the last element's own
+// hand-over, says which element and ends the episode instead of leaving nothing on screen.
+TEST(EpisodeReaderDispatch, RunningOutOfTheEpisodeEndsItWithOneErrorLine) {
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> elements;
+    int option;  // answered on the first element, -1 when it needs no answer
+    std::string named;
+  };
+  const Case cases[] = {
+      {"every following element fails its conditions",
+       {E(kCont, 1).target(1), Line(2).cond({99}), Line(3).cond({98})},
+       -1,
+       "E[2]"},
+      {"a pass-through element jumps past the end", {E(kCont, 4).target(7), Line(5)}, -1, "E[4]"},
+      {"an option jumps past the end", {Line(6).target(9), Line(7)}, 1, "E[6]"},
+      {"the last element goes on to the next index",
+       {Line(8).target(1), Line(9).target(2)},
+       0,
+       "E[9]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.Load(c.elements);
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    if (c.option >= 0) {
+      rig.reader->StartReturnValue(c.option, false);
+      rig.h.RunFor(1.5);
+      if (rig.reader->wait() == ReaderWait::Options) {
+        rig.reader->StartReturnValue(c.option, false);
+        rig.h.RunFor(1.5);
+      }
+    }
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::NextStory);
+    EXPECT_TRUE(rig.Visible(Screens::NextStory));
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{c.named});
+  }
+}
+
+// A creator step, a love-interest chooser or a wardrobe with nothing to choose writes one line
+// and goes on instead of leaving a screen with nothing that continues.
+TEST(EpisodeReaderDispatch, NothingToChooseWritesOneLineAndGoesOn) {
+  {
+    SCOPED_TRACE("creator without outfits");
+    ReaderRig rig;
+    auto info = rig.Load({Line(1)});
+    info->characterCreatorBody = {45011};
+    info->characterCreatorHair = {15033};
+    rig.reader->currentChapterVlm = 1;
+    rig.reader->currentElementVlm = 0;
+    rig.reader->PlayEpisode();
+    rig.h.RunFor(1.0);
+    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator);
+    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
+    rig.h.RunFor(1.0);
+    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator);
+    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
+    rig.h.RunFor(1.0);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::CreatorConfirm);
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_TRUE(
+        rig.Logged("the character creator has no outfit look to offer; that step is skipped"));
+    // Rejecting the look starts over with a look to choose, never an empty step.
+    rig.reader->ConfirmCreatorLook(false);
+    rig.h.RunFor(1.0);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Creator);
+    EXPECT_GT(rig.reader->offeredCount(), 0);
+  }
+  {
+    SCOPED_TRACE("love-interest chooser without love interests");
+    ReaderRig rig;
+    rig.h.settings().SetInt(keys::kLoveInterestGender.name, 1);
+    rig.Load({E(13, 2).sub(1).target(1), Line(3)});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    EXPECT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{"E[2]"});
+  }
+  {
+    SCOPED_TRACE("wardrobe without looks");
+    ReaderRig rig;
+    rig.Load({E(4, 4).chr(0).sub(9).target(1), Line(5)});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    EXPECT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{"E[4]"});
+  }
+}
+
+TEST(EpisodeReaderConditions, SkipUsesTheSamePlayRuleAsTheElementItself) {
+  // A male line right before a female one (and the other way round): whichever love interest
+  // the player has, exactly the matching line plays, also when it follows a skipped element.
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> elements;
+    int gender;
+    int plays;
+  };
+  const Case cases[] = {
+      {"[1] then [2], female love interest", {Line(1).cond({1}), Line(2).cond({2}), Line(3)}, 1, 1},
+      {"[1] then [2], male love interest", {Line(1).cond({1}), Line(2).cond({2}), Line(3)}, 0, 0},
+      {"[2] then [1], male love interest", {Line(1).cond({2}), Line(2).cond({1}), Line(3)}, 0, 1},
+      {"flag fails, then [1] with a male love interest",
+       {Line(1).cond({99}), Line(2).cond({1}), Line(3)},
+       0,
+       1},
+      {"flag fails, then [2] with a male love interest",
+       {Line(1).cond({99}), Line(2).cond({2}), Line(3)},
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.h.settings().SetInt(keys::kLoveInterestGender.name, c.gender);
+    rig.Load(c.elements);
+    rig.PlayFrom(0);
+    EXPECT_EQ(rig.Index(), c.plays);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+  }
 }
 
 TEST(EpisodeReaderDispatch, TypeFifteenWritesItsTwoErrorLinesAndPlaysTheNextByIndex) {

@@ -2,9 +2,12 @@
 // and reading goes on even though the screen that started the answer is hidden on the way.
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
+#include "story_screens/ui_story_background.h"
+#include "story_screens/ui_story_conversation.h"
 #include "ui/custom_console.h"
 #include "ui/ui_manager.h"
 
@@ -48,6 +51,53 @@ TEST(ReaderWithScreens, TappedOptionOnTheConversationScreenMovesReadingOn) {
   rig.h.RunFor(0.5);
   EXPECT_FALSE(rig.Visible(Screens::Conversation));
   EXPECT_TRUE(rig.Visible(Screens::Narration));
+}
+
+// Whatever state a screen is in when its element plays or its answer arrives, reading goes on.
+// The screens' behaviours sit on holders apart from the screens; a holder switched off is the
+// inactive state.
+TEST(ReaderWithScreens, EveryScreenHandsControlBackWhateverItsState) {
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> elements;
+    Behaviour* (*screen)();
+    // Run once the first element is on screen (the screen already switched off).
+    std::function<void(ReaderRig&)> act;
+  };
+  auto line = [](int node) {
+    return E(1, node).sub(2).chr(1).text("line").choices({"a", "b"}).target(1);
+  };
+  const Case cases[] = {
+      {"a pan asked for while the background stage is inactive",
+       {E(0, 1).valueint({3}).target(1), line(2)},
+       [] { return static_cast<Behaviour*>(UIStoryBackground::Instance); },
+       [](ReaderRig&) {}},
+      {"a choice that arrives while the conversation screen is inactive",
+       {line(1), E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})},
+       [] { return static_cast<Behaviour*>(UIStoryConversation::Instance); },
+       [](ReaderRig&) { UIStoryConversation::Instance->ConfirmChoice(1); }},
+      {"a line that arrives while the narration screen is inactive",
+       {E(1, 1).sub(0).text("told").target(1), line(2)},
+       [] { return static_cast<Behaviour*>(UIStoryNarration::Instance); },
+       [](ReaderRig&) { UIStoryNarration::Instance->ConfirmChoice(); }},
+      {"a plain line tapped: the screen hides itself during the hand-over",
+       {E(1, 1).sub(2).chr(1).text("just this").target(1), line(2)},
+       [] { return static_cast<Behaviour*>(nullptr); },
+       [](ReaderRig&) { UIStoryConversation::Instance->ConfirmChoice(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
+    rig.h.RunFrames(1);
+    if (Behaviour* b = c.screen()) b->node().SetActive(false);
+    rig.Load(c.elements);
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    c.act(rig);
+    EXPECT_TRUE(rig.h.RunUntil([&] { return rig.Index() == 1; }, 10.0));
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+  }
 }
 
 }  // namespace
