@@ -363,8 +363,6 @@ class EpisodeReader : public Behaviour {
   void ResumeStoryEpisode();
   // Reading ran out of the element list: close what is up and show the episode's end.
   void EndEpisodeHere();
-  // A creator step with no look: one error line, then the next step.
-  void SkipEmptyCreatorStep(std::string_view what);
 
   Services services_;
   ReaderWait wait_ = ReaderWait::None;

@@ -40,10 +40,6 @@ void EpisodeReader::CharacterCreator() {
           first.outfit = 55043;
         }
       }
-      if (options.empty()) {
-        SkipEmptyCreatorStep("body");
-        break;
-      }
       applycharacterrightaway = true;
       characterToModify = episode->multigenderChar;
       subtypeToModify = Layer::body;
@@ -63,10 +59,6 @@ void EpisodeReader::CharacterCreator() {
       const auto& ids = hair ? episode->characterCreatorHair : episode->characterCreatorOutfit;
       const int layer = hair ? Layer::fronthair : Layer::outfit;
       for (int id : ids) options.push_back(GetChangedCharacterInfo(0, layer, id));
-      if (options.empty()) {
-        SkipEmptyCreatorStep(hair ? "hair" : "outfit");
-        break;
-      }
       applycharacterrightaway = hair;
       characterToModify = episode->multigenderChar;
       subtypeToModify = layer;
@@ -83,16 +75,6 @@ void EpisodeReader::CharacterCreator() {
     default:
       break;
   }
-}
-
-void EpisodeReader::SkipEmptyCreatorStep(std::string_view what) {
-  // Nothing to choose would leave the player on a screen that cannot be left: keep the look
-  // the player has and go on to the next step.
-  ++contentErrors_;
-  LogError(
-      fmt::format("the character creator has no {} look to offer; that step is skipped", what));
-  characterCreatorStage = SatAdd(characterCreatorStage, 1);
-  CharacterCreator();
 }
 
 void EpisodeReader::CharacterCreatorReturnValue(int /*returnedValue*/, const CharacterJSON& cj) {

@@ -8,7 +8,9 @@
 #include "platform/settings_store.h"
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
+#include "story_screens/ui_episode_end.h"
 #include "support/test_paths.h"
+#include "ui/menu_widgets.h"
 
 namespace ink::test {
 namespace {
@@ -100,35 +102,9 @@ TEST(EpisodeReaderDispatch, RunningOutOfTheEpisodeEndsItWithOneErrorLine) {
   }
 }
 
-// A creator step, a love-interest chooser or a wardrobe with nothing to choose writes one line
-// and goes on instead of leaving a screen with nothing that continues.
+// A love-interest chooser or a wardrobe with nothing to choose writes one line and goes on instead
+// of leaving a screen with nothing that continues.
 TEST(EpisodeReaderDispatch, NothingToChooseWritesOneLineAndGoesOn) {
-  {
-    SCOPED_TRACE("creator without outfits");
-    ReaderRig rig;
-    auto info = rig.Load({Line(1)});
-    info->characterCreatorBody = {45011};
-    info->characterCreatorHair = {15033};
-    rig.reader->currentChapterVlm = 1;
-    rig.reader->currentElementVlm = 0;
-    rig.reader->PlayEpisode();
-    rig.h.RunFor(1.0);
-    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator);
-    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
-    rig.h.RunFor(1.0);
-    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator);
-    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
-    rig.h.RunFor(1.0);
-    EXPECT_EQ(rig.reader->wait(), ReaderWait::CreatorConfirm);
-    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
-    EXPECT_TRUE(
-        rig.Logged("the character creator has no outfit look to offer; that step is skipped"));
-    // Rejecting the look starts over with a look to choose, never an empty step.
-    rig.reader->ConfirmCreatorLook(false);
-    rig.h.RunFor(1.0);
-    EXPECT_EQ(rig.reader->wait(), ReaderWait::Creator);
-    EXPECT_GT(rig.reader->offeredCount(), 0);
-  }
   {
     SCOPED_TRACE("love-interest chooser without love interests");
     ReaderRig rig;
@@ -661,6 +637,34 @@ TEST(EpisodeReaderSprites, SharedWhileShownDecodedAgainWhenGone) {
   EXPECT_EQ(rig.reader->GetSprite(15000), rig.reader->blank_char);
   RemoveLogHook(hook);
   EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The blurbs reach the screen like story lines: with the player's name, never its placeholder.
+TEST(EpisodeLifecycle, BlurbsOnTheEndScreenAndTheHomeScreenAreFormatted) {
+  ReaderRig rig;
+  auto info = rig.Load({E(8, 1).target(1), E(9, 2)});
+  info->episodebios = {"#SMPPlayer_name# must go down.", "Then #SMPPlayer_name# rests."};
+  rig.reader->currentChapterVlm = 1;
+  rig.PlayFrom(0);
+  rig.h.RunFor(1.5);
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::NextStory);
+  UIEpisodeEnd* end = UIEpisodeEnd::Instance;
+  ASSERT_NE(end, nullptr);
+  ASSERT_NE(end->description, nullptr);
+  EXPECT_EQ(end->description->text()->text, "Alex must go down.");
+  rig.reader->currentChapterVlm = 2;
+  rig.reader->currentElementVlm = 0;
+  rig.reader->PlayEpisode();
+  rig.h.RunFor(0.5);
+  UISerieFeatured* featured = rig.h.refs().uiManager->menuSeriesLibraryHandler->featuredSerie;
+  ASSERT_NE(featured, nullptr);
+  EXPECT_EQ(featured->serie_desc, "Then Alex rests.");
 }
 
 }  // namespace
