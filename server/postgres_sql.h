@@ -88,6 +88,33 @@ inline const char* const kMigrations[] = {
     "  UPDATE records r SET json = p_json, version = cur_version + 1 WHERE r.key = p_key; "
     "  RETURN QUERY SELECT true, CASE WHEN p_json IS NULL THEN 0 ELSE cur_version + 1 END; "
     "END $f$;",
+    // Refresh tokens know the access token issued with them (sign-out and refresh end both);
+    // writes may carry the client's once-key: the first answer is kept with the write, in its
+    // transaction, and a repeat gets it again. The record's row lock (made when there is none)
+    // orders two writes with one key.
+    "ALTER TABLE sessions ADD COLUMN partner TEXT;"
+    "CREATE INDEX sessions_partner ON sessions (partner);"
+    "CREATE TABLE write_once (key TEXT NOT NULL, once TEXT NOT NULL, written BOOLEAN NOT NULL, "
+    "version BIGINT NOT NULL, created_at BIGINT NOT NULL, PRIMARY KEY (key, once));"
+    "CREATE FUNCTION inkvale_write_once(p_key TEXT, p_if_match BIGINT, p_json TEXT, p_now BIGINT, "
+    "p_keep BIGINT, p_once TEXT) RETURNS TABLE (written BOOLEAN, now_version BIGINT, repeated "
+    "BOOLEAN) LANGUAGE plpgsql AS $f$ "
+    "DECLARE w BOOLEAN; v BIGINT; "
+    "BEGIN "
+    "  INSERT INTO records (key, json, version) VALUES (p_key, NULL, 0) ON CONFLICT DO NOTHING; "
+    "  PERFORM 1 FROM records r WHERE r.key = p_key FOR UPDATE; "
+    "  SELECT o.written, o.version INTO w, v FROM write_once o "
+    "    WHERE o.key = p_key AND o.once = p_once; "
+    "  IF FOUND THEN "
+    "    RETURN QUERY SELECT w, v, true; RETURN; "
+    "  END IF; "
+    "  SELECT t.written, t.now_version INTO w, v "
+    "    FROM inkvale_write(p_key, p_if_match, p_json, p_now, p_keep) t; "
+    "  DELETE FROM write_once o WHERE o.key = p_key AND o.created_at < p_now - 86400; "
+    "  INSERT INTO write_once (key, once, written, version, created_at) "
+    "    VALUES (p_key, p_once, w, v, p_now); "
+    "  RETURN QUERY SELECT w, v, false; "
+    "END $f$;",
 };
 
 struct Statement {
@@ -108,10 +135,17 @@ inline const Statement kStatements[] = {
     {"bind",
      "INSERT INTO identities (provider, subject, user_id) VALUES ($1, $2, $3) ON CONFLICT DO "
      "NOTHING"},
+    // key, If-Match, new value, now, versions kept, once-key.
+    {"write_once",
+     "SELECT written, now_version, repeated FROM inkvale_write_once($1, $2, $3, $4, $5, $6)"},
+    {"once", "SELECT written, version FROM write_once WHERE key = $1 AND once = $2"},
     {"session",
-     "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES ($1, $2, $3, $4)"},
-    {"find", "SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = $1"},
-    {"drop", "DELETE FROM sessions WHERE token_hash = $1"},
+     "INSERT INTO sessions (token_hash, user_id, expires_at, refresh, partner) VALUES ($1, $2, "
+     "$3, $4, $5)"},
+    {"find", "SELECT user_id, expires_at, refresh, partner FROM sessions WHERE token_hash = $1"},
+    {"take",
+     "DELETE FROM sessions WHERE token_hash = $1 RETURNING user_id, expires_at, refresh, partner"},
+    {"drop", "DELETE FROM sessions WHERE token_hash = $1 OR partner = $1"},
     {"gc", "DELETE FROM sessions WHERE expires_at < $1"},
 };
 

@@ -39,6 +39,24 @@ void Error(httplib::Response& res, int status, const std::string& message) {
   res.set_content(Json{{"error", message}}.dump(), "application/json");
 }
 
+// Request text as a log line may hold it: control characters, quotes and backslashes escaped,
+// long text cut, so a request cannot forge or break lines.
+std::string LogSafe(std::string_view text) {
+  std::string out;
+  for (const char ch : text.substr(0, 300)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == '"') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  if (text.size() > 300) out += "...";
+  return out;
+}
+
 std::string Etag(int64_t version) {
   return "\"" + std::to_string(version) + "\"";
 }
@@ -364,8 +382,19 @@ struct Server::Impl {
         } else {
           f(req, res);
         }
+      } catch (const OutcomeUnknown& e) {
+        LogLine(std::string("store: ") + e.what());
+        res.set_header("Retry-After", "1");
+        res.status = 503;
+        res.set_content(Json{{"error",
+                              "the write may or may not have been stored: repeat it with the same "
+                              "Idempotency-Key, or read the record"},
+                             {"outcome", "unknown"}}
+                            .dump(),
+                        "application/json");
       } catch (const StoreError& e) {
         LogLine(std::string("store: ") + e.what());
+        res.set_header("Retry-After", "1");
         Error(res, 503, "the store is unavailable");
       } catch (const std::exception& e) {
         LogLine(std::string("error: ") + e.what());
@@ -376,7 +405,7 @@ struct Server::Impl {
       const int status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
       metrics.Record(route, req.method, status, s);
       if (config.logRequests)
-        LogLine(req.method + " " + req.path + " " + std::to_string(status) + " " +
+        LogLine(req.method + " " + LogSafe(req.path) + " " + std::to_string(status) + " " +
                 std::to_string(static_cast<int>(s * 1000)) + "ms");
     };
   }
@@ -386,6 +415,10 @@ struct Server::Impl {
   // the store one round trip per request; a removed session is refused here within that bound.
   std::mutex sessionMutex;
   std::unordered_map<std::string, std::pair<Session, int64_t>> sessionCache;
+  void Forget(const std::string& hash) {
+    std::lock_guard lock(sessionMutex);
+    sessionCache.erase(hash);
+  }
   std::optional<Session> CachedSession(const std::string& hash) {
     if (config.sessionCacheSeconds <= 0) return store->FindSession(hash);
     const int64_t now = Now();
@@ -452,8 +485,9 @@ struct Server::Impl {
     const std::string token = Base64UrlEncode(RandomBytes(32));
     const std::string refresh = Base64UrlEncode(RandomBytes(32));
     const int64_t now = Now();
-    store->PutSession(Sha256Hex(token), {userId, now + config.sessionSeconds, false});
-    store->PutSession(Sha256Hex(refresh), {userId, now + config.refreshSeconds, true});
+    const std::string access = Sha256Hex(token);
+    store->PutSession(access, {userId, now + config.sessionSeconds, false, {}});
+    store->PutSession(Sha256Hex(refresh), {userId, now + config.refreshSeconds, true, access});
     res.set_content(Json{{"user_id", userId},
                          {"token", token},
                          {"expires_in", config.sessionSeconds},
@@ -505,6 +539,17 @@ struct Server::Impl {
       ifMatch = ParseEtag(req.get_header_value("If-Match"));
       if (!ifMatch) return Error(res, 400, "bad If-Match");
     }
+    // The client's key for this change: a repeat (after an answer that never arrived) gets the
+    // first answer instead of writing again. Kept with what it was sent for, so a key reused for
+    // another change is another write.
+    std::string once;
+    if (req.has_header("Idempotency-Key")) {
+      const std::string k = req.get_header_value("Idempotency-Key");
+      if (k.empty() || k.size() > 128 ||
+          !std::all_of(k.begin(), k.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+        return Error(res, 400, "Idempotency-Key must be 1 to 128 visible ASCII characters");
+      once = k + ":" + Sha256Hex(req.path + "\n" + req.body).substr(0, 32);
+    }
     UpdateResult r;
     if (rest.empty()) {
       // A whole record: checked as it streams through the parser and stored as sent, and the
@@ -516,10 +561,10 @@ struct Server::Impl {
         case JsonCheck::BadKey:
           return Error(res, 400, "a key cannot name a node");
         case JsonCheck::Null:
-          r = store->Put(key, ifMatch, std::nullopt);
+          r = store->Put(key, ifMatch, std::nullopt, once);
           break;
         case JsonCheck::Ok:
-          r = store->Put(key, ifMatch, req.body);
+          r = store->Put(key, ifMatch, req.body, once);
           break;
       }
     } else {
@@ -527,18 +572,22 @@ struct Server::Impl {
       if (!value) return;
       std::string bad;
       if (!CheckNodeKeys(*value, bad)) return Error(res, 400, "a key cannot name a node");
-      r = store->Update(key, ifMatch, [&](const std::optional<std::string>& current) {
-        std::optional<Json> doc;
-        if (current) {
-          Json parsed = Json::parse(*current, nullptr, false);
-          if (!parsed.is_discarded()) doc = std::move(parsed);
-        }
-        auto next = WriteSubtree(std::move(doc), rest, *value);
-        return next ? std::optional<std::string>(
-                          next->dump(-1, ' ', false, Json::error_handler_t::replace))
-                    : std::nullopt;
-      });
+      r = store->Update(
+          key, ifMatch,
+          [&](const std::optional<std::string>& current) {
+            std::optional<Json> doc;
+            if (current) {
+              Json parsed = Json::parse(*current, nullptr, false);
+              if (!parsed.is_discarded()) doc = std::move(parsed);
+            }
+            auto next = WriteSubtree(std::move(doc), rest, *value);
+            return next ? std::optional<std::string>(
+                              next->dump(-1, ' ', false, Json::error_handler_t::replace))
+                        : std::nullopt;
+          },
+          once);
     }
+    if (r.repeated) res.set_header("Idempotent-Replayed", "true");
     res.set_header("ETag", Etag(r.version));
     if (r.status == UpdateStatus::Conflict)
       return Error(res, 412, "the record changed since it was read");
@@ -552,6 +601,13 @@ struct Server::Impl {
     if (it == body->end() || !it->is_string() || it->get_ref<const std::string&>().empty() ||
         it->get_ref<const std::string&>().size() > 128)
       return Error(res, 400, "device_id must be a string of 1 to 128 characters");
+    // New players per address are limited apart from requests: sign-ups are cheap to ask for
+    // and each leaves rows behind.
+    if (const int wait =
+            limiter.Take("s:" + req.remote_addr, config.signupRate, config.signupBurst)) {
+      res.set_header("Retry-After", std::to_string(wait));
+      return Error(res, 429, "too many new players from this address");
+    }
     IssueSession(store->CreateUser(it->get<std::string>()), res);
   }
 
@@ -561,13 +617,49 @@ struct Server::Impl {
     const auto it = body->find("refresh_token");
     if (it == body->end() || !it->is_string() || it->get_ref<const std::string&>().size() > 256)
       return Error(res, 400, "refresh_token must be a string");
-    const std::string hash = Sha256Hex(it->get<std::string>());
-    auto session = store->FindSession(hash);
+    // Each refresh token is good once, taken in one step (of two refreshes at once, one wins):
+    // a copied one stops working when the owner refreshes, and the access token issued with it
+    // ends here too.
+    auto session = store->TakeSession(Sha256Hex(it->get<std::string>()));
     if (!session || !session->refresh || session->expiresAt <= Now())
       return Error(res, 401, "the refresh token is not valid");
-    // Each refresh token is good once: a copied one stops working when the owner refreshes.
-    store->DeleteSession(hash);
+    EndAccess(session->partner);
     IssueSession(session->userId, res);
+  }
+
+  void EndAccess(const std::string& hash) {
+    if (hash.empty()) return;
+    store->DeleteSession(hash);
+    Forget(hash);
+  }
+
+  // Ends the session of the bearer token and the refresh token issued with it; a refresh token
+  // in the body (the access one may have expired) ends that pair too.
+  void SignOut(const httplib::Request& req, httplib::Response& res) {
+    bool ended = false;
+    const std::string token = BearerToken(req);
+    if (!token.empty() && token.size() <= 256) {
+      const std::string hash = Sha256Hex(token);
+      auto s = store->FindSession(hash);
+      if (s && !s->refresh) {
+        EndAccess(hash);
+        ended = true;
+      }
+    }
+    if (!req.body.empty()) {
+      auto body = Body(req, res);
+      if (!body) return;
+      const auto it = body->find("refresh_token");
+      if (it != body->end() && it->is_string() && it->get_ref<const std::string&>().size() <= 256) {
+        auto s = store->TakeSession(Sha256Hex(it->get<std::string>()));
+        if (s && s->refresh) {
+          EndAccess(s->partner);
+          ended = true;
+        }
+      }
+    }
+    if (!ended) return Error(res, 401, "no session to end");
+    res.set_content(Json{{"signed_out", true}}.dump(), "application/json");
   }
 
   // The subject of a Google ID token, or empty with `why`.
@@ -600,6 +692,11 @@ struct Server::Impl {
         for (const auto& x : *aud) audOk = audOk || (x.is_string() && x == config.googleAudience);
     }
     if (!audOk) return why = "wrong audience", "";
+    // Not before: a token made for later is refused (a minute allowed for clocks apart).
+    if (const auto nbf = p.find("nbf"); nbf != p.end()) {
+      if (!nbf->is_number() || nbf->get<double>() > static_cast<double>(Now() + 60))
+        return why = "not valid yet", "";
+    }
     const auto exp = p.find("exp");
     if (exp == p.end() || !exp->is_number() || exp->get<double>() <= static_cast<double>(Now()))
       return why = "expired", "";
@@ -661,7 +758,28 @@ struct Server::Impl {
     return HmacSha256Hex(config.signingSecret, "GET\n" + path + "\n" + std::to_string(expires));
   }
 
+  // The file a content path names: under one of the served folders, no part hidden, and, with
+  // every link followed, still inside the content folder; nothing otherwise.
+  std::optional<std::filesystem::path> ContentFile(const std::string& path) const {
+    auto segs = SplitPath(path, config.maxPathSegments, config.maxPathBytes);
+    if (!segs || segs->empty() ||
+        std::find(config.contentFolders.begin(), config.contentFolders.end(), segs->front()) ==
+            config.contentFolders.end())
+      return std::nullopt;
+    for (const auto& seg : *segs)
+      if (seg.empty() || seg.front() == '.') return std::nullopt;
+    std::error_code ec;
+    const auto root = std::filesystem::canonical(config.contentDir, ec);
+    if (ec) return std::nullopt;
+    const auto file = std::filesystem::canonical(root / path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const std::string r = root.string() + "/";
+    if (file.string().compare(0, r.size(), r) != 0) return std::nullopt;
+    return file;
+  }
+
   void StorageUrl(const httplib::Request& req, httplib::Response& res) {
+    if (config.contentNeedsSignIn && !SignedIn(req, res)) return;
     const std::string path = req.get_param_value("path");
     if (!SplitPath(path, config.maxPathSegments, config.maxPathBytes))
       return Error(res, 400, "bad path");
@@ -670,9 +788,7 @@ struct Server::Impl {
       url = config.staticStorageUrl + "/" + path;
     } else {
       if (config.contentDir.empty()) return Error(res, 501, "no content is served here");
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(std::filesystem::path(config.contentDir) / path, ec))
-        return Error(res, 404, "no object at that path");
+      if (!ContentFile(path)) return Error(res, 404, "no object at that path");
       // Expiry rounded up to a quarter of the lifetime, so the URL of one object stays the same
       // for a while and the game's bundle cache keeps working.
       const int64_t step = std::max<int64_t>(60, config.urlSeconds / 4);
@@ -700,7 +816,10 @@ struct Server::Impl {
     if (!expires || !ConstantTimeEquals(sig, SignContent(path, *expires)))
       return Error(res, 403, "the URL is not signed");
     if (*expires <= Now()) return Error(res, 403, "the URL has expired");
-    const std::filesystem::path file = std::filesystem::path(config.contentDir) / path;
+    // Checked again: the folder may have changed since the URL was signed.
+    const auto found = ContentFile(path);
+    if (!found) return Error(res, 404, "no object at that path");
+    const std::filesystem::path& file = *found;
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) return Error(res, 404, "no object at that path");
@@ -796,6 +915,7 @@ bool Server::Start(std::string& error) {
   s.Put(R"(/v1/db/(.+))", m.Route("db", [&m](auto& q, auto& r) { m.DbPut(q, r); }));
   s.Post("/v1/auth/anonymous", m.Route("auth", [&m](auto& q, auto& r) { m.Anonymous(q, r); }));
   s.Post("/v1/auth/refresh", m.Route("auth", [&m](auto& q, auto& r) { m.Refresh(q, r); }));
+  s.Post("/v1/auth/signout", m.Route("auth", [&m](auto& q, auto& r) { m.SignOut(q, r); }));
   s.Post("/v1/auth/google", m.Route("auth", [&m](auto& q, auto& r) { m.Google(q, r); }));
   s.Post("/v1/auth/facebook", m.Route("auth", [&m](auto& q, auto& r) { m.Facebook(q, r); }));
   s.Get("/v1/storage/url", m.Route("storage", [&m](auto& q, auto& r) { m.StorageUrl(q, r); }));
@@ -808,6 +928,14 @@ bool Server::Start(std::string& error) {
       r.status = 503;
       r.set_content("store unavailable\n", "text/plain");
     }
+  });
+  // The library's own refusals (413, 400, 404 of no route) answer like every other error.
+  s.set_error_handler([](const httplib::Request&, httplib::Response& r) {
+    if (r.body.empty())
+      r.set_content(
+          Json{{"error", "the request cannot be served (HTTP " + std::to_string(r.status) + ")"}}
+              .dump(),
+          "application/json");
   });
   s.Get("/metrics", [&m](const httplib::Request&, httplib::Response& r) {
     r.set_content(m.metrics.Text(), "text/plain; version=0.0.4");
@@ -853,6 +981,10 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     str("facebook_app_id", c.facebookAppId);
     str("facebook_app_token", c.facebookAppToken);
     str("content_dir", c.contentDir);
+    if (v.contains("content_folders"))
+      c.contentFolders = v.at("content_folders").get<std::vector<std::string>>();
+    if (v.contains("content_needs_sign_in"))
+      c.contentNeedsSignIn = v.at("content_needs_sign_in").get<bool>();
     str("static_storage_url", c.staticStorageUrl);
     str("signing_secret", c.signingSecret);
     str("public_url", c.publicUrl);
@@ -866,6 +998,8 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     num("player_burst", c.playerBurst);
     num("address_rate", c.addressRate);
     num("address_burst", c.addressBurst);
+    num("signup_rate", c.signupRate);
+    num("signup_burst", c.signupBurst);
     num("max_body_bytes", c.maxBodyBytes);
     num("max_json_depth", c.maxJsonDepth);
     num("threads", c.threads);

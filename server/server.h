@@ -46,6 +46,8 @@ struct ServerConfig {
   // Requests per second and burst, per signed-in player and per client address.
   double playerRate = 20, playerBurst = 60;
   double addressRate = 100, addressBurst = 300;
+  // New guest players per client address: a burst, then one a minute.
+  double signupRate = 1.0 / 60, signupBurst = 30;
 
   // Google: ID tokens verified against these keys (a JWKS file), issuers and audience.
   std::string googleJwksFile;
@@ -59,6 +61,11 @@ struct ServerConfig {
 
   // Content: served from this folder through signed URLs, or handed out as URLs on a static host.
   std::string contentDir;
+  // The top folders of contentDir that are served (the game's catalogue and its episodes; keep
+  // test-only bundles in another folder, or take TESTING out once the episodes are published
+  // elsewhere). Nothing else in contentDir gets a URL, and no link leads out of it.
+  std::vector<std::string> contentFolders = {"PUBLISHED", "TESTING"};
+  bool contentNeedsSignIn = true;  // signed URLs for signed-in players only
   std::string staticStorageUrl;
   std::string signingSecret;  // HMAC key of the signed URLs
   int64_t urlSeconds = 3600;

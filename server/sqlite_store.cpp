@@ -86,7 +86,9 @@ class SqliteStore final : public Store {
     }
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL;");
-    Exec("PRAGMA synchronous=NORMAL;");
+    // FULL: a write is on the disk before it is answered (NORMAL could lose the last ones to a
+    // power cut).
+    Exec("PRAGMA synchronous=FULL;");
     Exec(
         "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY, json TEXT, version INTEGER "
         "NOT NULL);"
@@ -97,7 +99,18 @@ class SqliteStore final : public Store {
         "CREATE TABLE IF NOT EXISTS identities (provider TEXT NOT NULL, subject TEXT NOT NULL, "
         "user_id TEXT NOT NULL, PRIMARY KEY (provider, subject));"
         "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
-        "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);");
+        "expires_at INTEGER NOT NULL, refresh INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS write_once (key TEXT NOT NULL, once TEXT NOT NULL, written "
+        "INTEGER NOT NULL, version INTEGER NOT NULL, created_at INTEGER NOT NULL, PRIMARY KEY "
+        "(key, once));");
+    // Databases made before refresh tokens knew their access token get the column.
+    bool hasPartner = false;
+    {
+      Stmt q(db_, Prepared("SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'partner'"));
+      hasPartner = q.Row();
+    }
+    if (!hasPartner) Exec("ALTER TABLE sessions ADD COLUMN partner TEXT;");
+    Exec("CREATE INDEX IF NOT EXISTS sessions_partner ON sessions (partner);");
     // The WAL is copied back into the database by a thread of its own, off the writers' lock; a
     // writer does it itself only when that thread falls far behind.
     Exec("PRAGMA wal_autocheckpoint=4000;");
@@ -122,14 +135,14 @@ class SqliteStore final : public Store {
     return StoredRecord{q.Text(0), q.Int(1)};
   }
 
-  UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
-                      const Change& change) override {
-    return Write(key, ifMatch, &change, nullptr);
+  UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch, const Change& change,
+                      const std::string& once = {}) override {
+    return Write(key, ifMatch, &change, nullptr, once);
   }
 
   UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
-                   const std::optional<std::string>& value) override {
-    return Write(key, ifMatch, nullptr, &value);
+                   const std::optional<std::string>& value, const std::string& once = {}) override {
+    return Write(key, ifMatch, nullptr, &value, once);
   }
 
   std::vector<StoredRecord> History(const std::string& key) override {
@@ -184,9 +197,14 @@ class SqliteStore final : public Store {
     Stmt q(
         db_,
         Prepared(
-            "INSERT INTO sessions (token_hash, user_id, expires_at, refresh) VALUES (?1, ?2, ?3, "
-            "?4)"));
-    q.Bind(1, tokenHash).Bind(2, s.userId).Bind(3, s.expiresAt).Bind(4, int64_t{s.refresh}).Run();
+            "INSERT INTO sessions (token_hash, user_id, expires_at, refresh, partner) VALUES (?1, "
+            "?2, ?3, ?4, ?5)"));
+    q.Bind(1, tokenHash).Bind(2, s.userId).Bind(3, s.expiresAt).Bind(4, int64_t{s.refresh});
+    if (s.partner.empty())
+      q.BindNull(5);
+    else
+      q.Bind(5, s.partner);
+    q.Run();
     // Expired sessions go as new ones come, so the table does not grow without end.
     Stmt gc(db_, Prepared("DELETE FROM sessions WHERE expires_at < ?1"));
     gc.Bind(1, NowSeconds() - 86400).Run();
@@ -194,16 +212,28 @@ class SqliteStore final : public Store {
 
   std::optional<Session> FindSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_,
-           Prepared("SELECT user_id, expires_at, refresh FROM sessions WHERE token_hash = ?1"));
+    Stmt q(db_, Prepared("SELECT user_id, expires_at, refresh, partner FROM sessions WHERE "
+                         "token_hash = ?1"));
     q.Bind(1, tokenHash);
     if (!q.Row()) return std::nullopt;
-    return Session{q.Text(0), q.Int(1), q.Int(2) != 0};
+    return Session{q.Text(0), q.Int(1), q.Int(2) != 0, q.Text(3)};
+  }
+
+  std::optional<Session> TakeSession(const std::string& tokenHash) override {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, Prepared("DELETE FROM sessions WHERE token_hash = ?1 RETURNING user_id, "
+                         "expires_at, refresh, partner"));
+    q.Bind(1, tokenHash);
+    if (!q.Row()) return std::nullopt;
+    Session s{q.Text(0), q.Int(1), q.Int(2) != 0, q.Text(3)};
+    while (q.Row()) {
+    }
+    return s;
   }
 
   void DeleteSession(const std::string& tokenHash) override {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, Prepared("DELETE FROM sessions WHERE token_hash = ?1"));
+    Stmt q(db_, Prepared("DELETE FROM sessions WHERE token_hash = ?1 OR partner = ?1"));
     q.Bind(1, tokenHash).Run();
   }
 
@@ -230,6 +260,7 @@ class SqliteStore final : public Store {
     std::optional<int64_t> ifMatch;
     const Change* change;
     const std::optional<std::string>* value;
+    const std::string& once;
     UpdateResult result;
     std::exception_ptr error;
     bool done = false;
@@ -238,8 +269,8 @@ class SqliteStore final : public Store {
   static constexpr size_t kMaxBatch = 64;
 
   UpdateResult Write(const std::string& key, std::optional<int64_t> ifMatch, const Change* change,
-                     const std::optional<std::string>* value) {
-    Pending me{key, ifMatch, change, value, {}, nullptr, false, {}};
+                     const std::optional<std::string>* value, const std::string& once) {
+    Pending me{key, ifMatch, change, value, once, {}, nullptr, false, {}};
     std::unique_lock q(queueMutex_);
     queue_.push_back(&me);
     while (!me.done) {
@@ -279,7 +310,7 @@ class SqliteStore final : public Store {
     for (Pending* p : batch) {
       try {
         Stmt(db_, Prepared("SAVEPOINT one_write")).Run();
-        p->result = WriteOne(p->key, p->ifMatch, p->change, p->value);
+        p->result = WriteOnce(*p);
         Stmt(db_, Prepared("RELEASE one_write")).Run();
       } catch (...) {
         p->error = std::current_exception();
@@ -293,6 +324,30 @@ class SqliteStore final : public Store {
       for (Pending* p : batch)
         if (!p->error) p->error = std::current_exception();
     }
+  }
+
+  // A write with a once-key answers as the first with that key did, else writes and keeps its
+  // answer with it (a day; older keys of the record go as it is written).
+  UpdateResult WriteOnce(const Pending& p) {
+    if (p.once.empty()) return WriteOne(p.key, p.ifMatch, p.change, p.value);
+    {
+      Stmt q(db_, Prepared("SELECT written, version FROM write_once WHERE key = ?1 AND once = ?2"));
+      q.Bind(1, p.key).Bind(2, p.once);
+      if (q.Row()) return {q.Int(0) ? UpdateStatus::Ok : UpdateStatus::Conflict, q.Int(1), true};
+    }
+    const UpdateResult r = WriteOne(p.key, p.ifMatch, p.change, p.value);
+    const int64_t now = NowSeconds();
+    Stmt gc(db_, Prepared("DELETE FROM write_once WHERE key = ?1 AND created_at < ?2"));
+    gc.Bind(1, p.key).Bind(2, now - 86400).Run();
+    Stmt k(db_, Prepared("INSERT INTO write_once (key, once, written, version, created_at) VALUES "
+                         "(?1, ?2, ?3, ?4, ?5)"));
+    k.Bind(1, p.key)
+        .Bind(2, p.once)
+        .Bind(3, int64_t{r.status == UpdateStatus::Ok})
+        .Bind(4, r.version)
+        .Bind(5, now)
+        .Run();
+    return r;
   }
 
   // One write inside the batch's transaction; the store's lock is held.

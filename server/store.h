@@ -21,6 +21,12 @@ struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A write whose outcome the store cannot tell: the connection went after the write was sent, so
+// it may have been committed. Asking again (or repeating it with its once-key) tells.
+struct OutcomeUnknown : StoreError {
+  using StoreError::StoreError;
+};
+
 struct StoredRecord {
   std::string json;
   int64_t version = 0;
@@ -30,13 +36,15 @@ enum class UpdateStatus { Ok, Conflict };
 
 struct UpdateResult {
   UpdateStatus status = UpdateStatus::Ok;
-  int64_t version = 0;  // the record's version after the write (or the current one on conflict)
+  int64_t version = 0;    // the record's version after the write (or the current one on conflict)
+  bool repeated = false;  // the answer of an earlier write with the same once-key
 };
 
 struct Session {
   std::string userId;
   int64_t expiresAt = 0;  // unix seconds
   bool refresh = false;   // a refresh token, good only for getting a new session
+  std::string partner;    // of a refresh token: the hash of the access token issued with it
 };
 
 class Store {
@@ -54,13 +62,17 @@ class Store {
   // the current version (0 matches only a record that holds nothing), else stores what `change`
   // makes of it (nothing: the record is removed). The replaced value joins the kept versions.
   // `change` may be called more than once (a store may read again when another writer won).
+  // `once` (optional, the client's idempotency key): a write of this record with a once-key
+  // already answered gets that first answer again (with `repeated`) and changes nothing; keys
+  // are kept a day, in the same transaction as the write they answer.
   using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
   virtual UpdateResult Update(const std::string& key, std::optional<int64_t> ifMatch,
-                              const Change& change) = 0;
+                              const Change& change, const std::string& once = {}) = 0;
   // Update with a new value that does not depend on the current one (a whole record written):
   // the store need not read the record first.
   virtual UpdateResult Put(const std::string& key, std::optional<int64_t> ifMatch,
-                           const std::optional<std::string>& value) = 0;
+                           const std::optional<std::string>& value,
+                           const std::string& once = {}) = 0;
   // Replaced versions, newest first.
   virtual std::vector<StoredRecord> History(const std::string& key) = 0;
 
@@ -70,6 +82,10 @@ class Store {
   virtual std::string UserForIdentity(const std::string& provider, const std::string& subject) = 0;
   virtual void PutSession(const std::string& tokenHash, const Session& session) = 0;
   virtual std::optional<Session> FindSession(const std::string& tokenHash) = 0;
+  // Removes the session and returns what it was, in one step: of several callers with one token
+  // at most one gets it.
+  virtual std::optional<Session> TakeSession(const std::string& tokenHash) = 0;
+  // Removes the session and any refresh token issued with it (its partner).
   virtual void DeleteSession(const std::string& tokenHash) = 0;
 
   virtual std::string Describe() const = 0;
@@ -77,7 +93,9 @@ class Store {
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& file);
 // `conninfo` is a libpq connection string or a postgresql:// URL; `poolSize` connections.
-std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo, int poolSize);
+// `timeoutMs` bounds each wait: connecting (at least 2 s), a statement, a free connection.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo, int poolSize,
+                                         int timeoutMs = 2000);
 
 // A random user id: 20 letters and digits.
 std::string NewUserId();

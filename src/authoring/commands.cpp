@@ -6,7 +6,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "authoring/arguments.h"
 #include "authoring/book.h"
@@ -98,20 +100,30 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 // The texts the diagnostics point into, by file name, for the line under each diagnostic.
 using Sources = std::map<std::string, std::string, std::less<>>;
 
-// The line of text at a line number (from 1), without its end of line; "" when out of range.
-std::string_view SourceLine(std::string_view text, int line) {
-  if (line < 1) return {};
-  size_t pos = 0;
-  for (int l = 1; l < line; ++l) {
-    pos = text.find('\n', pos);
-    if (pos == std::string_view::npos) return {};
-    ++pos;
+// Where each line of a text starts, found once: a file with a diagnostic on every line costs
+// one pass over it, not one per diagnostic.
+class LineStarts {
+ public:
+  explicit LineStarts(std::string_view text) : text_(text) {
+    starts_.push_back(0);
+    for (size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1))
+      starts_.push_back(p + 1);
   }
-  std::string_view out = text.substr(pos, text.find('\n', pos) - pos);
-  if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-  if (line == 1 && out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
-  return out;
-}
+
+  // The line at a line number (from 1), without its end of line; "" when out of range.
+  std::string_view Line(int line) const {
+    if (line < 1 || static_cast<size_t>(line) > starts_.size()) return {};
+    const size_t pos = starts_[static_cast<size_t>(line) - 1];
+    std::string_view out = text_.substr(pos, text_.find('\n', pos) - pos);
+    if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+    if (line == 1 && out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
+    return out;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<size_t> starts_;
+};
 
 // "  the line\n  ^" with the caret under the column; tabs are kept so that it lines up.
 std::string Excerpt(std::string_view line, int col) {
@@ -135,6 +147,7 @@ constexpr int kMaxErrorsPerFile = 100;
 void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources = nullptr) {
   std::set<std::string> printed;
   std::map<std::string, int> errors, hidden;
+  std::map<std::string_view, LineStarts> indexed;
   for (const auto& d : diags.Items()) {
     std::string line = FormatDiagnostic(d);
     if (!printed.insert(line).second) continue;
@@ -143,14 +156,15 @@ void Print(const Diagnostics& diags, std::ostream& err, const Sources* sources =
       continue;
     }
     err << line << "\n";
-    const std::string* text = nullptr;
+    const LineStarts* text = nullptr;
     if (sources) {
-      if (auto it = sources->find(d.file); it != sources->end()) text = &it->second;
+      if (auto it = sources->find(d.file); it != sources->end())
+        text = &indexed.try_emplace(it->first, it->second).first->second;
     }
-    if (text) err << Excerpt(SourceLine(*text, d.loc.line), d.loc.col);
+    if (text) err << Excerpt(text->Line(d.loc.line), d.loc.col);
     if (const std::string note = FormatNote(d); !note.empty()) {
       err << note << "\n";
-      if (text) err << Excerpt(SourceLine(*text, d.noteLoc.line), d.noteLoc.col);
+      if (text) err << Excerpt(text->Line(d.noteLoc.line), d.noteLoc.col);
     }
   }
   for (const auto& [file, n] : hidden) {

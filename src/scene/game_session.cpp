@@ -58,7 +58,7 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
       options.contentDir.empty() ? DefaultContentFolder() : std::move(options.contentDir);
   storage.remoteBaseUrl = std::move(options.storageUrl);
   if (remoteSignIn_ && storage.remoteBaseUrl.empty())
-    storage.resolveUrl = ServerStorageUrls(options.backendUrl);
+    storage.resolveUrl = ServerStorageUrls(options.backendUrl, remoteSignIn_.get());
   storage.cacheDir = options.dataDir / "bundle-cache";
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);

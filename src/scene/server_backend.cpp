@@ -96,11 +96,20 @@ void StartServerSignIn(MainSceneRefs& refs) {
     refs.gameManager->authenticationHandler->Authenticate();
 }
 
-std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::string backendUrl) {
-  return [backendUrl](const std::string& path) {
+std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::string backendUrl,
+                                                                           RemoteSignIn* signIn) {
+  return [backendUrl, signIn](const std::string& path) {
     StorageUrlResult result;
-    const HttpAnswer a =
-        SendHttp({"GET", backendUrl + "/v1/storage/url?path=" + UrlEncoded(path), "", "", "", 15});
+    // Content URLs are for signed-in players: the session token goes along, refreshed once
+    // when the server refuses it.
+    const std::string url = backendUrl + "/v1/storage/url?path=" + UrlEncoded(path);
+    std::string token = signIn ? signIn->Token() : std::string();
+    HttpAnswer a = SendHttp({"GET", url, "", token, "", 15});
+    if (a.status == 401 && signIn && !token.empty()) {
+      signIn->TokenRefused(token);
+      token = signIn->Token();
+      a = SendHttp({"GET", url, "", token, "", 15});
+    }
     if (a.status == 200) {
       auto v = nlohmann::json::parse(a.body, nullptr, false);
       if (v.is_object() && v["url"].is_string()) {

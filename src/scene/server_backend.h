@@ -32,6 +32,7 @@ void ConnectServerSignIn(SignInService& service, MainSceneRefs& refs);
 void StartServerSignIn(MainSceneRefs& refs);
 
 // Asks the server for the download URL of a storage path; for a worker thread.
-std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::string backendUrl);
+std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::string backendUrl,
+                                                                           RemoteSignIn* signIn);
 
 }  // namespace ink

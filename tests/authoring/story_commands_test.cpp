@@ -350,6 +350,29 @@ TEST(StoryCommands, DiagnosticsShowTheLineAndStopAfterAHundredErrors) {
   EXPECT_NE(r.err.find(bad.string() + ": 50 more errors"), std::string::npos) << r.err;
 }
 
+// Each diagnostic shows its own line, whatever ends the lines: a byte-order mark before the
+// first, CRLF, and a last line with no end of line.
+TEST(StoryCommands, DiagnosticsShowTheirOwnLineWithAnyLineEnds) {
+  ink::test::TempDir tmp;
+  const fs::path bad = tmp.path() / "ends.story";
+  Write(bad,
+        "\xEF\xBB\xBF"
+        "BOB0: first\r\nMAYA: fine\r\n  BOB1: middle\r\nnext episode\r\nBOB2: last");
+  const ToolRun r = Tool({"check", "--book", kBook, bad.string()});
+  EXPECT_EQ(r.status, 1);
+  for (const char* shown : {":1:1: error[IVS0001]: unknown character 'BOB0'",
+                            ":3:3: error[IVS0001]: unknown character 'BOB1'",
+                            ":5:1: error[IVS0001]: unknown character 'BOB2'"}) {
+    EXPECT_NE(r.err.find(bad.string() + shown), std::string::npos) << shown << "\n" << r.err;
+  }
+  for (const char* excerpt :
+       {"\n  BOB0: first\n  ^\n", "\n    BOB1: middle\n    ^\n", "\n  BOB2: last\n  ^\n"}) {
+    EXPECT_NE(r.err.find(excerpt), std::string::npos) << excerpt << "\n" << r.err;
+  }
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\xEF\xBB\xBF"), std::string::npos) << r.err;
+}
+
 // A duplicate label points back at its first definition on a note line, with that line shown.
 TEST(StoryCommands, DuplicateLabelNotesTheFirstDefinition) {
   ink::test::TempDir tmp;

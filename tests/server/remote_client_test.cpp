@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "crypto.h"
 #include "engine/main_thread_queue.h"
 #include "platform/remote_cloud_database.h"
 #include "platform/remote_sign_in.h"
@@ -58,7 +59,21 @@ TEST(RemoteClients, TheLaterWriteOfTwoDevicesWinsAndTheServerKeepsTheOther) {
   ASSERT_TRUE(phone.Write(record, R"({"coins":1})").ok);
   EXPECT_EQ(*phone.Read(record).rawJson, R"({"coins":1})");
 
-  std::filesystem::copy_file(a / RemoteSignIn::kFileName, b / RemoteSignIn::kFileName);
+  // The player signs in on a tablet too: a session of its own for the same account (a copy of
+  // the phone's would end the phone's at the tablet's first refresh).
+  const std::string tabletRefresh = "tablet-refresh-token-for-the-same-player";
+  run->server->store().PutSession(Sha256Hex(tabletRefresh),
+                                  {first.userId,
+                                   std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                           .count() +
+                                       3600,
+                                   true,
+                                   {}});
+  std::ofstream(b / RemoteSignIn::kFileName) << nlohmann::json{
+      {"backend", url},
+      {"user_id", first.userId},
+      {"refresh_token", tabletRefresh}}.dump();
   Device tablet(url, b);
   const RemoteSignInResult second = tablet.Start();
   ASSERT_TRUE(second.ok) << second.error;

@@ -409,7 +409,9 @@ class Content : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(content_); }
   std::string UrlPath(const std::string& storagePath) {
-    auto r = run_->client->Get(("/v1/storage/url?path=" + storagePath).c_str());
+    if (guest_.is_null()) guest_ = run_->Guest();
+    auto r = run_->client->Get(("/v1/storage/url?path=" + storagePath).c_str(),
+                               run_->As(guest_["token"]));
     EXPECT_EQ(r->status, 200);
     const std::string url = json::parse(r->body)["url"];
     const std::string prefix = "http://127.0.0.1:" + std::to_string(run_->server->port());
@@ -419,6 +421,7 @@ class Content : public ::testing::Test {
   static constexpr const char* kSecret = "a-secret-the-operator-configured";
   std::filesystem::path content_;
   std::unique_ptr<Running> run_;
+  json guest_;
 };
 
 TEST_F(Content, SignedUrlsServeWithEtagAndRanges) {
@@ -432,8 +435,13 @@ TEST_F(Content, SignedUrlsServeWithEtagAndRanges) {
   EXPECT_EQ(ranged->status, 206);
   EXPECT_EQ(ranged->body, "4567");
   EXPECT_EQ(run_->client->Get(path.c_str(), {{"If-None-Match", etag}})->status, 304);
-  EXPECT_EQ(run_->client->Get("/v1/storage/url?path=PUBLISHED/android/none")->status, 404);
-  EXPECT_EQ(run_->client->Get("/v1/storage/url?path=../etc/passwd")->status, 400);
+  EXPECT_EQ(
+      run_->client->Get("/v1/storage/url?path=PUBLISHED/android/none", run_->As(guest_["token"]))
+          ->status,
+      404);
+  EXPECT_EQ(
+      run_->client->Get("/v1/storage/url?path=../etc/passwd", run_->As(guest_["token"]))->status,
+      400);
 }
 
 TEST_F(Content, AlteredOrExpiredUrlsAreRefused) {
@@ -459,7 +467,8 @@ TEST(StaticContent, AStaticHostGetsPlainUrls) {
   ServerConfig config;
   config.staticStorageUrl = "https://cdn.example.com/inkvale";
   auto run = StartServer("sqlite", config);
-  auto r = run->client->Get("/v1/storage/url?path=TESTING/android/vlm3");
+  const json g = run->Guest();
+  auto r = run->client->Get("/v1/storage/url?path=TESTING/android/vlm3", run->As(g["token"]));
   ASSERT_EQ(r->status, 200);
   EXPECT_EQ(json::parse(r->body)["url"], "https://cdn.example.com/inkvale/TESTING/android/vlm3");
 }
@@ -562,7 +571,9 @@ TEST_F(Google, BadTokensAreRefused) {
     const char* name;
     std::string token;
   };
-  json wrongIss = Claims("s"), wrongAud = Claims("s"), expired = Claims("s"), noSub = Claims("s");
+  json wrongIss = Claims("s"), wrongAud = Claims("s"), expired = Claims("s"), noSub = Claims("s"),
+       later = Claims("s");
+  later["nbf"] = Now() + 3600;
   wrongIss["iss"] = "https://accounts.example.com";
   wrongAud["aud"] = "someone-else";
   expired["exp"] = Now() - 5;
@@ -579,6 +590,7 @@ TEST_F(Google, BadTokensAreRefused) {
       {"wrong issuer", MakeJwt(key_, header_, wrongIss)},
       {"wrong audience", MakeJwt(key_, header_, wrongAud)},
       {"expired", MakeJwt(key_, header_, expired)},
+      {"not valid yet", MakeJwt(key_, header_, later)},
       {"no subject", MakeJwt(key_, header_, noSub)},
       {"signed by another key", MakeJwt(stranger, header_, Claims("s"))},
       {"unknown key id", MakeJwt(key_, otherKid, Claims("s"))},
