@@ -319,9 +319,9 @@ bool EpisodeReader::TopBarNotificationInAction() const {
 void EpisodeReader::ChangeFeaturedInfo(const std::string& title, const std::string& episodeText,
                                        const std::string& bio, const std::string& button,
                                        int chapter) {
-  // The blurb is story text like any line: its placeholders are filled the same way.
-  if (UIManager* m = ui())
-    m->ChangeFeaturedInfo(title, episodeText, FormatText(bio), button, chapter);
+  // Stored with its placeholders: the home screen fills them in when it shows the blurb, so a
+  // name given later shows too.
+  if (UIManager* m = ui()) m->ChangeFeaturedInfo(title, episodeText, bio, button, chapter);
 }
 
 bool EpisodeReader::WardrobeActive() const {
@@ -361,7 +361,7 @@ void EpisodeReader::ComputerNewCall(int character, int subtype) {
 void EpisodeReader::EpisodeEndSetElement(int chapter, const std::string& bio) {
   if (auto* n =
           ScreenOf(uiepisodeend ? uiepisodeend : UIEpisodeEnd::Instance, ui(), Screens::NextStory))
-    n->SetElement(chapter, FormatText(bio));
+    n->SetElement(chapter, FormatText(bio));  // shown at once: filled in like a story line
 }
 void EpisodeReader::CollectSetElements(int templateId, const std::string& a, const std::string& b,
                                        int piece, const JSON_Episode_Element& e) {

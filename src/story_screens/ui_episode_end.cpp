@@ -114,7 +114,7 @@ Routine UIRewardScreen::DelayConfirmAction() {
       r->currentChapter() = kLastChapter + 1;
       std::string bio;
       if (r->episode && r->episode->episodebios.size() > static_cast<size_t>(kLastChapter))
-        bio = r->FormatText(r->episode->episodebios[static_cast<size_t>(kLastChapter)]);
+        bio = r->episode->episodebios[static_cast<size_t>(kLastChapter)];
       if (changeFeaturedInfo)
         changeFeaturedInfo(r->currentStoryTitle, "Episode " + std::to_string(kLastChapter + 1), bio,
                            "Resume");

@@ -10,7 +10,6 @@
 #include "story/reader_rig.h"
 #include "story_screens/ui_episode_end.h"
 #include "support/test_paths.h"
-#include "ui/menu_widgets.h"
 
 namespace ink::test {
 namespace {
@@ -645,8 +644,9 @@ TEST(EpisodeReaderSprites, SharedWhileShownDecodedAgainWhenGone) {
 namespace ink::test {
 namespace {
 
-// The blurbs reach the screen like story lines: with the player's name, never its placeholder.
-TEST(EpisodeLifecycle, BlurbsOnTheEndScreenAndTheHomeScreenAreFormatted) {
+// The blurb reaches the end screen like a story line: with the player's name, never its
+// placeholder (the home screen fills in its own copy when it shows it).
+TEST(EpisodeLifecycle, TheEndScreensBlurbIsFormatted) {
   ReaderRig rig;
   auto info = rig.Load({E(8, 1).target(1), E(9, 2)});
   info->episodebios = {"#SMPPlayer_name# must go down.", "Then #SMPPlayer_name# rests."};
@@ -658,13 +658,6 @@ TEST(EpisodeLifecycle, BlurbsOnTheEndScreenAndTheHomeScreenAreFormatted) {
   ASSERT_NE(end, nullptr);
   ASSERT_NE(end->description, nullptr);
   EXPECT_EQ(end->description->text()->text, "Alex must go down.");
-  rig.reader->currentChapterVlm = 2;
-  rig.reader->currentElementVlm = 0;
-  rig.reader->PlayEpisode();
-  rig.h.RunFor(0.5);
-  UISerieFeatured* featured = rig.h.refs().uiManager->menuSeriesLibraryHandler->featuredSerie;
-  ASSERT_NE(featured, nullptr);
-  EXPECT_EQ(featured->serie_desc, "Then Alex rests.");
 }
 
 }  // namespace
