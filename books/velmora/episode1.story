@@ -45,7 +45,7 @@ GRAVES: Your aunt's post is yours if you want it. The lamp-house, the route alon
 GRAVES (sad): I was very fond of Marisol. The lake takes the best of us.
 PLAYER (thinks): She says "fond" the way people say "inconvenient."
 GRAVES: Sign the roll, and I will give you her key.
-input: Sign your name in the Guild roll
+You sign the Guild roll in your best hand: #VLMPlayer_name# Hollis.
 GRAVES (happy): #VLMPlayer_name# Hollis. It suits the book.
 GRAVES: Now the oath. Every lamplighter says it once, and means it forever.
   * "I will keep the light, whatever it costs me." [set bold_oath, ethos1 +2, emoji flame]
@@ -118,10 +118,10 @@ A one-eyed grey cat sits on the stairs, judging you.
 PLAYER (thinks): A cat. Nobody said anything about a cat.
   * Feed the cat [set fed_wick, ethos1 +1, emoji heart]
   * Ignore the cat [ethos2 +1]
-if fed_wick: WICK (pet): The cat eats, purrs once, and leads you upstairs as if it owns the place.
+if fed_wick: The cat eats, purrs once, and leads you upstairs as if it owns the place.
 PLAYER (thinks): Aunt Marisol, what were you hiding in here?
 hidden objects
-PLAYER (happy): Her oil can, her wick trimmer, her locket... and a loose board under the desk.
+PLAYER (happy): Her spare key, her pocket watch, a bottle of something green... and a loose board under the desk.
 show 61002: A letter in Marisol's hand, folded very small: "If you are reading this, I did not drown."
 PLAYER (surprised): She didn't drown.
   * Read it all, now [set read_letter, plot +2]
@@ -133,8 +133,9 @@ end
 journal: Night one. The Founders' Flame went out and nobody will remember it. Marisol wrote that she did not drown. Someone in the Guild is lying.
 collect 1 piece 0
   * Keep the coloured glass shard [set piece1]
-  * Leave it in the frame
-PLAYER (thinks): A shard of stained glass, blue as the lake at noon, tucked into the letter.
+  * Leave it in the frame [set left_piece1]
+if piece1: PLAYER (thinks): A shard of stained glass, blue as the lake at noon, tucked into the letter.
+if left_piece1: PLAYER (thinks): A shard of stained glass, blue as the lake at noon. It can stay where Marisol put it.
 
 background 60006
 It is nearly dawn when you finally sit down on Marisol's narrow bed.
@@ -171,8 +172,16 @@ change PLAYER nickname: Lamplighter
 show 61006: An envelope sealed with black wax. Inside, one line: "The Countess Varga requests the company of Marisol Hollis's heir."
 meet ISOLDE
 PLAYER (thinks): The Countess. Everyone on the ferry talked about her. The richest woman on the lake, and the last of the founders' families.
-  * Accept the invitation at once [set met_isolde_early, love3 +1]
+  * Accept the invitation at once [set met_isolde_early, love3 +1] -> conservatory
   * Ask Rook about her first [set trusted_rook, love2 +1]
+
+background 60002
+ROOK: The Countess? She pays the ferrymen double to row her guests the long way round, so they arrive impressed.
+ROOK (shy): She's not cruel. But nothing she gives is free. Remember that when she smiles at you.
+PLAYER: Noted. Will you row me over anyway?
+ROOK (happy): For you, the short way.
+
+== conservatory ==
 
 background 60031
 ISOLDE (neutral): Marisol's heir. You have her jaw. Stubborn.
@@ -212,16 +221,17 @@ PLAYER (thinks): Find the Drowned Quarter, Marisol wrote. Under the lake.
 Something glints in the bilge water at your feet: another shard of coloured glass.
 collect 1 piece 1
   * Fish it out [price 5, set piece2]
-  * Leave it to the lake
-ROOK: You'll want to keep that. Marisol was collecting them. She never said why.
+  * Leave it to the lake [set left_piece2]
+if piece2: ROOK: You'll want to keep that. Marisol was collecting them. She never said why.
+if left_piece2: ROOK: Leaving it? Marisol fished those out of every puddle in the city. She never said why.
 PLAYER: Rook... would you take me under the lake?
 ROOK (surprised): Down there? Nobody goes down there.
 ROOK (shy): ...Ask me again when you trust me. Really trust me.
 
 background 60003
 phone call ROOK
-ROOK (call): Lamp-house telephone still works, then. Good. Listen.
 phone answer ROOK
+ROOK (call): Lamp-house telephone still works, then. Good. Listen.
 PLAYER (call): Rook? You only just dropped me off.
 ROOK (call): The Guild sent a runner to the lamp-house while you were out. Check your desk.
 phone hangup ROOK

@@ -36,8 +36,8 @@ PIP: I followed as far as the bell tower. Then I got scared.
 
 background 60003
 phone call ISOLDE
-ISOLDE (call): #VLMPlayer_name#. I am told you have been asking fishwives about the fog.
 phone answer ISOLDE
+ISOLDE (call): #VLMPlayer_name#. I am told you have been asking fishwives about the fog.
 PLAYER (call): News travels fast in Velmora.
 ISOLDE (call): Everything travels fast on water. Come to the archive at the Varga library tonight. Alone.
   * "I'll be there." [set called_isolde, love3 +2]
@@ -47,8 +47,8 @@ phone hangup ISOLDE
 continue
 
 phone call ROOK
-ROOK (call): Heard you've been talking to the Countess.
 phone answer ROOK
+ROOK (call): Heard you've been talking to the Countess.
 PLAYER (call): Does everyone in this city listen at keyholes?
 ROOK (call): Only the ferrymen. We hear everything that crosses the water.
 if ep1.trusted_rook
@@ -163,7 +163,10 @@ The shadow is gone. On the tower steps, something glitters: the third shard of s
 collect 1 piece 2
   * Pick up the shard [set piece3]
   * Leave it on the steps
-if piece3: PLAYER (thinks): Three pieces now. Blue lake, gold lamp, and this one: a little window, lit from within.
+if piece3, ep1.piece1, ep1.piece2: PLAYER (thinks): Three pieces now. Blue lake, gold lamp, and this one: a little window, lit from within.
+if piece3, ep1.piece1, ep1.left_piece2: PLAYER (thinks): Two pieces now. Blue lake, and this one: a little window, lit from within.
+if piece3, ep1.left_piece1, ep1.piece2: PLAYER (thinks): Two pieces now. Gold lamp, and this one: a little window, lit from within.
+if piece3, ep1.left_piece1, ep1.left_piece2: PLAYER (thinks): A piece of coloured glass: a little window, lit from within. Marisol kept these.
 
 background 60013
 ROOK (sad): You went to the bell tower. After I asked you not to.

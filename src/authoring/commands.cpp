@@ -1,5 +1,6 @@
 #include "authoring/commands.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "authoring/book.h"
 #include "authoring/checker.h"
 #include "authoring/compiler.h"
+#include "authoring/consequences.h"
 #include "authoring/decompiler.h"
 #include "authoring/element_kinds.h"
 #include "authoring/graph.h"
@@ -78,9 +80,16 @@ number comes from --episode-number or from the file name ("episode3.episode.json
 
 const char* const kStatsHelp = R"(usage: inkvale-story stats [--book FILE] [--art DIR] SCRIPT...
        inkvale-story stats --episode FILE...
+       inkvale-story stats --consequences BOOK [SCRIPT...]
 
 Prints per episode and in total: elements per kind, words, options, and a reading time
 estimated at 200 words a minute plus 4 seconds per choice.
+
+With --consequences BOOK (a book folder, or its .book file) it prints instead, for each option
+of each episode, what it changes: the flag it sets and where that flag is tested next (the
+option's own jump aside), the meters it moves, its price and the elements it plays before the
+options meet again; options that change nothing later are marked. Without scripts it takes the
+book folder's episode*.story files in episode order.
 )";
 
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
@@ -446,10 +455,65 @@ int Decompile(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return WriteFile(a.Get("out"), script, err) ? 0 : 2;
 }
 
+// The book file and its scripts from a book folder or a .book file.
+bool BookAndScripts(const std::string& given, Arguments& a, std::ostream& err) {
+  std::error_code ec;
+  fs::path book = given;
+  const fs::path dir = fs::is_directory(book, ec) ? book : book.parent_path();
+  if (fs::is_directory(book, ec)) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().extension() == ".book") found.push_back(entry.path());
+    }
+    if (found.size() != 1) {
+      err << "inkvale-story stats: " << given
+          << (found.empty() ? " holds no .book file" : " holds several .book files") << "\n";
+      return false;
+    }
+    book = found[0];
+  }
+  a.values["book"] = {book.string()};
+  if (!a.positional.empty()) return true;
+  std::vector<std::pair<int, std::string>> scripts;
+  for (const auto& entry : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".story") {
+      scripts.emplace_back(EpisodeNumberFromFileName(name), entry.path().string());
+    }
+  }
+  std::sort(scripts.begin(), scripts.end());
+  for (auto& [number, path] : scripts) a.positional.push_back(path);
+  if (a.positional.empty()) {
+    err << "inkvale-story stats: no .story files next to " << book.string() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Consequences(Arguments a, std::ostream& out, std::ostream& err) {
+  if (a.Has("book") || !a.All("episode").empty()) {
+    err << "inkvale-story stats: --consequences takes the book itself, not --book or --episode\n";
+    return 2;
+  }
+  const std::string given = a.Get("consequences");
+  if (!BookAndScripts(given, a, err)) return 2;
+  Loaded l;
+  if (int s = LoadAll(a, l, err)) return s;
+  if (l.diags.HasErrors()) {
+    Print(l.diags, err, &l.sources);
+    Summary(l.diags, err);
+    return 1;
+  }
+  std::string title = l.book.file;
+  out << FormatConsequences(ComputeConsequences(l.episodes), l.book, title);
+  return 0;
+}
+
 int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a =
-      ParseArguments(args, 1, {.valued = {"book", "art"}, .repeatable = {"episode"}});
+  const Arguments a = ParseArguments(
+      args, 1, {.valued = {"book", "art", "consequences"}, .repeatable = {"episode"}});
   if (a.help) return out << kStatsHelp, 0;
+  if (a.problem.empty() && a.Has("consequences")) return Consequences(a, out, err);
   if (!a.problem.empty() || (a.positional.empty() && a.All("episode").empty())) {
     err << "inkvale-story stats: "
         << (a.problem.empty() ? "give scripts or --episode files" : a.problem) << "\n"

@@ -46,11 +46,11 @@ void GameManager::ToggleAudioGameplay(bool state) {
   if (episodeReader && episodeReader->CurrentStoryId &&
       *episodeReader->CurrentStoryId != backgroundFor_) {
     backgroundFor_ = *episodeReader->CurrentStoryId;
-    const std::filesystem::path file = BookSoundFile(backgroundFor_);
-    if (file.empty())
+    const std::vector<std::filesystem::path> files = BookSoundFiles(backgroundFor_);
+    if (files.empty())
       LogWarning("GM: no background sound for " + backgroundFor_);
     else
-      audioSourceComponent->LoadBackground(file);
+      audioSourceComponent->LoadBackgroundTracks(files);
   }
   // Absent means on; anything stored other than 1 (0, or a stray string) means off.
   const SettingsStore* store = services_.settings;

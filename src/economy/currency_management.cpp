@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/game_manager.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "player/player_log_event.h"
 #include "player/player_manager.h"
@@ -106,6 +107,8 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
     } else {
       *balance = static_cast<int>(next);
       applied = true;
+      if (amount > 0 && c != Currency::ticket)
+        PlaySoundCue(c == Currency::diamond ? SoundCue::diamond : SoundCue::coin);
     }
   }
 

@@ -356,6 +356,7 @@ void Scene::DeliverInput() {
         Button* b = target->button();
         if (b && b->interactable && GroupsInteractable(*target)) {
           b->clicked.Fire();  // only marks the waiting routines; they resume in the routine pass
+          if (onAnyClick) onAnyClick();
           // Listeners may rewire or destroy the button; run a copy.
           const auto listeners = b->onClick;
           for (const auto& fn : listeners)

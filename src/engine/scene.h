@@ -55,6 +55,9 @@ class Scene {
 
   void Frame();
 
+  // Called on every click of an interactable button, before its listeners (a tap sound).
+  std::function<void()> onAnyClick;
+
   // Input, in canvas coordinates; queued and delivered at the start of the next frame.
   // A press that moves further than the drag threshold becomes a drag of the nearest scroll view
   // under it (one that scrolls in the direction moved, else the nearest) and then clicks

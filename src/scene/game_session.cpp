@@ -2,6 +2,8 @@
 
 #include "core/build_settings.h"
 #include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "core/sound_cues.h"
 #include "economy/ads_manager.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -15,6 +17,21 @@
 #include "ui/ui_rewarded_video.h"
 
 namespace ink {
+
+namespace {
+bool SoundSwitchedOn(const SettingsStore* store) {
+  // Absent means on; anything stored other than 1 means off, as the settings screen reads it.
+  const std::string_view key = keys::kEnableSound.name;
+  return !store || !store->HasKey(key) || store->GetInt(key, 0) == 1;
+}
+}  // namespace
+
+// Effects follow the settings screen's sound switch, which also mutes the music.
+void GameSession::InstallSoundCues() {
+  audio_->SetOutputEnabled(SoundSwitchedOn(settings_.get()));
+  SetSoundCueSink([audio = audio_.get()](SoundCue cue) { audio->PlayEffect(SoundCueName(cue)); });
+  scene_->onAnyClick = [] { PlaySoundCue(SoundCue::tap); };
+}
 
 GameSession::GameSession(SessionOptions options) : device_(options.device) {
   tablet_ = IsDeviceTablet(device_);
@@ -64,6 +81,7 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);
   TraceMark("scene built");
+  InstallSoundCues();
   const bool dev = !options.devIdentity.empty();
   signIn_ = std::make_unique<EmbeddedSignIn>(options.dataDir / EmbeddedSignIn::kFileName,
                                              scene_->mainThread(), *random_, dev);
@@ -91,6 +109,7 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
 }
 
 GameSession::~GameSession() {
+  SetSoundCueSink({});
   // The database worker and the retry timer post into the scene's queue: stop them first. Writes
   // made while the scene goes stay in the outbox's journal for the next run.
   if (cloudDatabase_) cloudDatabase_->Close();

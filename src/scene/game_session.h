@@ -79,6 +79,7 @@ class GameSession {
  private:
   // The version id, database address and store link of the build, into the managers.
   void ApplyBuildSettings();
+  void InstallSoundCues();
 
   DeviceInfo device_;
   bool tablet_ = false;

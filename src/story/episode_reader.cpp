@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/png_image.h"
@@ -250,6 +251,7 @@ void EpisodeReader::PlayEpisode() {
   }
   ChangeFeaturedInfo(title, "Episode " + std::to_string(chapter), bio, "Resume", chapter);
   if (gameManager) gameManager->ToggleAudioGameplay(true);
+  PlaySoundCue(SoundCue::page);
 }
 
 void EpisodeReader::PlayFrom(int index) {
@@ -276,6 +278,7 @@ void EpisodeReader::PlayFrom(int index) {
   }
   sets.push_back(4);
   if (gameManager) gameManager->ToggleAudioGameplay(true);
+  PlaySoundCue(SoundCue::page);
   LoadNextElementAsync(index);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "platform/settings_store.h"
 #include "story/episode_reader.h"
@@ -136,6 +137,7 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
                 SatAdd(StoreInt(keys::kTodaysChoicesMade.name, 0), 1));
     if (services_.settings) services_.settings->Save();
     CheckChoicesAchievement();
+    PlaySoundCue(SoundCue::option);
     if (onChoiceResolved) onChoiceResolved(currentElement(), i);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/sound_cues.h"
 #include "economy/currency_management.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -118,6 +119,7 @@ Routine UINotification::PlayAnimationNotification(int rewardamount) {
   const std::string title = GetText(notificationTitle);
   Image* shownIcon = notificationRewardIcon ? notificationRewardIcon->image() : nullptr;
   const Sprite icon = shownIcon ? shownIcon->sprite : nullptr;
+  PlaySoundCue(isAchievement ? SoundCue::achievement : SoundCue::notification);
   ShowBanner();
   if (notificationAnimator) notificationAnimator->SetTrigger("CoinNotification");
   co_await WaitSeconds(1.0);

@@ -1,5 +1,6 @@
 #include "story_screens/ui_story_phone.h"
 
+#include "core/sound_cues.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "story_screens/story_screen_util.h"
@@ -66,6 +67,7 @@ void UIStoryPhone::ShowAndList(Screens s, bool onlyWhenUnlisted) {
 }
 
 void UIStoryPhone::NewCall(int sender, int subtype) {
+  if (subtype == 1) PlaySoundCue(SoundCue::ring);  // an incoming call
   if (sender > 0) SetText(callPhoneName, FullName(sender));
   if (IsVelmora()) SetActive(callerPhone, true);
   SetAlpha(smsPhoneParentContent, 0);
@@ -181,6 +183,7 @@ void UIStoryPhone::SetLayoutFrozen(bool frozen) {
 }
 
 Routine UIStoryPhone::SendMessage(int sender, std::string content) {
+  if (sender != 0) PlaySoundCue(SoundCue::message);
   if (!IsVelmora()) co_return;
   if (sender > 0) SetText(callPhoneName, FullName(sender));
   HideCharacter();

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/log.h"
 #include "support/test_paths.h"
@@ -100,6 +102,32 @@ TEST(Audio, PlaysSilentlyWithTheDummyDriverOverAndOver) {
     ExerciseBackground(player, wav);
     EXPECT_EQ(errors.count(), 0);
   }
+}
+
+// Several tracks play one after the other and come round again; stopped, none starts by itself.
+TEST(Audio, TracksPlayInTurn) {
+  ink::test::TempDir dir;
+  const auto a = dir.path() / "a.wav";
+  const auto b = dir.path() / "b.wav";
+  WriteSilentWav(a);
+  WriteSilentWav(b);
+  ScopedAudioDriver driver("dummy");
+  ink::AudioPlayer player;
+  ASSERT_TRUE(player.HasDevice());
+  ASSERT_TRUE(player.LoadBackgroundTracks({a, dir.path() / "missing.wav", b}));
+  EXPECT_EQ(player.BackgroundTrackCount(), 2);
+  player.PlayBackground();
+  auto waitFor = [&](int track) {
+    for (int i = 0; i < 200 && player.CurrentBackgroundTrack() != track; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return player.CurrentBackgroundTrack() == track;
+  };
+  EXPECT_TRUE(waitFor(1));
+  EXPECT_TRUE(waitFor(0));
+  player.StopBackground();
+  const int stoppedAt = player.CurrentBackgroundTrack();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(player.CurrentBackgroundTrack(), stoppedAt);
 }
 
 TEST(Audio, WithoutADeviceLogsOnceAndKeepsItsState) {

@@ -58,6 +58,36 @@ TEST(UiEvents, ListenersHearEventsInOrderAndCanLeaveWhileHearing) {
   EXPECT_EQ(channel.ListenerCount(), 2u);
 }
 
+// One switch for all sound: the effects fall silent with the music, also after a restart.
+TEST(SettingsScreen, SoundSwitchSilencesTheEffectsAndIsKeptOverARestart) {
+  TempDir dir;
+  HarnessOptions o = Device(false);
+  o.dataDir = dir.path();
+  {
+    GameHarness h(o);
+    h.RunFrames(2);
+    AudioPlayer& audio = *h.session().services().audio;
+    ShowOnly(h, {Screens::Settings, Screens::TopBar, Screens::BottomBar});
+    const char* const sw = "Screens/Settings/Sound/Switch";
+    const int before = audio.EffectCount("tap");
+    ASSERT_TRUE(h.Tap(sw));  // on -> off: this tap still sounds, then all is quiet
+    EXPECT_EQ(audio.EffectCount("tap"), before + 1);
+    ASSERT_TRUE(h.Tap(sw));  // off -> on: a silent tap turns it on
+    EXPECT_EQ(audio.EffectCount("tap"), before + 1);
+    ASSERT_TRUE(h.Tap(sw));  // on -> off again, heard
+    EXPECT_EQ(audio.EffectCount("tap"), before + 2);
+    h.settings().Save();
+  }
+  GameHarness again(o);
+  again.RunFrames(2);
+  AudioPlayer& audio = *again.session().services().audio;
+  EXPECT_FALSE(audio.IsOutputEnabled());
+  ShowOnly(again, {Screens::Settings, Screens::TopBar, Screens::BottomBar});
+  ASSERT_TRUE(again.Tap("Screens/Settings/Sound/Switch"));  // silent, and on again
+  EXPECT_EQ(audio.EffectCount("tap"), 0);
+  EXPECT_TRUE(audio.IsOutputEnabled());
+}
+
 // The sound switch stores the answer, switches the output and starts or stops the music; the
 // knob slides to its side and stays there when the screen is opened again.
 TEST(SettingsScreen, SoundSwitchStopsAndStartsTheMusicAndItsKnobSlides) {
