@@ -66,7 +66,7 @@ Node* FaceSkeleton::Part(int i) const {
   return i >= 0 && i < PartCount() ? parts_[static_cast<size_t>(i)].node : nullptr;
 }
 
-void FaceSkeleton::ApplyPose(const FaceClip* clip, float t) {
+void FaceSkeleton::ApplyPose(const FaceClip* mood, const FaceClip* clip, float t) {
   // Work on copies so a part whose pose ends where it was is not touched (no relayout).
   struct Pose {
     Vec2 pos;
@@ -77,32 +77,34 @@ void FaceSkeleton::ApplyPose(const FaceClip* clip, float t) {
   for (size_t i = 0; i < parts_.size(); ++i) {
     PartPose& p = parts_[i];
     Pose pose{p.restPosition, p.restScale, p.restRotation, p.restAlpha};
-    if (clip) {
-      for (const FaceTrack& tr : clip->tracks) {
+    const auto layer = [&](const FaceClip& c, float at) {
+      for (const FaceTrack& tr : c.tracks) {
         if (tr.part != static_cast<int>(i)) continue;
-        const float v = tr.curve.Evaluate(t);
+        const float v = tr.curve.Evaluate(at);
         switch (tr.property) {
           case FaceProperty::OffsetX:
-            pose.pos.x = p.restPosition.x + v;
+            pose.pos.x += v;
             break;
           case FaceProperty::OffsetY:
-            pose.pos.y = p.restPosition.y + v;
+            pose.pos.y += v;
             break;
           case FaceProperty::ScaleX:
-            pose.scale.x = p.restScale.x * v;
+            pose.scale.x *= v;
             break;
           case FaceProperty::ScaleY:
-            pose.scale.y = p.restScale.y * v;
+            pose.scale.y *= v;
             break;
           case FaceProperty::Rotation:
-            pose.rotation = p.restRotation + v;
+            pose.rotation += v;
             break;
           case FaceProperty::Alpha:
             pose.alpha = std::clamp(v, 0.0f, 1.0f);
             break;
         }
       }
-    }
+    };
+    if (mood) layer(*mood, mood->duration);
+    if (clip) layer(*clip, t);
     const RectTransform& r = p.node->rect();
     if (!(r.anchoredPosition == pose.pos) || !(r.scale == pose.scale) ||
         r.rotation != pose.rotation) {
@@ -138,11 +140,44 @@ const std::string& SkeletonAnimation::CurrentName() const {
   return current_ >= 0 ? clips_[static_cast<size_t>(current_)].name : kNone;
 }
 
-bool SkeletonAnimation::SetAnimation(int track, std::string_view name, bool loop) {
-  if (track != 0) return false;
+int SkeletonAnimation::FindClip(std::string_view name) const {
   int found = -1;
   for (size_t i = 0; i < clips_.size(); ++i)
     if (clips_[i].name == name) found = static_cast<int>(i);
+  return found;
+}
+
+float SkeletonAnimation::ClipDuration(std::string_view name) const {
+  const int i = FindClip(name);
+  return i < 0 ? 0.0f : clips_[static_cast<size_t>(i)].duration;
+}
+
+const std::string& SkeletonAnimation::MoodName() const {
+  static const std::string kNone;
+  return mood_ >= 0 ? clips_[static_cast<size_t>(mood_)].name : kNone;
+}
+
+bool SkeletonAnimation::SetMood(std::string_view name) {
+  const int found = name.empty() ? -1 : FindClip(name);
+  if (found == mood_) return found >= 0 || name.empty();
+  mood_ = found;
+  // The clip that just ended in this very pose becomes the mood; played on top as well, its
+  // changes would count twice.
+  if (found >= 0 && current_ == found) {
+    if (routine_) StopRoutine(routine_);
+    routine_ = 0;
+    current_ = -1;
+    playing_ = false;
+    time_ = 0;
+  }
+  const FaceClip* clip = current_ >= 0 ? &clips_[static_cast<size_t>(current_)] : nullptr;
+  skeleton.ApplyPose(mood_ >= 0 ? &clips_[static_cast<size_t>(mood_)] : nullptr, clip, time_);
+  return found >= 0 || name.empty();
+}
+
+bool SkeletonAnimation::SetAnimation(int track, std::string_view name, bool loop) {
+  if (track != 0) return false;
+  const int found = FindClip(name);
   if (found < 0) {
     LogWarning("face animation not found: " + std::string(name));
     return false;
@@ -166,13 +201,16 @@ void SkeletonAnimation::OnDisable() {
 }
 
 Routine SkeletonAnimation::Play() {
+  const auto mood = [this]() -> const FaceClip* {
+    return mood_ >= 0 ? &clips_[static_cast<size_t>(mood_)] : nullptr;
+  };
   while (current_ >= 0) {
     const FaceClip& clip = clips_[static_cast<size_t>(current_)];
-    skeleton.ApplyPose(&clip, time_);
+    skeleton.ApplyPose(mood(), &clip, time_);
     const float next = clip.NextChange(time_);
     if (!loop_ && next >= clip.duration) {
       // Nothing moves any more: show the end pose and stop asking for frames.
-      skeleton.ApplyPose(&clip, clip.duration);
+      skeleton.ApplyPose(mood(), &clip, clip.duration);
       time_ = clip.duration;
       playing_ = false;
       routine_ = 0;
@@ -242,6 +280,7 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
   const float w = s.x, h = s.y;
   const Color white{250, 248, 244, 255};
   const Color mouthDark{110, 34, 48, 255};
+  const Color ink{29, 27, 51, 255};
 
   Node& blushL = Part(root, "BlushL", {0.24f, 0.62f}, {w * 0.18f, h * 0.07f});
   Shape(blushL, Color{232, 120, 130, 150});
@@ -259,10 +298,21 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
     Shape(pupil, look.iris);
     Node& core = Part(pupil, "Core", {0.5f, 0.5f}, {h * 0.045f, h * 0.045f});
     Shape(core, Color{20, 18, 26, 255});
-    Node& brow = Part(root, std::string("Brow") + side, {left ? 0.31f : 0.69f, 0.34f},
-                      {w * 0.24f, h * 0.035f});
+    // A glint brings the eye to life; the lash line rides the eye's top edge as it narrows.
+    Node& glint = Part(pupil, "Glint", {0.68f, 0.3f}, {h * 0.03f, h * 0.03f});
+    Shape(glint, Color{255, 255, 255, 235});
+    Node& lash = Part(eye, "Lash", {0.5f, 0.06f}, {w * 0.23f, h * 0.026f});
+    Shape(lash, ink);
+    Node& brow = Part(root, std::string("Brow") + side, {left ? 0.31f : 0.69f, 0.33f},
+                      {w * 0.25f, h * 0.048f});
     Shape(brow, look.brow);
   }
+
+  Node& nose = Part(root, "Nose", {0.5f, 0.6f}, {w * 0.08f, h * 0.045f});
+  Shape(nose, Color{110, 55, 45, 60});
+  Node& tear = Part(root, "Tear", {0.3f, 0.55f}, {w * 0.05f, h * 0.075f});
+  Shape(tear, Color{150, 205, 240, 230});
+  tear.AddAlphaGroup().alpha = 0;
 
   Node& mouth = Part(root, "Mouth", {0.5f, 0.74f}, {w * 0.34f, h * 0.16f});
   Node& neutral = Part(mouth, "Neutral", {0.5f, 0.5f}, {w * 0.22f, h * 0.035f});
@@ -289,6 +339,7 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
   const int mFrown = sk.AddPart(frown, FacePart::mouthFrown);
   const int bL = sk.AddPart(blushL, FacePart::blushLeft);
   const int bR = sk.AddPart(blushR, FacePart::blushRight);
+  const int tearPart = sk.AddPart(tear, FacePart::tear);
   const float u = h / 100.0f;  // one face unit
 
   auto clip = [](std::string name, float duration) {
@@ -305,6 +356,14 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
     c.tracks.push_back({eyeL, FaceProperty::ScaleY, curve});
     c.tracks.push_back({eyeR, FaceProperty::ScaleY, curve});
   };
+  auto blush = [&](FaceClip& c, float to, float at) {
+    c.tracks.push_back({bL, FaceProperty::Alpha, Steps({{0, 0}, {at, to}})});
+    c.tracks.push_back({bR, FaceProperty::Alpha, Steps({{0, 0}, {at, to}})});
+  };
+  auto pupils = [&](FaceClip& c, FaceProperty p, AnimationCurve curve) {
+    c.tracks.push_back({pupilL, p, curve});
+    c.tracks.push_back({pupilR, p, curve});
+  };
 
   // One blink, then open eyes for the rest of the second.
   FaceClip blinking = clip("blinking", 1.0f);
@@ -313,9 +372,11 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
 
   FaceClip happy = clip("happy", 0.6f);
   swapTo(happy, mSmile, 0.15f);
-  eyes(happy, Steps({{0, 1}, {0.2f, 0.72f}}));
-  happy.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -3 * u}})});
-  happy.tracks.push_back({browR, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -3 * u}})});
+  eyes(happy, Steps({{0, 1}, {0.2f, 0.62f}}));
+  happy.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -4 * u}})});
+  happy.tracks.push_back({browR, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -4 * u}})});
+  happy.tracks.push_back({mSmile, FaceProperty::ScaleX, Steps({{0, 0.8f}, {0.3f, 1.1f}})});
+  blush(happy, 0.45f, 0.3f);
   anim.AddClip(happy);
 
   FaceClip angry = clip("angry", 0.5f);
@@ -324,7 +385,10 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
   angry.tracks.push_back({browR, FaceProperty::Rotation, Steps({{0, 0}, {0.2f, -16}})});
   angry.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, 4 * u}})});
   angry.tracks.push_back({browR, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, 4 * u}})});
-  eyes(angry, Steps({{0, 1}, {0.2f, 0.8f}}));
+  eyes(angry, Steps({{0, 1}, {0.2f, 0.62f}}));
+  pupils(angry, FaceProperty::ScaleX, Steps({{0, 1}, {0.2f, 0.85f}}));
+  angry.tracks.push_back({mFrown, FaceProperty::ScaleX, Steps({{0, 1}, {0.2f, 1.25f}})});
+  blush(angry, 0.7f, 0.3f);
   anim.AddClip(angry);
 
   FaceClip sad = clip("sad", 0.6f);
@@ -333,27 +397,36 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
   sad.tracks.push_back({browR, FaceProperty::Rotation, Steps({{0, 0}, {0.25f, 14}})});
   sad.tracks.push_back({pupilL, FaceProperty::OffsetY, Steps({{0, 0}, {0.25f, 2 * u}})});
   sad.tracks.push_back({pupilR, FaceProperty::OffsetY, Steps({{0, 0}, {0.25f, 2 * u}})});
-  eyes(sad, Steps({{0, 1}, {0.25f, 0.85f}}));
+  eyes(sad, Steps({{0, 1}, {0.25f, 0.7f}}));
+  sad.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.25f, -2 * u}})});
+  sad.tracks.push_back({browR, FaceProperty::OffsetY, Steps({{0, 0}, {0.25f, -2 * u}})});
+  sad.tracks.push_back({tearPart, FaceProperty::Alpha, Steps({{0, 0}, {0.3f, 0}, {0.5f, 1}})});
+  sad.tracks.push_back(
+      {tearPart, FaceProperty::OffsetY, Steps({{0, 0}, {0.3f, 0}, {0.6f, 4 * u}})});
   anim.AddClip(sad);
 
   FaceClip surprised = clip("surprised", 0.4f);
   swapTo(surprised, mOpen, 0.08f);
   surprised.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.15f, -6 * u}})});
   surprised.tracks.push_back({browR, FaceProperty::OffsetY, Steps({{0, 0}, {0.15f, -6 * u}})});
-  eyes(surprised, Steps({{0, 1}, {0.15f, 1.2f}}));
+  eyes(surprised, Steps({{0, 1}, {0.15f, 1.3f}}));
+  pupils(surprised, FaceProperty::ScaleX, Steps({{0, 1}, {0.15f, 0.75f}}));
+  pupils(surprised, FaceProperty::ScaleY, Steps({{0, 1}, {0.15f, 0.75f}}));
+  surprised.tracks.push_back({mOpen, FaceProperty::ScaleY, Steps({{0, 0.6f}, {0.15f, 1.2f}})});
   anim.AddClip(surprised);
 
-  // A wink and a half smile that settle back to the resting face.
-  FaceClip flirt = clip("flirt", 1.4f);
+  // A wink, then a half smile under one raised brow that stays.
+  FaceClip flirt = clip("flirt", 0.9f);
   flirt.tracks.push_back(
-      {eyeR, FaceProperty::ScaleY, Steps({{0, 1}, {0.15f, 0.08f}, {0.55f, 0.08f}, {0.7f, 1}})});
-  flirt.tracks.push_back(
-      {browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -4 * u}, {1.1f, -4 * u}, {1.4f, 0}})});
-  flirt.tracks.push_back(
-      {mSmile, FaceProperty::Alpha, Steps({{0, 0}, {0.15f, 1}, {1.1f, 1}, {1.3f, 0}})});
-  flirt.tracks.push_back(
-      {mNeutral, FaceProperty::Alpha, Steps({{0, 1}, {0.15f, 0}, {1.1f, 0}, {1.3f, 1}})});
-  flirt.tracks.push_back({mSmile, FaceProperty::ScaleX, Steps({{0, 0.7f}, {1.4f, 0.7f}})});
+      {eyeR, FaceProperty::ScaleY, Steps({{0, 1}, {0.15f, 0.08f}, {0.55f, 0.08f}, {0.7f, 0.85f}})});
+  flirt.tracks.push_back({eyeL, FaceProperty::ScaleY, Steps({{0, 1}, {0.7f, 0.85f}})});
+  flirt.tracks.push_back({browL, FaceProperty::OffsetY, Steps({{0, 0}, {0.2f, -5 * u}})});
+  flirt.tracks.push_back({browL, FaceProperty::Rotation, Steps({{0, 0}, {0.2f, -6}})});
+  flirt.tracks.push_back({mSmile, FaceProperty::Alpha, Steps({{0, 0}, {0.15f, 1}})});
+  flirt.tracks.push_back({mNeutral, FaceProperty::Alpha, Steps({{0, 1}, {0.15f, 0}})});
+  flirt.tracks.push_back({mSmile, FaceProperty::ScaleX, Steps({{0, 0.7f}, {0.9f, 0.7f}})});
+  flirt.tracks.push_back({mSmile, FaceProperty::Rotation, Steps({{0, 0}, {0.3f, -6}})});
+  blush(flirt, 0.4f, 0.3f);
   anim.AddClip(flirt);
 
   FaceClip shy = clip("shy", 0.6f);
@@ -362,6 +435,9 @@ void BuildFace(Node& root, Vec2 s, SkeletonAnimation& anim, const FaceLook& look
   shy.tracks.push_back({pupilL, FaceProperty::OffsetY, Steps({{0, 0}, {0.3f, 2.5f * u}})});
   shy.tracks.push_back({pupilR, FaceProperty::OffsetY, Steps({{0, 0}, {0.3f, 2.5f * u}})});
   shy.tracks.push_back({mNeutral, FaceProperty::ScaleX, Steps({{0, 1}, {0.3f, 0.6f}})});
+  shy.tracks.push_back({browL, FaceProperty::Rotation, Steps({{0, 0}, {0.3f, -8}})});
+  shy.tracks.push_back({browR, FaceProperty::Rotation, Steps({{0, 0}, {0.3f, 8}})});
+  eyes(shy, Steps({{0, 1}, {0.3f, 0.8f}}));
   anim.AddClip(shy);
 
   for (const auto& [name, dx] : {std::pair{"look_left", -1.0f}, std::pair{"look_right", 1.0f}}) {

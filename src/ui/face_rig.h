@@ -47,9 +47,11 @@ class FaceSkeleton {
   int FindPart(std::string_view name) const;
   int PartCount() const { return static_cast<int>(parts_.size()); }
   Node* Part(int i) const;
-  // Back to rest, then the clip's curves at time t on top.
-  void ApplyPose(const FaceClip* clip, float t);
-  void ResetPose() { ApplyPose(nullptr, 0); }
+  // Back to rest, then the mood's end pose (an emotion the face holds), then the clip's curves
+  // at time t on top: offsets and turns add, scales multiply, a clip's alpha replaces.
+  void ApplyPose(const FaceClip* mood, const FaceClip* clip, float t);
+  void ApplyPose(const FaceClip* clip, float t) { ApplyPose(nullptr, clip, t); }
+  void ResetPose() { ApplyPose(nullptr, nullptr, 0); }
 
  private:
   struct PartPose {
@@ -72,6 +74,11 @@ class SkeletonAnimation : public Behaviour {
   bool HasClip(std::string_view name) const;
   // Sets the clip on track 0 from its start; false (and nothing changes) for an unknown name.
   bool SetAnimation(int track, std::string_view name, bool loop);
+  // Holds a clip's end pose under whatever plays (a blink keeps the smile); "" lets it go.
+  // False for an unknown name (the mood is then cleared).
+  bool SetMood(std::string_view name);
+  const std::string& MoodName() const;
+  float ClipDuration(std::string_view name) const;  // 0 for an unknown clip
   // Current clip name ("" before the first), whether it loops and whether it still moves.
   const std::string& CurrentName() const;
   bool loop() const { return loop_; }
@@ -85,7 +92,9 @@ class SkeletonAnimation : public Behaviour {
  private:
   Routine Play();
   std::vector<FaceClip> clips_;
+  int FindClip(std::string_view name) const;
   int current_ = -1;
+  int mood_ = -1;
   bool loop_ = false;
   bool playing_ = false;
   float time_ = 0;
@@ -106,6 +115,7 @@ inline constexpr std::string_view mouthOpen = "Mouth/Open";
 inline constexpr std::string_view mouthFrown = "Mouth/Frown";
 inline constexpr std::string_view blushLeft = "BlushL";
 inline constexpr std::string_view blushRight = "BlushR";
+inline constexpr std::string_view tear = "Tear";
 }  // namespace FacePart
 
 struct FaceLook {

@@ -61,11 +61,29 @@ void SkeletalFacePlayer::PlayAnimation(float /*talklength*/, CharacterEmotion e)
     default:
       break;
   }
+  ++emotionCount_;
   if (!name) {
+    if (skeletonAnimation) skeletonAnimation->SetMood("");
     StartIdleAnimation();
     return;
   }
-  if (isActiveAndEnabled()) StartRoutine(PlayNextFrame(*name, false));
+  if (isActiveAndEnabled()) StartRoutine(PlayEmotion(*name, e != CharacterEmotion::neutral));
+}
+
+// The emotion plays from the resting face, then stays as the face's mood while it goes on
+// blinking and glancing, until the next line's emotion.
+Routine SkeletalFacePlayer::PlayEmotion(std::string name, bool holds) {
+  const int mine = emotionCount_;
+  co_await NextFrame();
+  if (!skeletonAnimation || mine != emotionCount_) co_return;
+  skeletonAnimation->SetMood("");
+  skeletonAnimation->SetAnimation(0, name, false);
+  if (!holds) co_return;
+  co_await WaitSeconds(skeletonAnimation->ClipDuration(name));
+  if (mine != emotionCount_) co_return;
+  skeletonAnimation->SetMood(name);
+  pauseBetweenAnims = Range(1.5f, 3.0f);
+  StartIdleAnimation();
 }
 
 void SkeletalFacePlayer::StartIdleAnimation() {
@@ -109,6 +127,16 @@ Routine SkeletalFacePlayer::IdleCycle() {
 
 void SkeletalFacePlayer::IdleStep() {
   bool cycleEnds = false;
+  // Holding an emotion, the face only blinks and glances: a wink would break the mood.
+  if (skeletonAnimation && !skeletonAnimation->MoodName().empty()) {
+    if (Range(0, 4) == 3) {
+      StartRoutine(PlayNextFrame(Range(0, 2) == 0 ? look_left : look_right, false));
+    } else {
+      StartRoutine(Blink());
+    }
+    pauseBetweenAnims = Range(2.0f, 4.0f);
+    return;
+  }
   if (!switchIdleAnim) {
     StartRoutine(PlayNextFrame(flirt, false));
     switchIdleAnim = !switchIdleAnim;

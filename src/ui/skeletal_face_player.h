@@ -47,6 +47,7 @@ class SkeletalFacePlayer : public Behaviour {
 
  private:
   Routine PlayNextFrame(std::string name, bool loop);
+  Routine PlayEmotion(std::string name, bool holds);
   Routine IdleCycle();
   Routine Blink();
   void IdleStep();
@@ -57,6 +58,7 @@ class SkeletalFacePlayer : public Behaviour {
   Random* random_;
   RoutineId idleRoutine_ = 0;
   double idleWaitStart_ = 0;
+  int emotionCount_ = 0;  // a newer line's emotion supersedes an older one still starting
 };
 
 }  // namespace ink
