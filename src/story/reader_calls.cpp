@@ -393,13 +393,28 @@ void EpisodeReader::SendDiamonds(int option) {
                               diamondTopSendChoiceThreeTablet};
     s = (isDeviceTablet ? tablet : phone)[option];
   }
-  if (s) s->Send();
+  if (!s) return;
+  // The top bar is built after the story screens: its diamond counter is found when first needed.
+  if (!s->to) {
+    UIManager* m = ui();
+    ScreenHandler* bar = m ? m->HandlerFor(Screens::TopBar) : nullptr;
+    s->to = bar ? bar->node().Find("Bar/Diamonds") : nullptr;
+    if (!s->to && bar) s->to = &bar->node();
+  }
+  s->Send();
 }
 void EpisodeReader::SendEmoji(int option, int emojiId) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
   if (!c || option < 0 || option > 2) return;
   auto& set = isDeviceTablet ? c->choiceTabletEmoji : c->choicePhoneEmoji;
   if (sendToEmoji* e = set[static_cast<size_t>(option)]) {
+    // It lands on the points button, which opens what the reaction changed.
+    if (!e->to) {
+      UIManager* m = ui();
+      ScreenHandler* info = m ? m->HandlerFor(Screens::Info) : nullptr;
+      e->to = info ? info->node().Find("InfoButton") : nullptr;
+      if (!e->to && info) e->to = &info->node();
+    }
     e->emojiID = emojiId;
     e->Send();
   }

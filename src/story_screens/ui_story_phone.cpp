@@ -1,5 +1,7 @@
 #include "story_screens/ui_story_phone.h"
 
+#include <algorithm>
+
 #include "core/sound_cues.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
@@ -28,6 +30,11 @@ void UIStoryPhone::Awake() {
 
 void UIStoryPhone::OnEnable() {
   isDeviceTablet = IsDeviceTablet(services_.device);
+}
+
+void UIStoryPhone::OnDisable() {
+  // The routines stopped with us; whatever waited for its turn is gone too.
+  chatTurn_ = nextChatTicket_;
 }
 
 EpisodeReader* UIStoryPhone::Reader() const {
@@ -183,8 +190,15 @@ void UIStoryPhone::SetLayoutFrozen(bool frozen) {
 }
 
 Routine UIStoryPhone::SendMessage(int sender, std::string content) {
+  // Each placement reads the slots the one before wrote: wait for it to finish.
+  const uint64_t ticket = nextChatTicket_++;
+  if (chatTurn_ < ticket) co_await WaitUntil([this, ticket] { return chatTurn_ >= ticket; });
+  struct Turn {
+    UIStoryPhone* phone;
+    uint64_t ticket;
+    ~Turn() { phone->chatTurn_ = std::max(phone->chatTurn_, ticket + 1); }
+  } turn{this, ticket};
   if (sender != 0) PlaySoundCue(SoundCue::message);
-  if (!IsVelmora()) co_return;
   if (sender > 0) SetText(callPhoneName, FullName(sender));
   HideCharacter();
   ShowAndList(Screens::PhoneText, false);

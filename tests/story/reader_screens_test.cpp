@@ -9,6 +9,7 @@
 #include "story_screens/ui_story_background.h"
 #include "story_screens/ui_story_conversation.h"
 #include "ui/custom_console.h"
+#include "ui/fly_to.h"
 #include "ui/ui_manager.h"
 
 namespace ink::test {
@@ -105,6 +106,62 @@ TEST(ReaderWithScreens, EveryScreenHandsControlBackWhateverItsState) {
 
 namespace ink::test {
 namespace {
+
+// A paid option sends its diamonds flying to the top bar, an option with an emoji sends the
+// emoji to the points button, in the layout the player sees.
+TEST(ReaderWithScreens, TakenOptionsSendTheirDiamondsAndTheirEmoji) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    HarnessOptions o;
+    o.device = tablet ? TabletPreset() : PhonePreset();
+    {
+      SCOPED_TRACE("diamonds");
+      ReaderRig rig(o);
+      rig.currency->currency_diamonds = 30;
+      rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
+      rig.Load(
+          {E(1, 1).sub(2).chr(1).text("Tour?").choices({"No", "Yes"}).prices({0, 20}).target(1),
+           E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})});
+      rig.PlayFrom(0);
+      rig.h.RunFor(1.5);
+      sendToSprite* send =
+          tablet ? rig.reader->diamondTopSendChoiceTwoTablet : rig.reader->diamondTopSendChoiceTwo;
+      ASSERT_NE(send, nullptr);
+      ASSERT_NE(send->moveSprite, nullptr);
+      rig.reader->StartReturnValue(1, false);
+      rig.h.RunFor(0.3);
+      EXPECT_EQ(rig.currency->currency_diamonds, 10);
+      EXPECT_GT(send->moveSprite->inFlight(), 0) << "no diamond in the air";
+      ASSERT_NE(send->to, nullptr);
+      EXPECT_NE(send->to->Path().find("TopBar"), std::string::npos) << send->to->Path();
+      rig.h.RunFor(3.0);
+      EXPECT_EQ(send->moveSprite->inFlight(), 0);
+      EXPECT_EQ(rig.Index(), 1);
+    }
+    {
+      SCOPED_TRACE("emoji");
+      ReaderRig rig(o);
+      rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
+      rig.Load({E(1, 1).sub(2).chr(1).text("Pick").choices({"L", "R"}).emojis({1, 2}).target(1),
+                E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})});
+      rig.PlayFrom(0);
+      rig.h.RunFor(1.5);
+      UIStoryConversation* conv = UIStoryConversation::Instance;
+      ASSERT_NE(conv, nullptr);
+      sendToEmoji* send = (tablet ? conv->choiceTabletEmoji : conv->choicePhoneEmoji)[1];
+      ASSERT_NE(send, nullptr);
+      ASSERT_NE(send->moveEmoji, nullptr);
+      rig.reader->StartReturnValue(1, false);
+      rig.h.RunFor(0.2);
+      ASSERT_TRUE(send->moveEmoji->ifPlay) << "no emoji in the air";
+      ASSERT_LT(2u, send->moveEmoji->emoji.size());
+      EXPECT_TRUE(send->moveEmoji->emoji[2]->activeInHierarchy());
+      rig.h.RunFor(1.5);
+      EXPECT_FALSE(send->moveEmoji->ifPlay);
+      EXPECT_EQ(rig.Index(), 1);
+    }
+  }
+}
 
 TEST(ReaderWithScreens, DebugPanelOnTheConsoleMovesTheReader) {
   ReaderRig rig;
