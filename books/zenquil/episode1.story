@@ -105,7 +105,8 @@ end
 PLAYER (thinks): Right. Focus. Nine grams. One mouth. Mine.
 collect 1 piece 0
   * Keep the brass tea leaf charm
-  * Leave it on the shelf
+  * Leave it on the shelf [set left_charm]
+if left_charm: PLAYER (thinks): Somebody's lucky charm. Let them keep their luck; I'll make my own.
 notify 10 coins: A welcome gift from the Ring: 10 coins!
 
 background 60013
@@ -118,12 +119,13 @@ SAMOVAR (comp): A HINT IS AVAILABLE FOR THE WARM-UP ROUND. I SEE EVERYTHING IN T
 SAMOVAR (premium, green): Buy SAMOVAR's hint?
   @sale For 6 diamonds SAMOVAR paints the right answer green in the tasting challenge.
   * Buy the hint [price 6]
-  * Trust my tongue
+  * Trust my tongue [set trusted_tongue]
 computer SAMOVAR hangup
 OONA (challenge, timer 15): Three cups. Which one was rolled by hand on Earth, not by drones on the Ring?
   * The pale one, it tastes of nothing [ethos2 +1]
   * The smoky one, it's been fired twice [green, set won_tasting, igc +1, plot +1]
   * The sweet one, it's been sugared [ethos1 -1]
+if trusted_tongue, won_tasting: OONA (surprised): Without SAMOVAR's hint, too?
 if won_tasting: OONA (surprised): ...Fine. You can taste. I hate that.
 if won_tasting: PLAYER (happy): Hand-rolled leaves break unevenly. They burn twice in a wok. You can hear it in the cup.
 OONA (neutral): We'll see how you do with the real thing.
@@ -215,7 +217,8 @@ PLAYER (thinks): Oona wanted the job. Marlowe wanted a liar. Juno wanted the car
 if trusted_vael: PLAYER (thinks): ...Vael wants the truth. I think.
 collect 1 piece 1
   * Pocket the frozen seal shard
-  * Leave it for security
+  * Leave it for security [set left_seal]
+if left_seal: PLAYER (thinks): Evidence stays where it fell. Vael can bag it in the morning.
 (overheard): Somewhere in the walls, SAMOVAR hums a lullaby in a language no one speaks any more.
 computer SAMOVAR chat
 SAMOVAR (comp): TASTER. YOU ARE AWAKE. MY SENSORS SAY YOUR PULSE IS 94.

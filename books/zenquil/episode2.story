@@ -67,7 +67,8 @@ end
 JUNO: Go see your chief. And, Taster? Be careful what you drink up here.
 collect 1 piece 2
   * Take Juno's lucky cardamom pod
-  * Give it back
+  * Give it back [set returned_pod]
+if returned_pod: JUNO (happy): You gave it back? Nobody on this Ring gives anything back. I like you, Taster.
 
 background 60005
 The vault corridor runs nine decks down through the spine of the station. Frost furs the walls.
@@ -202,7 +203,8 @@ notify 15 coins: Evidence logged. SAMOVAR pays 15 coins for your help.
 journal: Day two. The leaves were in the vault three days ago. Hesper Qiu froze her own fingerprint into the glass. Marlowe sold one tin three times. Oona is a Varga. Vael grew tea. Everyone here is two people.
 collect 1 piece 3
   * Keep the frost-etched glass chip
-  * Leave it behind
+  * Leave it behind [set left_chip]
+if left_chip: PLAYER (thinks): Let the frost keep its chip. I have its pattern by heart anyway.
 if kept_sample: PLAYER (thinks): The pinch of leaf dust sits in a twist of paper in my pocket. Pine, honey, rain. I could find that smell anywhere.
 if took_shaft: PLAYER (thinks): My elbows still ache from the vent. Whoever crawled it first knew exactly where it went.
 if took_lift: PLAYER (thinks): That rewired lift. Somebody who built this place built a way around it too.

@@ -80,7 +80,8 @@ PLAYER (happy): Security is you and a clipboard.
 VAEL (happy): A very threatening clipboard.
 collect 1 piece 4
   * Buy the silver-green moss lantern
-  * Leave it for the boy
+  * Leave it for the boy [set left_lantern]
+if left_lantern: The lantern boy grins and tucks the lantern back under his stall, as if he knew you would.
 
 background 60008 at 6
 Deeper in the undercity, the stalls give way to a noodle bar built into an old airlock. Someone waves a chopstick at you.
@@ -194,7 +195,8 @@ computer JUNO hangup
 journal: Day three. Hesper Qiu stole the Leaf to save it, and someone stole it from her. The thief wore her frost gloves. Tomorrow, at the gala, they'll try to sell it. Vael was her gardener. Juno says a cold crate is waiting at dock 3.
 collect 1 piece 5
   * Keep the greenhouse key
-  * Give it back to Hesper
+  * Give it back to Hesper [set returned_key]
+if returned_key: PLAYER (thinks): Hesper's key is back on Hesper's string. Whatever happens at the gala, her garden stays locked.
 if promised_hesper: PLAYER (thinks): I promised Hesper a cup, not a vault. I keep my promises.
 if found_hesper: PLAYER (thinks): Hesper is safe, for tonight. Whoever has her gloves is not.
 if won_tasting: PLAYER (thinks): One leaf in a litre. I found it. Whoever is faking the Leaf tomorrow won't fool me.

@@ -63,7 +63,8 @@ if starlight_gown
 end
 collect 1 piece 6
   * Pin on the silver leaf brooch
-  * Leave it in the drawer
+  * Leave it in the drawer [set left_brooch]
+if left_brooch: PLAYER (thinks): No brooch. Tonight nobody should be looking at my collar.
 
 background 60010
 The ballroom is the Ring's whole top deck, roofed in glass. Earth turns overhead, blue and enormous, and the guests dance underneath it as if they were lit by it.

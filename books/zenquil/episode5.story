@@ -133,11 +133,14 @@ VAEL (happy): Yes, Doc.
 HESPER: Nine grams. Enough for one pot. Only one. Who's drinking it?
 collect 1 piece 7
   * Take the last brass leaf: the collection is whole
-  * Leave it for the next taster
+  * Leave it for the next taster [set left_last_leaf]
+if left_last_leaf: PLAYER (thinks): One brass leaf for whoever tastes here next. They'll need the luck.
 visual choice: How do you brew the Ninth Leaf?
-  * In Hesper's seed-pod cups [image 62004]
-  * In the black iron kettle [image 62005]
+  * In Hesper's seed-pod cups [image 62004, set brewed_in_pods]
+  * In the black iron kettle [image 62005, set brewed_in_kettle]
   * In zero gravity, as it was grown [image 62006, plot +1]
+if brewed_in_pods: HESPER (happy): My seed-pods. They've waited thirty years to hold this tea.
+if brewed_in_kettle: KETTLE (pet): *bweeeee.* The old iron kettle sings as if it has waited three hundred years for this.
 The Leaf unfurls in the water in spirals, the way it grew. The greenhouse fills with pine, and honey, and rain on a hot road.
 PLAYER (thinks): It tastes of every place it's been. Of Hesper's hands. Of frost. Of Oona's bucket and Juno's glovebox and Marlowe's lies. And under all of it, something that is only itself.
 PLAYER: One pot. Who do you pour the first cup for?

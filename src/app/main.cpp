@@ -63,7 +63,7 @@ int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
     std::fputs(
         "inkvale: no display to open a window on.\n"
         "  Run it under Xvfb:  xvfb-run -a scripts/play\n"
-        "  or headless:        inkvale --headless --frames 120 --screenshot shot.png\n",
+        "  or headless:        inkvale --headless --frames 900 --screenshot shot.png\n",
         stderr);
     return 1;
   }

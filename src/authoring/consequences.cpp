@@ -175,6 +175,10 @@ std::vector<OptionConsequences> ComputeConsequences(const std::vector<CompiledEp
         o.flag = c.set;
         o.price = c.price;
         for (size_t j = 0; j < c.vars.size(); ++j) o.meters.push_back({c.vars[j], c.varsValue[j]});
+        // A collect element's first option keeps its piece (its second value) for good.
+        if (e.type == ElementNumber::collect && k == 0) {
+          o.collects = e.valueint.size() >= 2 ? e.valueint[1] : 0;
+        }
         // Elements on this option's way before a place every other option reaches too.
         for (const Step& s : ways[k]) {
           bool common = true;
@@ -278,6 +282,7 @@ std::string FormatConsequences(const std::vector<OptionConsequences>& options, c
                       std::to_string(m.value));
     }
     if (o.price > 0) parts.push_back(std::to_string(o.price) + " diamonds");
+    if (o.collects >= 0) parts.push_back("keeps collection piece " + std::to_string(o.collects));
     if (o.ownElements > 0) {
       parts.push_back(std::to_string(o.ownElements) +
                       (o.ownElements == 1 ? " element of its own" : " elements of its own"));

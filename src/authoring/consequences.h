@@ -34,9 +34,11 @@ struct OptionConsequences {
   std::vector<MeterMove> meters;  // meter moves
   int price = 0;
   int ownElements = 0;  // elements played on this option's way before the options meet again
+  int collects = -1;    // the collection piece this option keeps for good; -1 for none
 
-  // Something later depends on the choice: a scene of its own or a flag tested further on.
-  bool ChangesLater() const { return ownElements > 0 || !tests.empty(); }
+  // Something later depends on the choice: a scene of its own, a flag tested further on, or a
+  // piece kept in the collection.
+  bool ChangesLater() const { return ownElements > 0 || !tests.empty() || collects >= 0; }
   // Only the points screen or the purse tell the options apart.
   bool OnlyMetersOrPrice() const { return !ChangesLater() && (!meters.empty() || price > 0); }
 };

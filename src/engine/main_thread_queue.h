@@ -1,10 +1,13 @@
 #pragma once
 // Completions from worker threads are posted here and run on the main thread at the start of
-// the next frame.
+// the next frame. The queue also carries the count of work in flight (engine/work_in_flight.h),
+// so whatever can post a completion can register the work it is waiting on.
 
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include "engine/work_in_flight.h"
 
 namespace ink {
 
@@ -34,6 +37,8 @@ class MainThreadQueue {
     for (auto& fn : running_) fn();
     running_.clear();
   }
+  // Work handed off whose completion is still to come here; a virtual clock waits for it.
+  WorkInFlight& workInFlight() { return workInFlight_; }
   bool Empty() {
     std::lock_guard lock(mutex_);
     return pending_.empty();
@@ -44,6 +49,7 @@ class MainThreadQueue {
   std::vector<std::function<void()>> pending_;
   std::vector<std::function<void()>> running_;
   std::function<void()> waker_;
+  WorkInFlight workInFlight_;
 };
 
 }  // namespace ink

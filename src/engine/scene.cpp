@@ -137,6 +137,9 @@ void Scene::SetCanvasSize(Vec2 size) {
 }
 
 void Scene::Frame() {
+  // The headless clock's rule (engine/work_in_flight.h): a virtual clock does not move while
+  // work the game will hear back from is in flight.
+  if (clock_->IsVirtual()) mainThread_.workInFlight().WaitUntilNone();
   const double now = clock_->Now();
   const double unscaled = lastNow_ < 0 ? 0.0 : std::max(0.0, now - lastNow_);
   lastNow_ = now;

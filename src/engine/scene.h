@@ -53,6 +53,8 @@ class Scene {
   Scheduler& scheduler() { return scheduler_; }
   MainThreadQueue& mainThread() { return mainThread_; }
 
+  // On a virtual clock a frame first waits until no work is in flight (engine/work_in_flight.h),
+  // so headless runs do not depend on the machine's speed.
   void Frame();
 
   // Called on every click of an interactable button, before its listeners (a tap sound).

@@ -26,7 +26,8 @@ void WorkerExecutor::Run(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    work_.push_back(std::move(work));
+    // Counted from now, not from when a worker takes it: a frame in between must wait too.
+    work_.push_back({std::move(work), queue_.workInFlight().Begin()});
   }
   wake_.notify_one();
 }
@@ -50,7 +51,7 @@ bool WorkerExecutor::Stopping() const {
 
 void WorkerExecutor::Loop() {
   for (;;) {
-    std::function<void()> job;
+    Job job;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
@@ -61,12 +62,14 @@ void WorkerExecutor::Loop() {
     }
     // A worker must not take the process down: a job that throws is a logged failure.
     try {
-      job();
+      job.fn();
     } catch (const std::exception& e) {
       LogError(std::string("Worker: a job failed: ") + e.what());
     } catch (...) {
       LogError("Worker: a job failed");
     }
+    job.fn = nullptr;  // what the job holds goes before it stops counting
+    job.ticket.End();
     {
       std::lock_guard lock(mutex_);
       --running_;

@@ -1,7 +1,8 @@
 #pragma once
 // A small pool of worker threads for blocking work (disk, network, database). Work never touches
 // game state: it computes a result and posts its completion to the main-thread queue, which runs
-// it at the start of a frame.
+// it at the start of a frame. Every job counts as work in flight on that queue from Run until
+// it (and the completion it posts) is done, so a headless clock waits for it.
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,7 +26,8 @@ class WorkerExecutor {
   WorkerExecutor(const WorkerExecutor&) = delete;
   WorkerExecutor& operator=(const WorkerExecutor&) = delete;
 
-  // Any thread. Runs `work` on a worker.
+  // Any thread. Runs `work` on a worker. Work must end by itself (a network call has its
+  // timeout): a headless run waits for it.
   void Run(std::function<void()> work);
   // Any thread. Runs `work` on a worker, then `done` on the main thread.
   void Run(std::function<void()> work, std::function<void()> done);
@@ -44,7 +46,11 @@ class WorkerExecutor {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<std::function<void()>> work_;
+  struct Job {
+    std::function<void()> fn;
+    WorkInFlight::Ticket ticket;
+  };
+  std::deque<Job> work_;
   std::size_t running_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

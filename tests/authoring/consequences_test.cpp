@@ -35,6 +35,9 @@ TEST(Consequences, EachOptionSaysWhatItChangesAndWhereItIsTested) {
       "  * Walk past\n"
       "if hugged_maya: MAYA: That was nice.\n"
       "MAYA: Anyway.\n"
+      "collect 1 piece 3\n"
+      "  * Keep the shard\n"
+      "  * Leave it\n"
       "next episode\n";
   const std::string two =
       "episode 2\n"
@@ -57,6 +60,9 @@ TEST(Consequences, EachOptionSaysWhatItChangesAndWhereItIsTested) {
       // Its flag is tested nowhere: only the purse or the meters could tell.
       {"Tease her", 0, {}, false, false},
       {"Walk past", 0, {}, false, false},
+      // The piece stays in the collection; leaving it changes nothing.
+      {"Keep the shard", 0, {}, true, false},
+      {"Leave it", 0, {}, false, false},
   };
   ASSERT_EQ(all.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -76,7 +82,9 @@ TEST(Consequences, EachOptionSaysWhatItChangesAndWhereItIsTested) {
   EXPECT_NE(report.find("\"Tease her\" - set teased_maya, never tested  [changes nothing]"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("book: 6 options, 4 change something later, 0 only meters or price, 2 "
+  EXPECT_NE(report.find("\"Keep the shard\" - keeps collection piece 3"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("book: 8 options, 5 change something later, 0 only meters or price, 3 "
                         "change nothing"),
             std::string::npos)
       << report;

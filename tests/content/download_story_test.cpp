@@ -26,10 +26,13 @@ namespace {
 
 class DownloadStoryTest : public ::testing::Test {
  protected:
-  // Builds the scene with our managers; remoteBase empty means the embedded content folder.
-  void Build(std::filesystem::path contentDir, std::string remoteBase = {}) {
+  // Builds the scene with our managers; remoteBase empty means the embedded content folder. A
+  // real clock shows what happens while a transfer is still under way.
+  void Build(std::filesystem::path contentDir, std::string remoteBase = {},
+             bool realClock = false) {
     HarnessOptions o;
     o.start = false;
+    o.realClock = realClock;
     harness = std::make_unique<GameHarness>(o);
     workers = std::make_unique<WorkerExecutor>(harness->scene().mainThread(), 2);
     CloudStorageConfig c;
@@ -230,7 +233,7 @@ TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSl
                           });
                     });
   http.Start();
-  Build(content.path(), http.BaseUrl());
+  Build(content.path(), http.BaseUrl(), /*realClock=*/true);
   std::optional<double> urlAt;
   const int hook = AddLogHook([&](const std::string& text, const std::string&, LogType) {
     if (text.rfind("URL: ", 0) == 0) urlAt = scene().time().realtimeSinceStartup;
@@ -245,8 +248,7 @@ TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSl
   EXPECT_LE(openedAt - *urlAt, 3.0 + 2.5 / 60);
   EXPECT_EQ(download->menuInstance, nullptr) << "the menu is still on its way";
   // The queue holds the first-run popups of a fresh install, the trigger warning last.
-  EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup,
-                                                       Screens::AttentionPopup,
+  EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup, Screens::AttentionPopup,
                                                        Screens::TriggerWarning}));
 
   release = true;
@@ -265,7 +267,7 @@ TEST_F(DownloadStoryTest, TheHttpEpisodeDownloadMovesTheLoadingBarFromZeroToOne)
                              });
   });
   http.Start();
-  Build(content.path(), http.BaseUrl());
+  Build(content.path(), http.BaseUrl(), /*realClock=*/true);
   bar->SetLoadingProgress(0);
   download->StartEpisodeDownload(1);
   std::vector<float> seen;

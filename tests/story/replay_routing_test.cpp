@@ -93,6 +93,8 @@ TEST(ReplayRouting, ReplayWithTheOtherOptionLeavesTheFirstPlaysJumpBehind) {
   const int walkPast = ep.elements[size_t(ep.question)].sets.at(kWalkPastOption);
   EXPECT_EQ(std::count(sets.begin(), sets.end(), walkPast), 0);
   EXPECT_EQ(std::count(sets.begin(), sets.end(), walkPast + 10000), 1);
+  // The replay fetched the packed first episode; this test's compiled one is read again.
+  rig.Load(ep.elements, ep.characters);
   EXPECT_EQ(AnswerTheQuestion(rig, ep, kTeaseOption), kTease);
 }
 

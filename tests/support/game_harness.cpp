@@ -1,7 +1,9 @@
 #include "support/game_harness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "content/menu_downloader.h"
 #include "core/game_manager.h"
@@ -21,9 +23,15 @@ GameHarness::GameHarness(HarnessOptions options) {
   so.dataDir = dataDir_;
   so.backendUrl = options.backendUrl;
   so.device = options.device;
-  auto frameClock = std::make_unique<VirtualFrameClock>(options.frameStep);
-  frameClock_ = frameClock.get();
-  so.frameClock = std::move(frameClock);
+  so.storageUrl = options.storageUrl;
+  step_ = options.frameStep;
+  if (options.realClock) {
+    so.frameClock = std::make_unique<RealFrameClock>();
+  } else {
+    auto frameClock = std::make_unique<VirtualFrameClock>(options.frameStep);
+    frameClock_ = frameClock.get();
+    so.frameClock = std::move(frameClock);
+  }
   auto wall = std::make_unique<FakeClock>(options.wallClockStart);
   wallClock_ = wall.get();
   so.wallClock = std::move(wall);
@@ -43,12 +51,26 @@ GameHarness::~GameHarness() {
 
 void GameHarness::RunFrames(int n) {
   for (int i = 0; i < n; ++i) {
+    if (frameClock_) {
+      scene().Frame();
+      wallClock_->AdvanceSeconds(frameClock_->step());
+      continue;
+    }
+    // The real clock: a frame's pace, and the wall clock moves as the frames do.
+    const double before = scene().time().unscaledTime;
+    std::this_thread::sleep_for(std::chrono::duration<double>(step_ / 4));
     scene().Frame();
-    wallClock_->AdvanceSeconds(frameClock_->step());
+    wallClock_->AdvanceSeconds(scene().time().unscaledTime - before);
   }
 }
 
 void GameHarness::RunFor(double seconds) {
+  if (!frameClock_) {
+    const double end = scene().time().unscaledTime + seconds;
+    do RunFrames(1);
+    while (scene().time().unscaledTime < end);
+    return;
+  }
   const int frames = static_cast<int>(std::ceil(seconds / frameClock_->step() - 1e-9));
   RunFrames(frames < 1 ? 1 : frames);
 }

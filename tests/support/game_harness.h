@@ -32,6 +32,12 @@ struct HarnessOptions {
   std::filesystem::path dataDir;
   // Play against the game server at this address (empty: the embedded services).
   std::string backendUrl = {};
+  // Cloud storage from a static HTTP host serving the storage layout (empty: the packed content).
+  std::string storageUrl = {};
+  // Frames on the real clock, as in the window: what a player sees while a download is still
+  // under way (its progress, a Cancel button). A virtual clock never shows that, since it waits
+  // for work in flight (engine/work_in_flight.h). RunFor and RunUntil then count real seconds.
+  bool realClock = false;
 };
 
 class GameHarness {
@@ -44,7 +50,8 @@ class GameHarness {
   MainSceneRefs& refs() { return session_->refs(); }
   SettingsStore& settings() { return session_->settings(); }
   FakeClock& wallClock() { return *wallClock_; }
-  VirtualFrameClock& frameClock() { return *frameClock_; }
+  // Null with realClock.
+  VirtualFrameClock* frameClock() { return frameClock_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   void RunFrames(int n);
@@ -80,6 +87,7 @@ class GameHarness {
   std::filesystem::path dataDir_;
   FakeClock* wallClock_ = nullptr;
   VirtualFrameClock* frameClock_ = nullptr;
+  double step_ = 1.0 / 60.0;
   std::unique_ptr<GameSession> session_;
 };
 
