@@ -239,8 +239,10 @@ void EpisodeReader::ConversationSetElement(const JSON_Episode_Element& e, int su
                                            const std::vector<Choice>& options) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
   if (!c) return;
-  c->SetElement(subtype, text, options, e.character, e.isshadow == 1, e.timer < 1 ? -1 : e.timer,
-                e.sets, e.varsChoice);
+  // A speaker drawn as a shadow is not named either: the plate would give away who it is.
+  const bool unnamed = e.isshadow == 1 || e.emotion == static_cast<int>(CharacterEmotion::shadow);
+  c->SetElement(subtype, text, options, e.character, unnamed, e.timer < 1 ? -1 : e.timer, e.sets,
+                e.varsChoice);
 }
 void EpisodeReader::ConversationShake(int delay) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;

@@ -165,7 +165,8 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
   } else {
     const size_t n = e.emojis.size();
     const bool own = (i == 0) || (i == 1 && n >= 2) || (i == 2 && n >= 3);
-    if (own) {
+    // An entry below 0 is an option without an emoji of its own: nothing flies.
+    if (own && e.emojis[static_cast<size_t>(i)] >= 0) {
       SendEmoji(i, e.emojis[static_cast<size_t>(i)]);
       ShowScreen(Screens::Info);
     }

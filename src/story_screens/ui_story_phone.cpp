@@ -89,6 +89,9 @@ void UIStoryPhone::NewCall(int sender, int subtype) {
   }
   SetText(smsPhoneName, GetText(callPhoneName));
   SetActive(choicesPhoneGroup, false);
+  // A new thread starts from its own state: the last one may have ended on its replies, which
+  // hide the way on.
+  if (subtype == 2) SetActive(smsPhoneOverall, true);
   if (sender != 0 && sender != oldsender) lastmsg = -1;
 
   if (subtype == 0 || subtype == 1 || subtype == 2) {

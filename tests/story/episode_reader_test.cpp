@@ -429,7 +429,8 @@ TEST(EpisodeLifecycle, EthosValuesAreExclusive) {
 
 TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
   ReaderRig rig;
-  rig.Load({Line(1)});
+  std::vector<JSON_Episode_Element> long_(2000, Line(1));
+  rig.Load(long_);
   auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
   const std::pair<int, int> table[] = {{1, 1240}, {2, 1285}, {3, 1610},
                                        {4, 1930}, {5, 360},  {0, 360}};
@@ -438,6 +439,16 @@ TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
     debug.AlmostSkipEpisode();
     EXPECT_EQ(rig.reader->currentElementVlm, index) << "chapter " << chapter;
   }
+  // A shorter episode: a few elements before its end, never past it.
+  rig.Load({Line(1), Line(2), Line(3), Line(4), Line(5), Line(6), Line(7), Line(8)});
+  for (int chapter : {1, 4}) {
+    rig.reader->currentChapterVlm = chapter;
+    debug.AlmostSkipEpisode();
+    EXPECT_EQ(rig.reader->currentElementVlm, 3) << "chapter " << chapter;
+  }
+  rig.Load({Line(1)});
+  debug.AlmostSkipEpisode();
+  EXPECT_EQ(rig.reader->currentElementVlm, 0);
   rig.reader->CurrentStoryId = "Zenquil";
   rig.reader->currentElementZql = 7;
   rig.reader->currentElementVlm = 3;

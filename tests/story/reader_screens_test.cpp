@@ -107,6 +107,23 @@ TEST(ReaderWithScreens, EveryScreenHandsControlBackWhateverItsState) {
 namespace ink::test {
 namespace {
 
+// A speaker in shadow keeps their name to themselves, as an unknown one does.
+TEST(ReaderWithScreens, AShadowSpeakersPlateGivesNoName) {
+  for (bool shadow : {false, true}) {
+    SCOPED_TRACE(shadow ? "shadow" : "plain");
+    ReaderRig rig;
+    rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
+    rig.Load(
+        {E(1, 1).sub(2).chr(1).emo(shadow ? 9 : 0).text("Who goes there?").choices({"a", "b"})});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    UIStoryConversation* conv = UIStoryConversation::Instance;
+    ASSERT_NE(conv, nullptr);
+    ASSERT_NE(conv->active().topRightHeaderText, nullptr);
+    EXPECT_EQ(conv->active().topRightHeaderText->text, shadow ? "???" : "Maya");
+  }
+}
+
 // A paid option sends its diamonds flying to the top bar, an option with an emoji sends the
 // emoji to the points button, in the layout the player sees.
 TEST(ReaderWithScreens, TakenOptionsSendTheirDiamondsAndTheirEmoji) {
@@ -142,8 +159,9 @@ TEST(ReaderWithScreens, TakenOptionsSendTheirDiamondsAndTheirEmoji) {
       SCOPED_TRACE("emoji");
       ReaderRig rig(o);
       rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
-      rig.Load({E(1, 1).sub(2).chr(1).text("Pick").choices({"L", "R"}).emojis({1, 2}).target(1),
-                E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})});
+      rig.Load(
+          {E(1, 1).sub(2).chr(1).text("Pick").choices({"L", "R", "M"}).emojis({1, 2, -1}).target(1),
+           E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})});
       rig.PlayFrom(0);
       rig.h.RunFor(1.5);
       UIStoryConversation* conv = UIStoryConversation::Instance;
@@ -160,12 +178,27 @@ TEST(ReaderWithScreens, TakenOptionsSendTheirDiamondsAndTheirEmoji) {
       EXPECT_FALSE(send->moveEmoji->ifPlay);
       EXPECT_EQ(rig.Index(), 1);
     }
+    {
+      SCOPED_TRACE("an option without an emoji");
+      ReaderRig rig(o);
+      rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);
+      rig.Load({E(1, 1).sub(2).chr(1).text("Pick").choices({"L", "R"}).emojis({1, -1}).target(1),
+                E(1, 2).sub(2).chr(1).text("after").choices({"a", "b"})});
+      rig.PlayFrom(0);
+      rig.h.RunFor(1.5);
+      rig.reader->StartReturnValue(1, false);
+      rig.h.RunFor(0.2);
+      EXPECT_FALSE(UIStoryConversation::Instance->choicePhoneEmoji[1]->moveEmoji->ifPlay);
+      rig.h.RunFor(1.5);
+      EXPECT_EQ(rig.Index(), 1);
+      EXPECT_FALSE(rig.Logged("moveEmoji: no emoji -1"));
+    }
   }
 }
 
 TEST(ReaderWithScreens, DebugPanelOnTheConsoleMovesTheReader) {
   ReaderRig rig;
-  rig.Load({E(1, 1).sub(0).text("x")});
+  rig.Load(std::vector<JSON_Episode_Element>(40, E(1, 1).sub(0).text("x")));
   rig.reader->currentChapterVlm = 2;
   auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
   debug.BuildPanel(*rig.h.refs().customConsole->consoleObject);
@@ -176,8 +209,8 @@ TEST(ReaderWithScreens, DebugPanelOnTheConsoleMovesTheReader) {
   const std::string path = ActivePathOf(rig.h.scene().root(), "AlmostSkipEpisode", "");
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(rig.h.Tap(path));
-  EXPECT_EQ(rig.reader->currentElementVlm, 1285);
-  EXPECT_EQ(debug.debugText->text, "element 1285");
+  EXPECT_EQ(rig.reader->currentElementVlm, 35) << "a few elements before the end";
+  EXPECT_EQ(debug.debugText->text, "element 35");
 }
 
 }  // namespace
