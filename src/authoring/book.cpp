@@ -243,6 +243,28 @@ class BookParser {
         *CharacterLayerField(c.record, *layer) = *id;
         c.layerLocs[*layer] = loc;
       }
+    } else if (k == "figure") {
+      for (std::string_view part : SplitList(value, ",")) {
+        auto words = SplitWords(part);
+        const std::string what = words.size() == 2 ? ToLower(words[0]) : std::string();
+        auto v = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
+        if ((what != "height" && what != "build") || !v) {
+          Error(loc, code::kBookLineForm,
+                "'" + std::string(part) +
+                    "' is not a proportion in percent (for example: height 94, build 110)");
+          continue;
+        }
+        // Kept as written, so content made elsewhere comes back whole; the stage holds it to
+        // what the art bears.
+        const int percent = v.value_or(100);
+        if (percent < kMinFigurePercent || percent > kMaxFigurePercent) {
+          Warning(loc, code::kFieldsDoNotFit,
+                  "the figure's " + what + " is " + std::to_string(percent) +
+                      "%; the stage holds it to " + std::to_string(kMinFigurePercent) + ".." +
+                      std::to_string(kMaxFigurePercent));
+        }
+        (what == "height" ? c.record.height : c.record.build) = percent;
+      }
     } else if (auto layer = LayerByName(k)) {
       auto id = ParseInt(value);
       if (!id)
@@ -254,14 +276,15 @@ class BookParser {
     } else {
       Error(loc, code::kUnknownSetting,
             "unknown character field '" + std::string(key) +
-                "' (fields: key, name, surname, nickname, gender, look, front3 ... back3)");
+                "' (fields: key, name, surname, nickname, gender, look, figure, front3 ... "
+                "back3)");
     }
   }
 
   static bool IsCharacterField(std::string_view key) {
     const std::string k = ToLower(key);
     return k == "key" || k == "name" || k == "surname" || k == "nickname" || k == "gender" ||
-           k == "look" || LayerByName(k).has_value();
+           k == "look" || k == "figure" || LayerByName(k).has_value();
   }
 
   void Line(std::string_view raw, int lineNo) {
@@ -806,6 +829,11 @@ std::string BookTextFromCharacters(const JSON_Characters& characters, const std:
       look += std::string(LayerName(layer)) + " " + std::to_string(id);
     }
     if (!look.empty()) out += "  look: " + look + "\n";
+    std::string figure;
+    if (c.height != 100) figure = "height " + std::to_string(c.height);
+    if (c.build != 100)
+      figure += (figure.empty() ? "" : ", ") + std::string("build ") + std::to_string(c.build);
+    if (!figure.empty()) out += "  figure: " + figure + "\n";
     out += "\n";
   }
   emojiCount = std::min(emojiCount, kMaxGeneratedEmojis);

@@ -1,5 +1,6 @@
 #include "economy/currency_management.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -69,7 +70,16 @@ void CurrencyManagement::RefreshDisplay() {
   if (target) target->UpdateCurrencyUI();
 }
 
-bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc) {
+bool CurrencyManagement::WasApplied(std::string_view id) const {
+  return !id.empty() && std::find(appliedIds.begin(), appliedIds.end(), id) != appliedIds.end();
+}
+
+bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string_view desc,
+                                             std::string_view id) {
+  if (WasApplied(id)) {
+    Log("CM: " + std::string(id) + " was applied before; not again");
+    return true;
+  }
   GameManager* gm = Gm();
   // The day's free ticket pays a whole ticket spending by itself; nothing is uploaded.
   if (c == Currency::ticket && amount < 0 && gm && gm->freeTicket) {
@@ -107,6 +117,12 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
     } else {
       *balance = static_cast<int>(next);
       applied = true;
+      if (!id.empty()) {
+        appliedIds.emplace_back(id);
+        if (appliedIds.size() > kKeptIds)
+          appliedIds.erase(appliedIds.begin(),
+                           appliedIds.begin() + static_cast<long>(appliedIds.size() - kKeptIds));
+      }
       if (amount > 0 && c != Currency::ticket)
         PlaySoundCue(c == Currency::diamond ? SoundCue::diamond : SoundCue::coin);
     }
@@ -118,7 +134,7 @@ bool CurrencyManagement::CompleteTransaction(Currency c, int amount, std::string
 
   if (applied) {
     if (players)
-      players->AuthorizeTransaction(c, amount, desc);
+      players->AuthorizeTransaction(c, amount, desc, id);
     else
       LogError("CM: no player manager; the transaction is not uploaded or logged");
     return true;
@@ -143,6 +159,8 @@ void CurrencyManagement::SyncCurrency() {
   currency_coins = clamp(stored.currency_coins, "coin");
   currency_diamonds = clamp(stored.currency_diamonds, "diamond");
   currency_tickets = clamp(stored.currency_tickets, "ticket");
+  // The ids belong to these balances: taken together, never merged with others.
+  appliedIds = stored.applied;
   RefreshDisplay();
 }
 

@@ -7,7 +7,9 @@
 //
 // Main thread only. Callers that spend check the result and stop on false.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/services.h"
 #include "economy/currency.h"
@@ -36,8 +38,15 @@ class CurrencyManagement : public Behaviour {
   // What the balance of `c` is (0 for a value outside the enumeration).
   int Balance(Currency c) const;
 
-  // A signed change: negative spends, positive grants. True when it was applied.
-  bool CompleteTransaction(Currency c, int amount, std::string_view desc);
+  // A signed change: negative spends, positive grants. True when it was applied. A change with
+  // an id (book, episode and element for the story; reward and day for the daily ones) is
+  // applied once: the same id again changes nothing and answers true.
+  bool CompleteTransaction(Currency c, int amount, std::string_view desc, std::string_view id = {});
+  bool WasApplied(std::string_view id) const;
+  // The ids of the latest applied changes, kept with the balances in the player record.
+  std::vector<std::string> appliedIds;
+  // How many ids are kept: far more than can be waiting for a save or a day to pass.
+  static constexpr size_t kKeptIds = 200;
   // The balances from the player record (after a download); nothing without a currency record.
   void SyncCurrency();
 

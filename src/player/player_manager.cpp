@@ -104,6 +104,7 @@ void PlayerManager::CopyBalancesIntoRecord() {
   c.currency_coins = cm->currency_coins;
   c.currency_diamonds = cm->currency_diamonds;
   c.currency_tickets = cm->currency_tickets;
+  c.applied = cm->appliedIds;
 }
 
 // ---- the record of a new player
@@ -134,7 +135,7 @@ void PlayerManager::Register() {
   record.seriesprogress = JSON_Player_SeriesProgress{};
   record.settings = JSON_Player_Settings{1};
   record.profile = JSON_Player_Profile{"Unkown", 18, now, 0, now};
-  record.currency = JSON_Player_Currency{0, 0, 0};
+  record.currency = JSON_Player_Currency{};
   record.playerlogs = PlayerLogEvent_KVPList{};
   currentPlayerData = std::move(record);
   currentIndex_ = -1;
@@ -485,7 +486,8 @@ Routine PlayerManager::TryDownloadingAgain() {
   SyncDataDownload();
 }
 
-void PlayerManager::AuthorizeTransaction(Currency c, int amount, std::string_view desc) {
+void PlayerManager::AuthorizeTransaction(Currency c, int amount, std::string_view desc,
+                                         std::string_view id) {
   CopyBalancesIntoRecord();
   const std::string eventText = CurrencyManagement::TransactionEventText(desc, c, amount);
   auto logEvent = [this, eventText] {
@@ -507,8 +509,13 @@ void PlayerManager::AuthorizeTransaction(Currency c, int amount, std::string_vie
     logEvent();
     return;
   }
-  const std::string json = ToJsonText(*currentPlayerData->currency);
-  Log("PM:AuthorizeTransaction uploading currency " + json);
+  // The balances and the ids applied to them go in one write: `id` is that write's
+  // idempotency key.
+  const JSON_Player_Currency& cur = *currentPlayerData->currency;
+  const std::string json = ToJsonText(cur);
+  Log(fmt::format("PM:AuthorizeTransaction uploading currency {} coins, {} diamonds, {} tickets{}",
+                  cur.currency_coins, cur.currency_diamonds, cur.currency_tickets,
+                  id.empty() ? std::string() : " for " + std::string(id)));
   std::weak_ptr<bool> alive = alive_;
   fbdb->SetRawJsonValue(path, json, [alive, logEvent](CloudWriteResult result) {
     if (alive.expired() || !*alive.lock()) return;

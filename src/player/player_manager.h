@@ -89,8 +89,11 @@ class PlayerManager : public Behaviour {
   void SyncDataUpload();
   void SyncDataDownload();
   Routine TryDownloadingAgain();
-  // The currency sub-record upload and the transaction event of an applied transaction.
-  void AuthorizeTransaction(Currency c, int amount, std::string_view desc);
+  // The currency sub-record upload and the transaction event of an applied transaction. `id`
+  // (empty for changes without one) names the change; the write that carries it is the one to
+  // deliver once.
+  void AuthorizeTransaction(Currency c, int amount, std::string_view desc,
+                            std::string_view id = {});
 
   // Event log.
   void LogEvent(const PlayerLogEvent_KVP& kvp);

@@ -125,9 +125,30 @@ struct JSON_Player_Currency {
   int currency_coins = 0;
   int currency_diamonds = 0;
   int currency_tickets = 0;
+  // Ids of the latest grants and charges applied to these balances, oldest first. They travel
+  // in the same write as the balances, so a repeated grant is known for what it is after any
+  // restart.
+  std::vector<std::string> applied;
   bool operator==(const JSON_Player_Currency&) const = default;
 };
-INK_JSON_RECORD(JSON_Player_Currency, currency_coins, currency_diamonds, currency_tickets)
+// By hand, so that "applied" is written only when it holds an id: a record without any is the
+// three balances exactly as before.
+template <typename BasicJson>
+inline void to_json(BasicJson& j, const JSON_Player_Currency& r) {
+  j = BasicJson::object();
+  j["currency_coins"] = r.currency_coins;
+  j["currency_diamonds"] = r.currency_diamonds;
+  j["currency_tickets"] = r.currency_tickets;
+  if (!r.applied.empty()) j["applied"] = r.applied;
+}
+template <typename BasicJson>
+inline void from_json(const BasicJson& j, JSON_Player_Currency& r) {
+  if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j);
+  ::ink::json_detail::ReadField(j, "currency_coins", r.currency_coins);
+  ::ink::json_detail::ReadField(j, "currency_diamonds", r.currency_diamonds);
+  ::ink::json_detail::ReadField(j, "currency_tickets", r.currency_tickets);
+  ::ink::json_detail::ReadField(j, "applied", r.applied);
+}
 
 // One player event: a game timestamp and its text.
 struct PlayerLogEvent_KVP {

@@ -167,7 +167,9 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode")) return;
+  if (!cm ||
+      !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode", reader->TransactionId("next")))
+    return;
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -185,7 +187,9 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode")) return;
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
+                                      reader->TransactionId("replay")))
+    return;
   reader->SetLastRewardGathered(reader->CurrentChapter());
   BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (reader->CurrentChapter() == 1) reader->RestartCharacterCreator();
@@ -213,7 +217,9 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story")) return;
+  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
+                                      reader->TransactionId("replay-story")))
+    return;
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
   reader->SetCurrentElement(0);

@@ -45,6 +45,8 @@ class StatsReaderControl {
   virtual void StartNewEpisode() = 0;
   virtual void DestroyBundle() = 0;
   virtual void PlayFeatured() = 0;  // UIManager.Home_PlayFeatured
+  // The id of a charge made at the reader's current element (see EpisodeReader).
+  virtual std::string TransactionId(std::string_view) const { return {}; }
 };
 
 // The text parts of one layout.

@@ -197,6 +197,45 @@ void EpisodeReader::StartReadingStory(std::shared_ptr<EpisodeInfo> ei) {
   }
 }
 
+int EpisodeReader::ResumeIndex() {
+  const int saved = currentElement();
+  const std::optional<int> node = currentNode();
+  // A save from before the node was kept names the element last resolved; as before, the
+  // opening elements start over and a later one is shown again, but nothing is resolved. A save
+  // with the node names the element to play next; only 0 is the episode's beginning.
+  if (saved <= (node ? 0 : 3)) return -1;
+  int at = saved;
+  const JSON_Episode_Element* e = ElementAt(saved);
+  if (node && *node >= 0 && (!e || e->nodeID != *node)) {
+    // The episode changed since the save (bundles are updated on the host): the node decides.
+    int found = -1;
+    for (int k = 0; k < elementCount(); ++k) {
+      if (ElementAt(k)->nodeID == *node) {
+        found = k;
+        break;
+      }
+    }
+    if (found >= 0) {
+      LogWarning(
+          fmt::format("Saved element {} is node {} in this version of the episode; "
+                      "resuming at element {}",
+                      saved, *node, found));
+      at = found;
+    } else {
+      LogWarning(
+          fmt::format("Saved node {} is not in this version of the episode; resuming at "
+                      "element {}",
+                      *node, saved));
+    }
+  }
+  if (at >= elementCount()) {
+    LogError(fmt::format("currentElement {} is outside the episode ({} elements); starting over",
+                         at, elementCount()));
+    return -1;
+  }
+  return at;
+}
+
 void EpisodeReader::PlayEpisode() {
   if (!episode) {
     LogError("EpisodeReader: PlayEpisode without an episode");
@@ -204,8 +243,9 @@ void EpisodeReader::PlayEpisode() {
   }
   stoppedOnCycle_ = false;
   unansweredRun_ = 0;
+  resumePending_ = false;
+  const int resumeAt = ResumeIndex();
   int& index = currentElement();
-  index = SatAdd(index, -1);
   ShowScreen(Screens::Character);
   ShowScreen(Screens::Background);
   StageForceShowCharacter(false);
@@ -214,19 +254,17 @@ void EpisodeReader::PlayEpisode() {
   if (StoreInt(keys::kIsDreaming.name, 0) == 1) ShowScreen(Screens::Dream);
   if (StoreInt(keys::kIsFlashback.name, 0) == 1) ShowScreen(Screens::Flashback);
 
-  if (index > 2) {
-    // A stored index past the end of this episode cannot be resumed: start it over.
-    if (index >= elementCount()) {
-      LogError(fmt::format("currentElement {} is outside the episode ({} elements); starting over",
-                           SatAdd(index, 1), elementCount()));
-      index = 0;
-    } else {
-      Log(fmt::format("Setting Saved Background [{}]", currentBCKG()));
-      SetWait(ReaderWait::Background);
-      BackgroundSetElement(currentBCKG(), static_cast<float>(currentBCKGpos()));
-    }
-  }
-  if (index <= 2) {
+  if (resumeAt >= 0) {
+    // Resumed in the middle: the saved background, then the saved element itself. Its
+    // consequences are already in the save, so nothing is resolved again.
+    index = resumeAt;
+    Log(fmt::format("Setting Saved Background [{}]", currentBCKG()));
+    resumePending_ = true;
+    SetWait(ReaderWait::Background);
+    BackgroundSetElement(currentBCKG(), static_cast<float>(currentBCKGpos()));
+  } else {
+    // From the beginning: the in-game challenge starts pending (flags 3 and 4), once.
+    if (std::find(sets.begin(), sets.end(), 4) == sets.end()) sets.push_back(4);
     index = -1;
     int& chapter = currentChapter();
     if (chapter == 0 || chapter == 1) {
@@ -239,7 +277,6 @@ void EpisodeReader::PlayEpisode() {
       LoadNextElementAsync();
     }
   }
-  sets.push_back(4);
 
   const int chapter = currentChapter();
   const std::string title(IsFirstBook() ? kFirstBookTitle : kSecondBookTitle);
@@ -252,6 +289,26 @@ void EpisodeReader::PlayEpisode() {
   ChangeFeaturedInfo(title, "Episode " + std::to_string(chapter), bio, "Resume", chapter);
   if (gameManager) gameManager->ToggleAudioGameplay(true);
   PlaySoundCue(SoundCue::page);
+}
+
+std::string EpisodeReader::StoryTransactionId(std::string_view what) const {
+  // Content names the book; only letters and digits of it go into the id.
+  std::string book;
+  if (episode)
+    for (char c : episode->storyID)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) book += c;
+  if (book.empty()) book = IsFirstBook() ? "vlm" : "zql";
+  const int index = IsFirstBook() ? currentElementVlm : currentElementZql;
+  const JSON_Episode_Element* e = ElementAt(index);
+  std::string id =
+      fmt::format("story/{}/{}/{}/{}", book, IsFirstBook() ? currentChapterVlm : currentChapterZql,
+                  e ? std::to_string(e->nodeID) : "i" + std::to_string(index),
+                  IsFirstBook() ? resolvedCountVlm : resolvedCountZql);
+  if (!what.empty()) {
+    id += '/';
+    id += what;
+  }
+  return id;
 }
 
 void EpisodeReader::PlayFrom(int index) {
@@ -276,7 +333,7 @@ void EpisodeReader::PlayFrom(int index) {
       break;
     }
   }
-  sets.push_back(4);
+  if (std::find(sets.begin(), sets.end(), 4) == sets.end()) sets.push_back(4);
   if (gameManager) gameManager->ToggleAudioGameplay(true);
   PlaySoundCue(SoundCue::page);
   LoadNextElementAsync(index);

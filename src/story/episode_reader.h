@@ -140,6 +140,12 @@ class EpisodeReader : public Behaviour {
   bool IsPremiumOptionWardrobe = false;
   JSON_Episode_Element episodeElement;
   int characterCreatorStage = 0;
+  // The nodeID of the element the saved index names, so a save survives an edited episode;
+  // nullopt when the save predates it (the index then names the element last resolved).
+  std::optional<int> currentNodeVlm, currentNodeZql;
+  // Elements resolved in each book, ever; part of every grant's and charge's id, so a replayed
+  // element after a restart is recognised and a later pass through the same element is not.
+  int resolvedCountVlm = 0, resolvedCountZql = 0;
 
   // --- Reading loop.
   void StartReadingStory(std::shared_ptr<EpisodeInfo> ei);
@@ -224,6 +230,11 @@ class EpisodeReader : public Behaviour {
   int& currentChapter() { return IsFirstBook() ? currentChapterVlm : currentChapterZql; }
   int& currentBCKG() { return IsFirstBook() ? currentBCKGVlm : currentBCKGZql; }
   int& currentBCKGpos() { return IsFirstBook() ? currentBCKGposVlm : currentBCKGposZql; }
+  std::optional<int>& currentNode() { return IsFirstBook() ? currentNodeVlm : currentNodeZql; }
+  int& resolvedCount() { return IsFirstBook() ? resolvedCountVlm : resolvedCountZql; }
+  // The id of a grant or charge made while the current element plays: book, episode, element
+  // and the pass through it (`what` tells two payments of one element apart).
+  std::string StoryTransactionId(std::string_view what = {}) const;
   std::vector<CharacterJSON>& currentCharacters() {
     return IsFirstBook() ? characterList : characterListZql;
   }
@@ -307,7 +318,7 @@ class EpisodeReader : public Behaviour {
   void WardrobeSetElement(const std::vector<CharacterJSON>& options,
                           const std::vector<int>& optionPrices, int subtype, bool isCharCreate,
                           bool loveChooser);
-  void PushNotification(const std::string& title, int coins);
+  void PushNotification(const std::string& title, int coins, std::string_view id);
   void PushPopMessage(const std::string& text);
   void SendDiamonds(int option);
   void SendEmoji(int option, int emojiId);
@@ -345,7 +356,7 @@ class EpisodeReader : public Behaviour {
   void ChangeFeaturedInfo(const std::string& title, const std::string& episodeText,
                           const std::string& bio, const std::string& button, int chapter);
   // Managers.
-  bool CompleteTransaction(int amount, std::string_view desc);
+  bool CompleteTransaction(int amount, std::string_view desc, std::string_view id);
   void CheckPremiumOutfitAchievement(int count);
   void CheckPremiumChoiceAchievement(int count);
   void CheckChoicesAchievement();
@@ -356,6 +367,11 @@ class EpisodeReader : public Behaviour {
   void StartNewSeriesInPlayerRecord();
   void SaveSerieBackground(int id);
   void SaveAll();
+  // Saves the reading position as the element to play next (with this element's consequences
+  // applied) and makes it durable before that element is shown.
+  void SaveBeforePlaying(int next, bool withRecord);
+  // The element a resume plays, from the saved index and node; -1 starts the episode over.
+  int ResumeIndex();
   // Hands the reader's views to the managers that read it (player record, statistics).
   void WireManagers();
   // Takes them back at teardown; only through the Instances, which are cleared as they go.
@@ -375,6 +391,9 @@ class EpisodeReader : public Behaviour {
   // Elements played in a row without a player answer; a long run is a broken target chain.
   int unansweredRun_ = 0;
   bool stoppedOnCycle_ = false;
+  // Set by a resume: the background screen's hand-over plays the saved element instead of
+  // resolving anything.
+  bool resumePending_ = false;
   int dispatchDepth_ = 0;
   std::vector<float> infoValues_;
   std::vector<std::string> infoNames_;

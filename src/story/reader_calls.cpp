@@ -103,9 +103,13 @@ class StatsControlView final : public StatsReaderControl {
   }
   void StartNewEpisode() override { r_.StartNewEpisode(); }
   void DestroyBundle() override { r_.DestroyBundle(); }
+  // The replayed book is the one just finished, not always the featured first book.
   void PlayFeatured() override {
     if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
-      gm->userInterfaceManager->Home_PlayFeatured();
+      gm->userInterfaceManager->ResumeStoryEpisode();
+  }
+  std::string TransactionId(std::string_view what) const override {
+    return r_.StoryTransactionId(what);
   }
 
  private:
@@ -371,12 +375,26 @@ void EpisodeReader::CollectSetElements(int templateId, const std::string& a, con
                          Screens::Collect))
     c->SetCollectElements(templateId, a, b, piece, e);
 }
-void EpisodeReader::PushNotification(const std::string& title, int coins) {
+void EpisodeReader::PushNotification(const std::string& title, int coins, std::string_view id) {
+  // The coins are credited now, before the position moves past the element: paid with the
+  // banner a second later, a kill in between would lose them.
+  bool paid = false;
+  if (coins > 0) {
+    CurrencyManagement* cm = gameManager && gameManager->currencyManager
+                                 ? gameManager->currencyManager
+                                 : CurrencyManagement::Instance;
+    if (cm) {
+      cm->CompleteTransaction(Currency::coin, coins, "Notification Reward", id);
+      paid = true;
+    } else {
+      LogError("EpisodeReader: no CurrencyManagement; the notification's coins are not credited");
+    }
+  }
   auto* n = ScreenOf(uinotification ? uinotification : UINotification::Instance, ui(),
                      Screens::Notification);
   if (!n) return;
   n->PushNotification(title, title, AchievementRewardType::Coin, coins,
-                      gameManager ? gameManager->coinSprite : Sprite(), Achievement{}, false);
+                      gameManager ? gameManager->coinSprite : Sprite(), Achievement{}, false, paid);
 }
 void EpisodeReader::PushPopMessage(const std::string& text) {
   auto* n = ScreenOf(uinotification ? uinotification : UINotification::Instance, ui(),
@@ -440,7 +458,7 @@ void EpisodeReader::DestroyBundle() {
 }
 
 // --- Managers.
-bool EpisodeReader::CompleteTransaction(int amount, std::string_view desc) {
+bool EpisodeReader::CompleteTransaction(int amount, std::string_view desc, std::string_view id) {
   CurrencyManagement* cm = gameManager && gameManager->currencyManager
                                ? gameManager->currencyManager
                                : CurrencyManagement::Instance;
@@ -448,7 +466,7 @@ bool EpisodeReader::CompleteTransaction(int amount, std::string_view desc) {
     LogError("EpisodeReader: no CurrencyManagement; the purchase is refused");
     return false;
   }
-  return cm->CompleteTransaction(Currency::diamond, amount, desc);
+  return cm->CompleteTransaction(Currency::diamond, amount, desc, id);
 }
 
 void EpisodeReader::CheckPremiumOutfitAchievement(int count) {
@@ -519,6 +537,16 @@ void EpisodeReader::SaveAll() {
     sm->SaveAllData();
   else
     LogError("EpisodeReader: no SaveManager; the reader state is not saved");
+}
+
+void EpisodeReader::SaveBeforePlaying(int next, bool withRecord) {
+  int& index = currentElement();
+  const int here = index;
+  index = next;
+  resolvedCount() = SatAdd(resolvedCount(), 1);
+  if (withRecord) UploadSaveGame();
+  SaveAll();
+  index = here;
 }
 
 void EpisodeReader::ResumeStoryEpisode() {

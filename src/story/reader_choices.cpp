@@ -50,6 +50,14 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     ~Guard() { --r; }
   } guard{resolving_};
 
+  if (resumePending_) {
+    // The saved background has settled after a resume: play the saved element itself.
+    resumePending_ = false;
+    SetWait(ReaderWait::None);
+    LoadNextElementAsync(currentElement());
+    co_return;
+  }
+
   if (shouldHideCharacterImmediately) StageHideCharacterImmediately();
 
   const bool inPrices = i >= 0 && i < static_cast<int>(prices.size());
@@ -63,7 +71,7 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
 
   if (inPrices && prices[static_cast<size_t>(i)] > 0) {
     const int price = prices[static_cast<size_t>(i)];
-    if (!CompleteTransaction(-price, "Premium Purchase")) co_return;
+    if (!CompleteTransaction(-price, "Premium Purchase", StoryTransactionId("premium"))) co_return;
     const bool wardrobe = WardrobeActive();
     if (IsPremiumOptionWardrobe && wardrobe) {
       IsPremiumOptionWardrobe = false;
@@ -133,9 +141,9 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
 
   const bool hasOptions = !e.choices.empty();
   if (hasOptions) {
+    // Made durable together with the position below, so a restart counts it exactly once.
     StoreSetInt(keys::kTodaysChoicesMade.name,
                 SatAdd(StoreInt(keys::kTodaysChoicesMade.name, 0), 1));
-    if (services_.settings) services_.settings->Save();
     CheckChoicesAchievement();
     PlaySoundCue(SoundCue::option);
     if (onChoiceResolved) onChoiceResolved(currentElement(), i);
@@ -143,7 +151,7 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
 
   SetWait(ReaderWait::None);
   if (!hasOptions) {
-    SaveAll();
+    SaveBeforePlaying(e.target, false);
     LoadNextElement(e.target);
     co_return;
   }
@@ -158,7 +166,8 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     if (e.choices.size() > 2) third = opt(2);
     UploadChoiceData(FormatText(*e.content), i, opt(0), opt(1), third);
   }
-  UploadSaveGame();
+  // Saved now, not after the hand-over's pause: a kill during it must not lose the answer.
+  SaveBeforePlaying(e.target, true);
 
   if (e.emojis.empty()) {
     co_await WaitRealSeconds(0.2);
@@ -173,7 +182,6 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
     co_await WaitRealSeconds(1.0);
   }
 
-  SaveAll();
   LoadNextElement(e.target);
 }
 
@@ -181,7 +189,8 @@ void EpisodeReader::ConfirmPremium() {
   const bool inPrices =
       confirmationChoice >= 0 && confirmationChoice < static_cast<int>(prices.size());
   if (inPrices && prices[static_cast<size_t>(confirmationChoice)] > 0) {
-    if (!CompleteTransaction(-prices[static_cast<size_t>(confirmationChoice)], "Premium Purchase"))
+    if (!CompleteTransaction(-prices[static_cast<size_t>(confirmationChoice)], "Premium Purchase",
+                             StoryTransactionId("premium")))
       return;
     if (hasOptionForGreen) {
       Log("Unlocked Green Answer!");

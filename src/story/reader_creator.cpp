@@ -121,7 +121,7 @@ void EpisodeReader::SetInput(const std::string& s) {
   SetHomeButtonObject();
   SetTopBarNotificationInAction(true);
   if (isActiveAndEnabled()) StartRoutine(CloseTopPanel(5));
-  PushNotification("You are ready to go!", 10);
+  PushNotification("You are ready to go!", 10, StoryTransactionId("ready"));
   if (!IsFirstBook()) BackgroundSetElementQuiet(60015, 2);
   StartReturnValue(0, false);
 }

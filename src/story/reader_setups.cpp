@@ -216,7 +216,7 @@ void EpisodeReader::InitiateChangingRoomScreenType(const JSON_Episode_Element& e
 
 void EpisodeReader::InitiateNotificationPopup(const JSON_Episode_Element& e) {
   const int amount = e.valueint.empty() ? 0 : e.valueint[0];
-  PushNotification(FormatText(e.content.value_or("")), amount);
+  PushNotification(FormatText(e.content.value_or("")), amount, StoryTransactionId("coins"));
   if (amount > 0) {
     SetTopBarNotificationInAction(true);
     ShowScreen(Screens::TopBar);

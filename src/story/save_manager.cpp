@@ -59,6 +59,17 @@ EpisodeReaderJsonSave SaveManager::Capture(const EpisodeReader& r) {
   s.currentBCKGpos = r.currentBCKGposVlm;
   s.currentBCKGposZql = r.currentBCKGposZql;
   s.lastRewardGathered = r.lastRewardGathered;
+  // The loaded episode is the current book's: its element names the node; the other book keeps
+  // what its last save said.
+  auto node = [&r](int index) -> std::optional<int> {
+    const JSON_Episode_Element* e = r.ElementAt(index);
+    return e ? e->nodeID : -1;
+  };
+  const bool first = r.IsFirstBook();
+  s.currentNode = first && r.episode ? node(r.currentElementVlm) : r.currentNodeVlm;
+  s.currentNodeZql = !first && r.episode ? node(r.currentElementZql) : r.currentNodeZql;
+  s.resolvedCount = r.resolvedCountVlm;
+  s.resolvedCountZql = r.resolvedCountZql;
   return s;
 }
 
@@ -93,6 +104,10 @@ void SaveManager::Merge(const EpisodeReaderJsonSave& s, EpisodeReader& r) {
   r.currentBCKGposVlm = s.currentBCKGpos;
   r.currentBCKGposZql = s.currentBCKGposZql;
   r.lastRewardGathered = s.lastRewardGathered;
+  r.currentNodeVlm = s.currentNode;
+  r.currentNodeZql = s.currentNodeZql;
+  r.resolvedCountVlm = s.resolvedCount;
+  r.resolvedCountZql = s.resolvedCountZql;
 }
 
 void SaveManager::SaveAllData() {
@@ -111,6 +126,8 @@ void SaveManager::SaveAllData() {
   keys::Write(*services_.settings, keys::kIsSoundOn, gm && gm->isSoundOn ? 1 : 0);
   keys::Write(*services_.settings, keys::kFreeTicket, gm && gm->freeTicket ? 1 : 0);
   keys::Write(*services_.settings, keys::kReaderState, text);
+  // On disk before the next element shows; the store keeps it pending (and says so) if not.
+  services_.settings->Save();
 }
 
 void SaveManager::LoadAllData() {

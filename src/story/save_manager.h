@@ -5,8 +5,10 @@
 // Failure policy: a stored record that does not parse leaves the reader as it is (apart from the
 // two flags) and is copied aside under "gm.er.data.damaged" before anything can overwrite it, so
 // a damaged save is never silently lost. Mismatched "pointsK"/"pointsV" lengths load the pairs
-// both arrays have. Saving never calls SettingsStore::Save(); the store writes at its own pace.
+// both arrays have. Every save is made durable at once (SettingsStore::Save()): the reader saves
+// after each element it resolves, and a kill must not take the answer back.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +42,21 @@ struct EpisodeReaderJsonSave {
   int currentBCKGpos = 0;
   int currentBCKGposZql = 0;
   int lastRewardGathered = 0;
+  // Added later, so older saves load without them: the nodeID of the element each index names
+  // (-1 for none; missing in a save whose index names the element last resolved), and the
+  // elements resolved in each book.
+  std::optional<int> currentNode;
+  std::optional<int> currentNodeZql;
+  int resolvedCount = 0;
+  int resolvedCountZql = 0;
 
   bool operator==(const EpisodeReaderJsonSave&) const = default;
 };
 INK_JSON_RECORD(EpisodeReaderJsonSave, sets, pointsK, pointsV, characterList, characterListZql,
                 unlockedgreenanswer, lovename, lovenameZql, defaultoutfit, currentElement,
                 currentElementZql, currentChapter, currentChapterZql, currentBCKG, currentBCKGZql,
-                currentBCKGpos, currentBCKGposZql, lastRewardGathered)
+                currentBCKGpos, currentBCKGposZql, lastRewardGathered, currentNode, currentNodeZql,
+                resolvedCount, resolvedCountZql)
 
 class SaveManager : public Behaviour {
  public:

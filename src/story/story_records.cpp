@@ -52,6 +52,14 @@ std::string JoinLines(const char* key, const std::vector<T>& items) {
 
 }  // namespace
 
+FigureScale FigureScaleOf(const CharacterJSON& c) {
+  const auto percent = [](int v) {
+    return static_cast<float>(std::clamp(v, kMinFigurePercent, kMaxFigurePercent)) / 100.0f;
+  };
+  const float h = percent(c.height);
+  return {h * percent(c.build), h};
+}
+
 int* CharacterLayerField(CharacterJSON& c, int layer) {
   return LayerField(c, layer);
 }

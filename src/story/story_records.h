@@ -184,11 +184,24 @@ struct CharacterJSON {
   int back1 = 0;
   int back2 = 0;
   int back3 = 0;
+  // The figure's proportions in percent of the paper doll's: its height, and its width against
+  // its height (a stockier or a slighter build). Records without them stand at 100.
+  int height = 100;
+  int build = 100;
 
   bool operator==(const CharacterJSON&) const = default;
 };
 INK_JSON_RECORD(CharacterJSON, key, name, surname, nickname, gender, front3, front2, front1,
-                fronthair, outfit, face, body, backhair, back1, back2, back3)
+                fronthair, outfit, face, body, backhair, back1, back2, back3, height, build)
+
+// The figure's scale on stage from its proportions, each kept within what the art bears.
+inline constexpr int kMinFigurePercent = 85;
+inline constexpr int kMaxFigurePercent = 115;
+struct FigureScale {
+  float x = 1;
+  float y = 1;
+};
+FigureScale FigureScaleOf(const CharacterJSON& c);
 
 struct JSON_Characters {
   std::vector<CharacterJSON> characters;

@@ -79,7 +79,7 @@ std::string UICollectManager::StoreKey() const {
   return std::to_string(currentlySelectedTemplate ? currentlySelectedTemplate->TemplateID : 1);
 }
 
-bool UICollectManager::Charge(int amount) {
+bool UICollectManager::Charge(int amount, std::string_view what) {
   CurrencyManagement* cm = currency ? currency
                            : GameManager::Instance && GameManager::Instance->currencyManager
                                ? GameManager::Instance->currencyManager
@@ -88,7 +88,11 @@ bool UICollectManager::Charge(int amount) {
     LogError("Collect: no currency manager; the purchase is refused");
     return false;
   }
-  return cm->CompleteTransaction(Currency::diamond, -amount, kPurchase);
+  // One charge per element and kind of purchase: a restart that shows the offer again does not
+  // take the diamonds twice.
+  EpisodeReader* r = ReaderOr(episodeReader);
+  return cm->CompleteTransaction(Currency::diamond, -amount, kPurchase,
+                                 r ? r->StoryTransactionId(what) : std::string());
 }
 
 void UICollectManager::SetCollectElements(int, const std::string& firstChoice,
@@ -126,7 +130,7 @@ void UICollectManager::SetCollectElements(int, const std::string& firstChoice,
 }
 
 void UICollectManager::InitiateCollect() {
-  if (!Charge(currentPrice < 0 ? 0 : currentPrice)) return;
+  if (!Charge(currentPrice < 0 ? 0 : currentPrice, "collect")) return;
   SetActive(normalCollectibleParent, false);
   collectedIndexes = services_.settings
                          ? ParseIndexes(services_.settings->GetString(StoreKey(), ""))
@@ -184,7 +188,7 @@ void UICollectManager::DenyCollecting() {
 
 void UICollectManager::BuyAllRemainingOnes() {
   const int total = std::accumulate(collectedPrices.begin(), collectedPrices.end(), 0);
-  if (!Charge(total)) return;
+  if (!Charge(total, "collect-all")) return;
   SetActive(lastChanceParent, false);
   if (services_.settings) {
     services_.settings->SetString(kWholeCollectionKey, kWholeCollection);

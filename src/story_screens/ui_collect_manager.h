@@ -92,7 +92,7 @@ class UICollectManager : public Behaviour {
 
  private:
   Routine ShowCombinedParentDelay();
-  bool Charge(int amount);
+  bool Charge(int amount, std::string_view what);
   std::string StoreKey() const;
   Services services_;
 };

@@ -83,7 +83,8 @@ Routine UIRewardScreen::DelayConfirmAction() {
                                ? GameManager::Instance->currencyManager
                                : CurrencyManagement::Instance;
   if (cm)
-    cm->CompleteTransaction(Currency::coin, kRewardCoins, "End Episode Reward");
+    cm->CompleteTransaction(Currency::coin, kRewardCoins, "End Episode Reward",
+                            r ? r->StoryTransactionId("reward") : std::string());
   else
     LogError("Reward: no currency manager; the reward is not paid");
 

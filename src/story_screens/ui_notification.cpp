@@ -63,7 +63,7 @@ void UINotification::ShowBanner() {
 void UINotification::PushNotification(const std::string& title, const std::string& subtitle,
                                       AchievementRewardType rewardCurrency, int rewardAmount,
                                       Sprite sprite, const Achievement& achievement,
-                                      bool isAchievement) {
+                                      bool isAchievement, bool alreadyPaid) {
   SetText(notificationTitle, title);
   SetText(notificationDescription, subtitle);
   notificationCurrency = rewardCurrency;
@@ -83,7 +83,7 @@ void UINotification::PushNotification(const std::string& title, const std::strin
     LogError("Notification: the banner is not active; the notice is dropped");
     return;
   }
-  StartRoutine(PlayAnimationNotification(rewardAmount));
+  StartRoutine(PlayAnimationNotification(rewardAmount, alreadyPaid));
 }
 
 void UINotification::PushNotification(const std::string& title, const std::string& subtitle,
@@ -109,7 +109,7 @@ void UINotification::PushNotification(const std::string& title, const std::strin
   StartRoutine(PlayAnimationNotification(rewardAmount));
 }
 
-Routine UINotification::PlayAnimationNotification(int rewardamount) {
+Routine UINotification::PlayAnimationNotification(int rewardamount, bool alreadyPaid) {
   ++running_;
   // What this notice is about, taken now: a notice pushed while this one waits writes the same
   // fields, and must not turn this one into that one.
@@ -157,7 +157,7 @@ Routine UINotification::PlayAnimationNotification(int rewardamount) {
   }
 
   co_await WaitSeconds(1.0);
-  if (rewardamount > 0 && !isAchievement) {
+  if (rewardamount > 0 && !isAchievement && !alreadyPaid) {
     CurrencyManagement* cm = currency ? currency
                              : GameManager::Instance && GameManager::Instance->currencyManager
                                  ? GameManager::Instance->currencyManager

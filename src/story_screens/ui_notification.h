@@ -64,9 +64,12 @@ class UINotification : public Behaviour {
   std::function<void(int amount, const std::string& name)> setAchievementReward;
   std::function<void(const DoubleRewardRequest&)> fillDoubleRewardPopup;
 
+  // `alreadyPaid`: the caller has credited the coins (with the grant's id), so the notice only
+  // shows them.
   void PushNotification(const std::string& title, const std::string& subtitle,
                         AchievementRewardType rewardCurrency, int rewardAmount, Sprite sprite,
-                        const Achievement& achievement, bool isAchievementPopup);
+                        const Achievement& achievement, bool isAchievementPopup,
+                        bool alreadyPaid = false);
   void PushNotification(const std::string& title, const std::string& subtitle,
                         const DailyMission& dailyMission, int rewardAmount,
                         bool isAchievementPopup);
@@ -81,7 +84,7 @@ class UINotification : public Behaviour {
   void OnDisable() override;
 
  private:
-  Routine PlayAnimationNotification(int rewardamount);
+  Routine PlayAnimationNotification(int rewardamount, bool alreadyPaid = false);
   Routine DeactivatePopup();
   void ShowBanner();
   UIManager* Ui() const;

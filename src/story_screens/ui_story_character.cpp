@@ -184,7 +184,9 @@ void UIStoryCharacter::SetElement(CharacterJSON character, bool flip) {
   if (isActiveAndEnabled()) StartRoutine(FixFace(character.face));
   if (CustomAnimation* a = activeAnim()) a->SetValue(0);
   if (CustomAnimation* a = activeAnim()) {
-    a->node().EditRect().scale = flip ? Vec2{-1, 1} : Vec2{1, 1};
+    // Taller, shorter, stockier or slighter than the paper doll, standing on the same feet.
+    const FigureScale f = FigureScaleOf(character);
+    a->node().EditRect().scale = flip ? Vec2{-f.x, f.y} : Vec2{f.x, f.y};
   }
   ShowCharacter(true);
 }
@@ -206,8 +208,10 @@ void UIStoryCharacter::SetElementCloset(CharacterJSON& character, bool flip) {
   LogCharacter(character);
   SetLayers(character);
   if (isActiveAndEnabled()) StartRoutine(FixFace(character.face));
-  if (CustomAnimation* a = activeAnim())
-    a->node().EditRect().scale = flip ? Vec2{-1, 1} : Vec2{1, 1};
+  if (CustomAnimation* a = activeAnim()) {
+    const FigureScale f = FigureScaleOf(character);
+    a->node().EditRect().scale = flip ? Vec2{-f.x, f.y} : Vec2{f.x, f.y};
+  }
   if (isActiveAndEnabled()) StartRoutine(ComeOutOnOtherSideAsync(0.5f));
 }
 

@@ -199,19 +199,15 @@ void StoryTemplateHandler::StartStory() {
   GameManager* gm = GameManager::Instance;
   UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
   EpisodeReader* reader = EpisodeReader::Instance;
-  DownloadStory* download = gm && gm->downloadStory ? gm->downloadStory : DownloadStory::Instance;
-  if (!ui || !reader || !download) {
-    LogError("StoryTemplateHandler: no screen manager, reader or download to start the book");
+  if (!ui || !reader) {
+    LogError("StoryTemplateHandler: no screen manager or reader to start the book");
     return;
   }
-  ui->HideAllScreens(0);
-  ui->ShowScreen(Screens::LoadingBackground, 0);
-  UILoadingBar* bar =
-      isDeviceTablet ? ui->episodeLoadingBarTabletHandler : ui->episodeLoadingBarPhoneHandler;
-  if (bar) bar->SetLoadingProgress(0);
-  ui->ShowScreen(Screens::EpisodeLoading, 0);
-  download->StartEpisodeDownload(download->testingStoryPrefix, reader->currentChapterZql);
+  // The book is set before anything loads: the loading screen, the download and every save
+  // that follows are this book's, never the one opened last.
+  reader->CurrentStoryId = std::string(kSecondBookTitle);
   reader->currentStoryTitle = std::string(kSecondBookTitle);
+  ui->ResumeStoryEpisode();
 }
 
 void MenuController::Awake() {

@@ -203,8 +203,10 @@ void UIManager::Home_PlayFeatured() {
     LogError("UIManager: no reader or download to play the featured book");
     return;
   }
-  // The end-of-book test looks at the current story; the download is always the first book.
-  const int current = reader->IsFirstBook() ? reader->currentChapterVlm : reader->currentChapterZql;
+  // The featured book is the first one: it becomes the current book before anything loads, or
+  // its episode would be played and saved as the book opened last.
+  reader->CurrentStoryId = std::string(kFirstBookTitle);
+  const int current = reader->currentChapterVlm;
   if (current > kLastEpisode) {
     ReturnToMenuFromStory();
     return;
@@ -317,12 +319,9 @@ void UIManager::Settings_EnableMature(bool b) {
 }
 
 void UIManager::Settings_ClearCache() {
-  if (services_.settings) {
-    services_.settings->DeleteAll();
-    services_.settings->Save();
-  } else {
-    LogError("UIManager: no settings store to clear");
-  }
+  // A cache is what can be fetched again: the downloaded bundles. The settings store holds the
+  // reader's place, the player key, the free ticket and the answers to the first-run popups,
+  // none of which can be fetched, so it is left alone.
   CloudStorage* storage = CloudStorage::DefaultInstance;
   if (DownloadStory* d = Download(gameManager); d && d->storage) storage = d->storage;
   if (!storage || !storage->ClearCache()) LogError("UIManager: the bundle cache was not cleared");

@@ -487,6 +487,9 @@ const BrokenBook kBrokenBooks[] = {
     {"unknown love id", "love ids: KAI, ROWAN", "love ids: KAI, ROWEN", 37,
      "love ids: unknown character 'ROWEN'"},
     {"no story id", "story: SMP", "story:", 1, "no story id"},
+    {"figure word unknown", "look: face 35011, body 45011, outfit 55004",
+     "look: face 35011, body 45011, outfit 55004\n  figure: tall", 35,
+     "'tall' is not a proportion in percent"},
 };
 
 TEST(BookFile, SampleBookIsClean) {
@@ -509,6 +512,30 @@ TEST(BookFile, SampleBookIsClean) {
   EXPECT_EQ(book.FindFlag("male_li"), 1);
   EXPECT_TRUE(book.HasImage(60004));
   EXPECT_EQ(book.constants.hopaItemPos.size(), 2u);
+}
+
+// A figure taller than the art bears is kept as written (content made elsewhere comes back
+// whole), with a warning; the stage holds it within 85..115.
+TEST(BookFile, AFigurePastWhatTheArtBearsIsKeptWithAWarning) {
+  std::string text = test::ReadText(test::SamplePath("sample.book"));
+  const std::string look = "look: face 35011, body 45011, outfit 55004";
+  ASSERT_NE(text.find(look), std::string::npos);
+  text.replace(text.find(look), look.size(), look + "\n  figure: height 140, build 90");
+  Book book;
+  Diagnostics diags;
+  ParseBook(text, "b.book", book, diags);
+  EXPECT_FALSE(diags.HasErrors()) << AllDiagnostics(diags);
+  EXPECT_EQ(diags.WarningCount(), 1) << AllDiagnostics(diags);
+  bool found = false;
+  for (const BookCharacter& ch : book.characters) {
+    if (ch.record.height != 140) continue;
+    found = true;
+    EXPECT_EQ(ch.record.build, 90);
+    const FigureScale f = FigureScaleOf(ch.record);
+    EXPECT_FLOAT_EQ(f.y, 1.15f);
+    EXPECT_FLOAT_EQ(f.x, 1.15f * 0.9f);
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(BookFile, BrokenBooksGiveTheirDiagnostic) {

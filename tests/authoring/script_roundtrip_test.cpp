@@ -77,6 +77,14 @@ TEST(ScriptRoundTrip, TheBooksEpisodesWithoutTheirBook) {
       Diagnostics diags;
       ParseBook(bookText, "made.book", made, diags);
       ASSERT_FALSE(diags.HasErrors()) << bookText;
+      // The cast keeps its proportions through the made book.
+      const auto theirs = book.CharacterFile().characters;
+      const auto ours = made.CharacterFile().characters;
+      ASSERT_EQ(ours.size(), theirs.size());
+      for (size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].height, theirs[i].height) << theirs[i].name;
+        EXPECT_EQ(ours[i].build, theirs[i].build) << theirs[i].name;
+      }
       if (n == 1 || made.multigenderLoc.line > 0) {
         EXPECT_EQ(made.constants.multigenderChar, book.constants.multigenderChar) << bookText;
       }

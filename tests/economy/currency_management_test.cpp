@@ -102,7 +102,7 @@ TEST_F(CurrencyTest, SyncCurrencyNeedsACurrencyRecord) {
   rig.pm->currentPlayerData->currency.reset();
   rig.cm->SyncCurrency();
   EXPECT_EQ(rig.cm->currency_coins, 3);
-  rig.pm->currentPlayerData->currency = JSON_Player_Currency{11, 12, 13};
+  rig.pm->currentPlayerData->currency = JSON_Player_Currency{11, 12, 13, {}};
   rig.cm->SyncCurrency();
   EXPECT_EQ(rig.cm->currency_coins, 11);
   EXPECT_EQ(rig.cm->currency_diamonds, 12);
@@ -115,6 +115,47 @@ TEST_F(CurrencyTest, SignedOutTransactionsWriteIntoNoOnesRecord) {
   rig.Settle();
   EXPECT_FALSE(rig.Cloud("inkvale_users/9"));
   EXPECT_FALSE(rig.Cloud("inkvale_users/K1/currency"));
+}
+
+// A grant or charge with an id is applied once: the id goes up with the balances in one write,
+// comes back with them in a download, and a repeat changes nothing (and is not refused).
+TEST_F(CurrencyTest, AChangeWithAnIdIsAppliedOnceAcrossARestart) {
+  rig.cm->currency_coins = 20;
+  rig.cm->currency_diamonds = 10;
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/1"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/1"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::diamond, -4, "Premium Purchase", "story/a/2"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::diamond, -4, "Premium Purchase", "story/a/2"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 1, "REWARD"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 1, "REWARD"));  // no id: each counts
+  rig.Settle();
+  EXPECT_EQ(rig.cm->currency_coins, 32);
+  EXPECT_EQ(rig.cm->currency_diamonds, 6);
+  const std::string stored = rig.Cloud("inkvale_users/K1/currency").value_or("");
+  EXPECT_EQ(stored, R"({"currency_coins":32,"currency_diamonds":6,"currency_tickets":0,)"
+                    R"("applied":["story/a/1","story/a/2"]})");
+  int events = 0;
+  for (const std::string& e : Events()) events += e.rfind("Notification Reward", 0) == 0;
+  EXPECT_EQ(events, 1);
+
+  // A restart: the balances and their ids come back together from the record.
+  JSON_Player_Currency back;
+  ASSERT_TRUE(FromJsonText(stored, back));
+  rig.cm->appliedIds.clear();
+  rig.pm->currentPlayerData->currency = back;
+  rig.cm->SyncCurrency();
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/1"));
+  EXPECT_EQ(rig.cm->currency_coins, 32);
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/3"));
+  EXPECT_EQ(rig.cm->currency_coins, 42);
+}
+
+TEST_F(CurrencyTest, OnlyTheLatestIdsAreKept) {
+  for (size_t k = 0; k < CurrencyManagement::kKeptIds + 5; ++k)
+    rig.cm->CompleteTransaction(Currency::coin, 1, "x", "id/" + std::to_string(k));
+  EXPECT_EQ(rig.cm->appliedIds.size(), CurrencyManagement::kKeptIds);
+  EXPECT_EQ(rig.cm->appliedIds.front(), "id/5");
+  EXPECT_EQ(rig.pm->currentPlayerData->currency->applied, rig.cm->appliedIds);
 }
 
 }  // namespace

@@ -463,37 +463,56 @@ TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
 namespace ink::test {
 namespace {
 
-TEST(EpisodeReaderResume, SavedIndexAboveThreeReplaysTheSavedElementElseStartsOver) {
+// The save names the element to play next, its consequences applied: any index above 0 resumes
+// there on the saved background, and nothing is resolved on the way. A save from before the
+// node id was kept named the element last resolved; it still starts over up to index 3 and shows
+// a later element again. The challenge flag 4 comes with a start from the beginning only.
+TEST(EpisodeReaderResume, TheSavedElementPlaysNextAndNothingIsResolved) {
   struct Case {
     int savedIndex;
     int chapter;
+    bool withNode;  // a save that names the node
     int expectIndex;
     ReaderWait expectWait;
   };
   const Case cases[] = {
-      {5, 2, 5, ReaderWait::Options},  // resumed on the saved background
-      {4, 3, 4, ReaderWait::Options},
-      {3, 2, 0, ReaderWait::Options},  // starts over at element 0
-      {3, 1, 0, ReaderWait::Creator},  // a new series opens the creator
+      {5, 2, true, 5, ReaderWait::Options},  // resumed on the saved background
+      {1, 3, true, 1, ReaderWait::Options},  {3, 2, true, 3, ReaderWait::Options},
+      {0, 2, true, 0, ReaderWait::Options},   // starts over at element 0
+      {0, 1, true, 0, ReaderWait::Creator},   // a new series opens the creator
+      {5, 2, false, 5, ReaderWait::Options},  // an older save: the element is shown again
+      {3, 2, false, 0, ReaderWait::Options},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "saved " << c.savedIndex << " chapter " << c.chapter);
+    SCOPED_TRACE(testing::Message() << "saved " << c.savedIndex << " chapter " << c.chapter
+                                    << (c.withNode ? " with node" : " without node"));
     ReaderRig rig;
     std::vector<JSON_Episode_Element> elements;
-    for (int k = 0; k < 7; ++k) elements.push_back(E(1, 100 + k).sub(0).text("line").target(k + 1));
+    for (int k = 0; k < 7; ++k)
+      elements.push_back(
+          E(1, 100 + k).sub(0).text("line").choices({"a", "b"}).sets({50 + k, 60}).target(k + 1));
     auto info = rig.Load(elements);
     info->characterCreatorBody = {45011};
+    int resolved = 0;
+    rig.reader->onChoiceResolved = [&](int, int) { ++resolved; };
     rig.reader->currentElementVlm = c.savedIndex;
     rig.reader->currentChapterVlm = c.chapter;
+    if (c.withNode) rig.reader->currentNodeVlm = 100 + c.savedIndex;
     rig.reader->currentBCKGVlm = 60001;
     rig.reader->currentBCKGposVlm = 2;
+    rig.reader->sets = {20004};
     rig.reader->PlayEpisode();
     rig.h.RunUntil([&] { return rig.reader->wait() == c.expectWait && !rig.reader->isResolving(); },
                    20.0);
     EXPECT_EQ(rig.Index(), c.expectIndex);
     EXPECT_EQ(rig.reader->wait(), c.expectWait);
-    EXPECT_EQ(rig.Logged("Setting Saved Background [60001]"), c.savedIndex > 3);
-    EXPECT_EQ(rig.reader->sets.back(), 4);
+    const bool resumed = c.withNode ? c.savedIndex > 0 : c.savedIndex > 3;
+    EXPECT_EQ(rig.Logged("Setting Saved Background [60001]"), resumed);
+    EXPECT_EQ(resolved, 0);
+    EXPECT_EQ(rig.h.settings().GetInt("TodaysChoicesMade", 0), 0);
+    // Flags of an earlier element are never applied by the resume; flag 4 only by a start.
+    const std::vector<int> flags = resumed ? std::vector<int>{20004} : std::vector<int>{20004, 4};
+    EXPECT_EQ(rig.reader->sets, flags);
   }
 }
 

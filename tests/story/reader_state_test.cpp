@@ -321,3 +321,99 @@ TEST(EpisodeStartUp, ParsesOneStepPerFrameIndexesImagesAndHandsOver) {
 
 }  // namespace
 }  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// What a SIGKILL leaves: the data folder's files as they are on disk at this moment.
+void CopyFolderAsKilled(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(from))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+std::vector<JSON_Episode_Element> PlotEpisode() {
+  return {E(1, 101).sub(0).text("Help?").choices({"yes", "no"}).vars({6}, {0}, {5}).target(1),
+          E(1, 102).sub(0).text("after").target(2), E(9, 103)};
+}
+
+// The answer reaches the disk before the next element shows, the save names that next element,
+// and a resume shows it without resolving the answered one again: three kills and restarts
+// leave plot 5 and one choice made today.
+TEST(ReaderRestart, AnAnsweredElementIsSavedAtOnceAndNeverResolvedAgain) {
+  TempDir first;
+  {
+    ReaderRig rig({.dataDir = first.path()});
+    rig.Load(PlotEpisode());
+    rig.reader->currentChapterVlm = 2;
+    rig.reader->PlayEpisode();
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.reader->wait() == ReaderWait::Options; }, 10));
+    ASSERT_EQ(rig.Index(), 0);
+    rig.reader->StartReturnValue(0, false);
+    EXPECT_EQ(rig.Index(), 0);  // still in the hand-over's pause
+    TempDir killed;
+    CopyFolderAsKilled(first.path(), killed.path());
+    std::filesystem::path from = killed.path();
+    std::vector<std::unique_ptr<TempDir>> runs;
+    for (int restart = 1; restart <= 3; ++restart) {
+      SCOPED_TRACE(testing::Message() << "restart " << restart);
+      ReaderRig again({.dataDir = from});
+      again.Load(PlotEpisode());
+      again.reader->PlayEpisode();
+      ASSERT_TRUE(again.h.RunUntil(
+          [&] { return again.reader->wait() == ReaderWait::Options && again.Index() == 1; }, 10));
+      EXPECT_EQ(again.reader->points[6], 5);
+      EXPECT_EQ(again.h.settings().GetInt(keys::kTodaysChoicesMade.name, 0), 1);
+      runs.push_back(std::make_unique<TempDir>());
+      CopyFolderAsKilled(from, runs.back()->path());
+      from = runs.back()->path();
+    }
+  }
+}
+
+// A new version of the episode with a line inserted before the player's place, or the place
+// moved: the save's node id finds the element; a node that is gone keeps the index.
+TEST(ReaderRestart, ASaveFollowsItsNodeIntoAnEditedEpisode) {
+  TempDir data;
+  {
+    ReaderRig rig({.dataDir = data.path()});
+    rig.Load(PlotEpisode());
+    rig.reader->currentChapterVlm = 2;
+    rig.reader->PlayEpisode();
+    ASSERT_TRUE(rig.h.RunUntil([&] { return rig.reader->wait() == ReaderWait::Options; }, 10));
+    rig.reader->StartReturnValue(1, false);
+    rig.h.RunFor(0.5);
+    ASSERT_EQ(rig.Index(), 1);  // node 102
+  }
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> episode;
+    int expectIndex;
+  };
+  const Case cases[] = {
+      {"a line inserted before",
+       {E(1, 101).sub(0).text("Help?").choices({"yes", "no"}).target(1),
+        E(1, 150).sub(0).text("new").target(2), E(1, 102).sub(0).text("after").target(3),
+        E(9, 103)},
+       2},
+      {"the node gone",
+       {E(1, 101).sub(0).text("Help?").target(1), E(1, 104).sub(0).text("x"), E(9, 103)},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir copy;
+    CopyFolderAsKilled(data.path(), copy.path());
+    ReaderRig again({.dataDir = copy.path()});
+    again.Load(c.episode);
+    again.reader->PlayEpisode();
+    ASSERT_TRUE(again.h.RunUntil(
+        [&] { return again.reader->wait() == ReaderWait::Options && !again.reader->isResolving(); },
+        10));
+    EXPECT_EQ(again.Index(), c.expectIndex);
+  }
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -72,7 +72,9 @@ void WriteSheet(const std::vector<Row>& rows, const std::filesystem::path& file)
   int cw = 0, ch = 0;
   for (const Row& r : rows)
     for (const Crop& c : r.faces) cw = std::max(cw, c.w), ch = std::max(ch, c.h);
-  const int cols = static_cast<int>(std::size(kEmotions));
+  size_t most = 0;
+  for (const Row& r : rows) most = std::max(most, r.faces.size());
+  const int cols = static_cast<int>(most);
   const int pad = 8;
   const int w = cols * (cw + pad) + pad, h = static_cast<int>(rows.size()) * (ch + pad) + pad;
   std::vector<uint32_t> sheet(static_cast<size_t>(w) * static_cast<size_t>(h), 0xEFE6D2FFu);
@@ -131,33 +133,112 @@ TEST(FaceSheet, EveryEmotionChangesTheFaceAndHoldsThroughItsBlinks) {
   WriteSheet({shown, held}, std::filesystem::path(INKVALE_BINARY_DIR) / "screens" / "faces.png");
 }
 
+std::shared_ptr<EpisodeInfo> BookEpisode(const char* book) {
+  const std::filesystem::path bundle = std::filesystem::path(INKVALE_BINARY_DIR) / "content" /
+                                       "TESTING" / "android" / (std::string(book) + "1");
+  std::string error;
+  auto b = ContentBundle::OpenFile(bundle, &error);
+  EXPECT_TRUE(b) << error;
+  if (!b) return nullptr;
+  std::string json;
+  auto info = std::make_shared<EpisodeInfo>();
+  if (!b->LoadAsset(b->Manifest().asset, json, &error) ||
+      !BuildEpisodeInfo(*b, json, {}, *info, error) || !ParseEpisodeInfo(*info, &error)) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  return info;
+}
+
+void ReadBook(ReadingRig& rig, const char* book, std::shared_ptr<EpisodeInfo> info) {
+  rig.reader->episode = info;
+  rig.reader->CurrentStoryId = book == std::string("vlm") ? "Velmora" : "Zenquil";
+  rig.reader->characterList = info->characterList.characters;
+  rig.ui().HideScreen(Screens::Loading, 0);
+  rig.game.RunFrames(2);
+}
+
+// The main characters: those with a face (the cat and the voices have none).
+std::vector<CharacterJSON> MainCast(const EpisodeInfo& info) {
+  std::vector<CharacterJSON> out;
+  for (const CharacterJSON& c : info.characterList.characters)
+    if (c.face > 0 && info.sprites.count(c.face)) out.push_back(c);
+  return out;
+}
+
+// Every main character has a silhouette of their own: in black against the empty stage, no two
+// are nearly the same shape (build, height and hair together).
+TEST(FaceSheet, NoTwoOfTheCastShareASilhouette) {
+  for (const char* book : {"vlm", "zql"}) {
+    SCOPED_TRACE(book);
+    auto info = BookEpisode(book);
+    ASSERT_TRUE(info);
+    ReadingRig rig(false);
+    ReadBook(rig, book, info);
+    const Vec2 canvas = rig.game.scene().canvasSize();
+    HeadlessRenderer out(static_cast<int>(canvas.x / 2), static_cast<int>(canvas.y / 2));
+    ASSERT_TRUE(out.ok());
+    rig.Show(Screens::Character);
+    rig.stage->HideCharacterImmediately();
+    rig.game.RunFor(0.5);
+    out.Render(rig.game.scene());
+    const std::vector<uint32_t> empty(out.pixels().begin(), out.pixels().end());
+    std::vector<std::vector<bool>> masks;
+    std::vector<std::string> names;
+    for (const CharacterJSON& c : MainCast(*info)) {
+      rig.stage->SetElement(c, false);
+      rig.game.RunFor(1.0);
+      out.Render(rig.game.scene());
+      std::vector<bool> m(empty.size());
+      for (size_t i = 0; i < empty.size(); ++i) m[i] = out.pixels()[i] != empty[i];
+      masks.push_back(std::move(m));
+      names.push_back(c.name);
+      rig.stage->HideCharacterImmediately();
+      rig.game.RunFor(0.3);
+    }
+    ASSERT_GE(masks.size(), 3u);
+    for (size_t a = 0; a < masks.size(); ++a) {
+      for (size_t b = a + 1; b < masks.size(); ++b) {
+        size_t both = 0, either = 0;
+        for (size_t i = 0; i < masks[a].size(); ++i) {
+          both += masks[a][i] && masks[b][i];
+          either += masks[a][i] || masks[b][i];
+        }
+        const double same = either ? static_cast<double>(both) / static_cast<double>(either) : 1;
+        EXPECT_LT(same, 0.93) << names[a] << " and " << names[b] << " share a silhouette";
+      }
+    }
+    // The sheet: each silhouette in ink on paper, side by side.
+    const int w = out.width(), h = out.height();
+    std::vector<Crop> shapes;
+    for (const auto& m : masks) {
+      Crop c{w / 2, h / 2, {}};
+      for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2)
+          c.px.push_back(m[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]
+                             ? 0xFF1D1B33u
+                             : 0xFFEFE6D2u);
+      shapes.push_back(std::move(c));
+    }
+    WriteSheet({Row{"silhouettes", shapes}}, std::filesystem::path(INKVALE_BINARY_DIR) / "screens" /
+                                                 (std::string("silhouettes-") + book + ".png"));
+  }
+}
+
 // The books' cast, each main character in every emotion, from the bundles the build packs.
-// INKVALE_CONTACT_SHEETS=DIR writes docs/cast-<book>.png there as well.
+// The docs' sheets are these at half size.
 TEST(FaceSheet, TheBooksCastInEveryEmotion) {
   for (const char* book : {"vlm", "zql"}) {
     SCOPED_TRACE(book);
-    const std::filesystem::path bundle = std::filesystem::path(INKVALE_BINARY_DIR) / "content" /
-                                         "TESTING" / "android" / (std::string(book) + "1");
-    std::string error;
-    auto b = ContentBundle::OpenFile(bundle, &error);
-    ASSERT_TRUE(b) << error;
-    std::string json;
-    ASSERT_TRUE(b->LoadAsset(b->Manifest().asset, json, &error)) << error;
-    auto info = std::make_shared<EpisodeInfo>();
-    ASSERT_TRUE(BuildEpisodeInfo(*b, json, {}, *info, error)) << error;
-    ASSERT_TRUE(ParseEpisodeInfo(*info, &error)) << error;
+    auto info = BookEpisode(book);
+    ASSERT_TRUE(info);
     ReadingRig rig(false);
-    rig.reader->episode = info;
-    rig.reader->CurrentStoryId = book == std::string("vlm") ? "Velmora" : "Zenquil";
-    rig.reader->characterList = info->characterList.characters;
-    rig.ui().HideScreen(Screens::Loading, 0);
-    rig.game.RunFrames(2);
+    ReadBook(rig, book, info);
     const Vec2 canvas = rig.game.scene().canvasSize();
     HeadlessRenderer out(static_cast<int>(canvas.x), static_cast<int>(canvas.y));
     ASSERT_TRUE(out.ok());
     std::vector<Row> rows;
-    for (const CharacterJSON& c : info->characterList.characters) {
-      if (c.face <= 0 || !info->sprites.count(c.face)) continue;  // the cat, voices
+    for (const CharacterJSON& c : MainCast(*info)) {
       PutOnStage(rig, c);
       Row row{c.name};
       for (CharacterEmotion e : kEmotions) {
@@ -172,9 +253,6 @@ TEST(FaceSheet, TheBooksCastInEveryEmotion) {
     EXPECT_GE(rows.size(), 3u);
     const std::string name = std::string("cast-") + book + ".png";
     WriteSheet(rows, std::filesystem::path(INKVALE_BINARY_DIR) / "screens" / name);
-    if (const char* dir = std::getenv("INKVALE_CONTACT_SHEETS")) {
-      WriteSheet(rows, std::filesystem::path(dir) / name);
-    }
   }
 }
 

@@ -293,16 +293,24 @@ TEST(HomeOverview, ResumingAFinishedBookGoesHomeWithTheDailyOffers) {
   EXPECT_FALSE(rig.h.Find("Screens/TopBar/Bar/HomeButton")->activeSelf());
 }
 
-TEST(HomeSettings, ClearCacheForgetsEveryKeyAndSwitchesAndLinksWork) {
+// Clearing the cache takes the downloaded bundles only: the reader's place, the player key,
+// the free ticket and the first-run answers cannot be fetched again, so they all stay.
+TEST(HomeSettings, ClearCacheKeepsEveryKeyAndSwitchesAndLinksWork) {
   GameHarness h(Device(false));
   UIManager& ui = *h.refs().uiManager;
   SettingsStore& store = h.settings();
   keys::Write(store, keys::kHasSeenTerms, 1);
   keys::Write(store, keys::kFtueFirstOpen, 1);
   keys::Write(store, keys::kMainMenuEpisode, std::string("Episode 4"));
+  keys::Write(store, keys::kPlayerKey, std::string("K1"));
+  keys::Write(store, keys::kFreeTicket, 1);
+  store.SetString("gm.er.data", R"({"currentElement":40,"currentChapter":3})");
   ui.Settings_ClearCache();
-  for (std::string_view k : {"hasSeenTerms", "FTUE_FirstOpen", "mainmenu_episode"})
-    EXPECT_FALSE(store.HasKey(k)) << k;
+  h.RunFrames(2);
+  for (std::string_view k : {"hasSeenTerms", "FTUE_FirstOpen", "mainmenu_episode",
+                             "inkvale_player_key2", "gm.freeTicket", "gm.er.data"})
+    EXPECT_TRUE(store.HasKey(k)) << k;
+  EXPECT_EQ(store.GetString("gm.er.data", ""), R"({"currentElement":40,"currentChapter":3})");
 
   ui.Settings_EnableSound(false);
   EXPECT_EQ(keys::Read(store, keys::kEnableSound), 0);
@@ -564,6 +572,76 @@ TEST(HomeStartUp, SecondRunComesHomeWithTheFeaturedTextsRestored) {
   EXPECT_EQ(f.chapterPlayButtonLabel->text, "Resume");
   EXPECT_EQ(f.chapterSubTitle->text, PhoneOverview(h).velmoraDescriptions[2]);
   Shot(h, "second_run_home_phone");
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// Each book's Play plays that book: the current book is set before the episode loads, so the
+// other book's save is never written with this one's episode. Zenquil's tile first, then the
+// featured Velmora, then Zenquil's again, resuming where its first play stopped.
+TEST(HomePlay, EachTileStartsItsOwnBookAndLeavesTheOtherSaveAlone) {
+  ReaderRig rig;
+  GameHarness& h = rig.h;
+  EpisodeReader& r = *rig.reader;
+  r.CurrentStoryId = "Velmora";
+  r.currentChapterVlm = 2;
+  r.currentElementVlm = 0;
+  r.currentChapterZql = 2;
+  r.currentElementZql = 0;
+  rig.save->SaveAllData();  // the books' places as a load finds them
+  Node* tile = h.Find("Screens/Home/ZenquilTile");
+  ASSERT_NE(tile, nullptr);
+  auto* zenquil = tile->GetBehaviour<StoryTemplateHandler>();
+  ASSERT_NE(zenquil, nullptr);
+  auto playUntilAnswered = [&](const char* book) {
+    SCOPED_TRACE(book);
+    const EpisodeInfo* before = r.episode.get();
+    EXPECT_EQ(r.CurrentStoryId.value_or(""), book);  // before anything has loaded
+    ASSERT_TRUE(Pump(
+        h,
+        [&] {
+          return r.episode && r.episode.get() != before && r.dispatchedCount() > 0 &&
+                 (r.wait() == ReaderWait::Options || r.wait() == ReaderWait::Show);
+        },
+        60, std::chrono::milliseconds(2)));
+    EXPECT_EQ(r.CurrentStoryId.value_or(""), book);
+    // The player answers what is on screen; the book's place moves on.
+    const int at = r.currentElement();
+    r.StartReturnValue(0, false);
+    ASSERT_TRUE(Pump(
+        h,
+        [&] {
+          return r.currentElement() != at && !r.isResolving() &&
+                 (r.wait() == ReaderWait::Options || r.wait() == ReaderWait::Show);
+        },
+        20, std::chrono::milliseconds(2)));
+  };
+  zenquil->StartStory();
+  playUntilAnswered("Zenquil");
+  const int zql = r.currentElementZql;
+  EXPECT_GT(zql, 0);
+  EpisodeReaderJsonSave saved;
+  ASSERT_TRUE(FromJsonText(h.settings().GetString("gm.er.data", ""), saved));
+  EXPECT_EQ(saved.currentElement, 0);  // Velmora's place is untouched
+  EXPECT_GT(saved.currentElementZql, 0);
+
+  h.refs().uiManager->Home_PlayFeatured();
+  playUntilAnswered("Velmora");
+  EXPECT_NE(r.episode->storyID, "");
+  EXPECT_EQ(r.currentElementZql, zql);
+  EXPECT_GT(r.currentElementVlm, 0);
+  ASSERT_TRUE(FromJsonText(h.settings().GetString("gm.er.data", ""), saved));
+  EXPECT_EQ(saved.currentElementZql, zql);
+
+  const int vlm = r.currentElementVlm;
+  zenquil->StartStory();
+  playUntilAnswered("Zenquil");
+  EXPECT_GE(r.currentElementZql, zql);
+  EXPECT_EQ(r.currentElementVlm, vlm);
 }
 
 }  // namespace

@@ -40,11 +40,16 @@ def body(tone, freckles=False):
     for side in (-1, 1):
         out.append(ellipse(360 + side * 110, 205, 16, 30, s, LW))
     out.append(path(HEAD, s, LW))
+    # Light from the upper left: a flat shadow down the head's right side and a highlight on the
+    # left of the brow, then the outline again over both.
+    out.append(f'<g clip-path="url(#head)"><ellipse cx="512" cy="222" rx="100" ry="190" fill="{sd}"/>'
+               f'<ellipse cx="300" cy="150" rx="34" ry="22" fill="{light(s)}" fill-opacity=".55"/></g>')
+    out.append(path(HEAD, "none", LW))
     out.append(path("M300,316 Q360,350 420,316", "none", 0, f'stroke="{sd}" stroke-width="6"'))
     if freckles:
         for dx, dy in ((-58, 236), (-44, 246), (-66, 250), (58, 236), (44, 246), (66, 250)):
             out.append(circle(360 + dx, dy, 3, sd, 0))
-    return svg(W, H, "".join(out))
+    return svg(W, H, "".join(out), f'<clipPath id="head"><path d="{HEAD.strip()}"/></clipPath>')
 
 
 BODIES = {
