@@ -400,6 +400,8 @@ class EpisodeReader : public Behaviour {
   // The episode's decoded pictures, within a memory budget (see PictureCache).
   mutable PictureCache pictures_;
   bool topBarNotificationInAction_ = false;
+  // The name being asked for is the creator's last step, not an input element.
+  bool namingInCreator_ = false;
   std::unique_ptr<ReaderProgress> progress_;
   std::unique_ptr<StatsReaderControl> statsControl_;
 };

@@ -101,6 +101,7 @@ void EpisodeReader::ConfirmCreatorLook(bool keep) {
     ShowScreen(Screens::Input);
     TurnOffAfterNext(Screens::Input);
     SetWait(ReaderWait::NameInput);
+    namingInCreator_ = true;
     InputSetElement(list.empty() ? std::string() : list[0].name);
     return;
   }
@@ -123,6 +124,16 @@ void EpisodeReader::SetInput(const std::string& s) {
   if (isActiveAndEnabled()) StartRoutine(CloseTopPanel(5));
   PushNotification("You are ready to go!", 10, StoryTransactionId("ready"));
   if (!IsFirstBook()) BackgroundSetElementQuiet(60015, 2);
+  if (namingInCreator_) {
+    // The creator comes before the episode's first element: that element plays next, rather
+    // than its target (which would skip it, and with it the first scene's background).
+    namingInCreator_ = false;
+    for (Screens sc : screensToTurnOffAfterNext) HideScreen(sc);
+    screensToTurnOffAfterNext.clear();
+    SaveAll();
+    LoadNextElementAsync(0);
+    return;
+  }
   StartReturnValue(0, false);
 }
 
@@ -215,7 +226,8 @@ void EpisodeReader::CalculateInfoScreen() {
   auto ratio = [&](int meter, const Vector2IntRecord& range) {
     // A range of 0 would divide by zero; content keeps it above 0, so show an empty meter.
     if (range.y == 0) return 0.0f;
-    return total(meter) / static_cast<float>(range.y);
+    // Content can grant more than a range holds; the panel shows a share, so it stays 0..100%.
+    return std::clamp(total(meter) / static_cast<float>(range.y), 0.0f, 1.0f);
   };
   const EpisodeInfo empty;
   const EpisodeInfo& ei = episode ? *episode : empty;

@@ -414,6 +414,8 @@ TEST(EpisodeLifecycle, EthosValuesAreExclusive) {
       {{{6, 5}, {1, 2}, {2, 2}}, {0.5f, 0, 0, 0, 0, 0}},
       {{{1, 3}, {2, 1}}, {0, 0.3f, 0, 0, 0, 0}},
       {{{2, 4}, {1, 1}, {5, 10}}, {0, 0, 0.4f, 0, 0, 1.0f}},
+      // Past the top of its range a meter is full, below its bottom empty: never 130% or -10%.
+      {{{6, 13}, {3, -2}, {4, 25}}, {1.0f, 0, 0, 0, 1.0f, 0}},
   };
   for (const Case& c : cases) {
     ReaderRig rig;
@@ -688,6 +690,45 @@ TEST(EpisodeLifecycle, TheEndScreensBlurbIsFormatted) {
   ASSERT_NE(end, nullptr);
   ASSERT_NE(end->description, nullptr);
   EXPECT_EQ(end->description->text()->text, "Alex must go down.");
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// After the creator the episode starts at its first element, which puts up the first scene's
+// background; a resume later shows that background again.
+TEST(EpisodeLifecycle, TheFirstElementPlaysAfterTheCreator) {
+  ReaderRig rig;
+  auto info = rig.Load({E(0, 1).assets({60001}).valueint({4}).target(1), Line(2)});
+  info->characterCreatorBody = {45011};
+  info->characterCreatorHair = {15033};
+  info->characterCreatorOutfit = {55003};
+  std::vector<int> played;
+  rig.reader->onElementPlayed = [&](int index, const JSON_Episode_Element&) {
+    played.push_back(index);
+  };
+  rig.reader->currentChapterVlm = 1;
+  rig.reader->currentElementVlm = 0;
+  rig.reader->PlayEpisode();
+  rig.h.RunFor(1.0);
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator) << step;
+    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
+    rig.h.RunFor(0.5);
+  }
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::CreatorConfirm);
+  rig.reader->ConfirmCreatorLook(true);
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::NameInput);
+  rig.reader->SetInput("Robin");
+  rig.h.RunFor(3.0);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.front(), 0);
+  EXPECT_EQ(rig.reader->currentBCKGVlm, 60001);
+  EXPECT_EQ(rig.Index(), 1);
+  rig.reader->onElementPlayed = nullptr;
 }
 
 }  // namespace
