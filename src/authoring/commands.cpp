@@ -246,6 +246,15 @@ int LoadAll(const Arguments& a, Loaded& l, std::ostream& err) {
   return 0;
 }
 
+// LoadAll, with the diagnostics printed when there are errors: 0 to go on, else the exit status.
+int LoadChecked(const Arguments& a, Loaded& l, std::ostream& err) {
+  if (int s = LoadAll(a, l, err)) return s;
+  if (!l.diags.HasErrors()) return 0;
+  Print(l.diags, err, &l.sources);
+  Summary(l.diags, err);
+  return 1;
+}
+
 int Compile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Arguments a = ParseArguments(
       args, 1,
@@ -498,12 +507,7 @@ int Consequences(Arguments a, std::ostream& out, std::ostream& err) {
   const std::string given = a.Get("consequences");
   if (!BookAndScripts(given, a, err)) return 2;
   Loaded l;
-  if (int s = LoadAll(a, l, err)) return s;
-  if (l.diags.HasErrors()) {
-    Print(l.diags, err, &l.sources);
-    Summary(l.diags, err);
-    return 1;
-  }
+  if (int s = LoadChecked(a, l, err)) return s;
   std::string title = l.book.file;
   out << FormatConsequences(ComputeConsequences(l.episodes), l.book, title);
   return 0;
@@ -537,12 +541,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   if (!a.positional.empty()) {
     Loaded l;
-    if (int s = LoadAll(a, l, err)) return s;
-    if (l.diags.HasErrors()) {
-      Print(l.diags, err, &l.sources);
-      Summary(l.diags, err);
-      return 1;
-    }
+    if (int s = LoadChecked(a, l, err)) return s;
     for (size_t i = 0; i < l.episodes.size(); ++i) {
       EpisodeStats s = ComputeStats(l.episodes[i].episode);
       out << FormatStats(s, a.positional[i]);

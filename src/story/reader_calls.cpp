@@ -221,6 +221,7 @@ void EpisodeReader::BackgroundSetElementQuiet(int id, float position) {
   if (!b || !b->background) return;
   b->background->sprite = GetSprite(id);
   b->animationTarget = position;
+  if (uistorycharacter) uistorycharacter->SetSceneLight(b->background->sprite);
 }
 void EpisodeReader::BackgroundMoveSlithly(int direction) {
   if (auto* b = Bg(uistorybackground)) b->MoveSlithly(direction);

@@ -95,7 +95,23 @@ bool UICollectManager::Charge(int amount, std::string_view what) {
                                  r ? r->StoryTransactionId(what) : std::string());
 }
 
-void UICollectManager::SetCollectElements(int, const std::string& firstChoice,
+UICollectTemplate* UICollectManager::TemplateFor(int templateId) {
+  EpisodeReader* r = ReaderOr(episodeReader);
+  const std::string_view book = r && !r->IsFirstBook() ? "Zenquil" : "Velmora";
+  UICollectTemplate* fallback = nullptr;
+  for (UICollectTemplate* t : collectibleTemplates) {
+    if (!t || t->book != book) continue;
+    if (t->TemplateID == templateId) return t;
+    if (!fallback) fallback = t;
+  }
+  if (!fallback && !collectibleTemplates.empty()) fallback = collectibleTemplates[0];
+  if (fallback && fallback->TemplateID != templateId)
+    LogWarning("Collect: " + std::string(book) + " has no collection " +
+               std::to_string(templateId) + "; its first one stands in");
+  return fallback;
+}
+
+void UICollectManager::SetCollectElements(int templateId, const std::string& firstChoice,
                                           const std::string& secondChoice, int pieceIndex,
                                           const JSON_Episode_Element& episodeElement) {
   SetActive(normalCollectibleParent, true);
@@ -119,7 +135,16 @@ void UICollectManager::SetCollectElements(int, const std::string& firstChoice,
     SetText(firstChoicePremiumAmount, std::to_string(currentPrice));
   }
 
-  currentlySelectedTemplate = collectibleTemplates.empty() ? nullptr : collectibleTemplates[0];
+  currentlySelectedTemplate = TemplateFor(templateId);
+  if (currentlySelectedTemplate) {
+    // The cards show this book's collection: its name and its pictures on the shared pieces.
+    for (Node* t : titleTexts) SetText(t, currentlySelectedTemplate->title);
+    const auto& pieces = currentlySelectedTemplate->piecesParents;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (pieces[i] && pieces[i]->image())
+        pieces[i]->image()->sprite = currentlySelectedTemplate->Picture(static_cast<int>(i));
+    }
+  }
   SetText(firstChoiceText, firstChoice);
   SetText(secondChoiceText, secondChoice);
   if (pieceImage && pieceImage->image()) {

@@ -28,6 +28,10 @@ struct Animator;
 class UICollectTemplate : public Behaviour {
  public:
   int TemplateID = 1;
+  // Whose collection this is, and its name as the cards show it. The books' templates share
+  // the cards and their piece nodes; the chosen one puts its pictures and title on them.
+  std::string book = "Velmora";
+  std::string title;
   std::vector<Node*> piecesParents;  // each with an image
   std::vector<Sprite> imagesParents;
 
@@ -67,6 +71,7 @@ class UICollectManager : public Behaviour {
   Node* piecesLeftText = nullptr;
   Node* lastChanceParent = nullptr;
   Node* lastChancePrice = nullptr;  // the total of the last-chance offer
+  std::vector<Node*> titleTexts;    // the collection's name on each card
   Animator* collectAnimator = nullptr;
   std::vector<int> collectedPrices;
   UICollectTemplate* currentlySelectedTemplate = nullptr;
@@ -78,6 +83,8 @@ class UICollectManager : public Behaviour {
   UIManager* uiManager = nullptr;
   CurrencyManagement* currency = nullptr;  // null: the game's
 
+  // The current book's template of that id (its first one when it has no such id).
+  UICollectTemplate* TemplateFor(int templateId);
   void SetCollectElements(int templateID, const std::string& firstChoice,
                           const std::string& secondChoice, int pieceIndex,
                           const JSON_Episode_Element& episodeElement);

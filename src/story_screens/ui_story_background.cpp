@@ -54,6 +54,8 @@ void UIStoryBackground::SetElement(int bckgid, float targetPos) {
     // is decoded rather than hold both.
     background->sprite = nullptr;
     background->sprite = reader ? reader->GetSprite(bckgid) : nullptr;
+    if (UIStoryCharacter* stage = reader ? reader->uistorycharacter : UIStoryCharacter::Instance)
+      stage->SetSceneLight(background->sprite);
   }
   animationTarget = targetPos;
   float target = targetPos;

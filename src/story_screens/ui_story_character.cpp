@@ -169,7 +169,36 @@ void UIStoryCharacter::ShowLayer(Image* img) const {
   const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
   const bool blank =
       !img->sprite || img->sprite == blankImage || (reader && img->sprite == reader->blank_char);
-  img->color.a = blank ? 0 : 255;
+  img->color = {sceneLight_.r, sceneLight_.g, sceneLight_.b, static_cast<uint8_t>(blank ? 0 : 255)};
+}
+
+void UIStoryCharacter::SetSceneLight(const Sprite& background) {
+  if (!background || background->pixels.empty()) return;
+  // A sparse sample is the hue well enough: a background is millions of pixels.
+  uint64_t r = 0, g = 0, b = 0, n = 0;
+  const auto& px = background->pixels;
+  const size_t step = std::max<size_t>(1, px.size() / 4096);
+  for (size_t i = 0; i < px.size(); i += step) {
+    const uint32_t p = px[i];
+    if ((p & 0xFFu) == 0) continue;  // transparent
+    r += p >> 24;
+    g += (p >> 16) & 0xFFu;
+    b += (p >> 8) & 0xFFu;
+    ++n;
+  }
+  if (n == 0) return;
+  const float top = static_cast<float>(std::max({r, g, b, uint64_t{1}}));
+  // Its hue at full strength, a fifth of the way from white.
+  const auto tint = [top](uint64_t c) {
+    const float hue = static_cast<float>(c) / top * 255.0f;
+    return static_cast<uint8_t>(255.0f + (hue - 255.0f) * 0.2f + 0.5f);
+  };
+  sceneLight_ = {tint(r), tint(g), tint(b), 255};
+  for (const CharacterLayers* L : {&phoneLayers, &tabletLayers}) {
+    for (Image* img : L->All()) {
+      if (img) img->color = {sceneLight_.r, sceneLight_.g, sceneLight_.b, img->color.a};
+    }
+  }
 }
 
 void UIStoryCharacter::SetElement(CharacterJSON character, bool flip) {

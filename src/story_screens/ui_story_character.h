@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 #include "story/story_records.h"
 
@@ -105,6 +106,10 @@ class UIStoryCharacter : public Behaviour {
   Sprite blankImage;
 
   void SetElement(CharacterJSON character, bool flip);
+  // Figures take a little of the scene's light: the background's hue tints every layer (a
+  // picture not yet decoded keeps the light as it was).
+  void SetSceneLight(const Sprite& background);
+  Color sceneLight() const { return sceneLight_; }
   void SetElementCloset(CharacterJSON& character, bool flip);
   void ShowCharacter(bool b);
   void HideCharacterImmediately();
@@ -150,6 +155,7 @@ class UIStoryCharacter : public Behaviour {
   bool WardrobeResetting() const;
 
   RoutineId zoomBody_ = 0, zoomHair_ = 0, zoomOutfit_ = 0;
+  Color sceneLight_{255, 255, 255, 255};
 };
 
 }  // namespace ink

@@ -55,6 +55,36 @@ TEST(Collect, APaidPieceIsChargedStoredAndCounted) {
   EXPECT_EQ(rig.resolved, (std::vector<int>{0}));
 }
 
+// Each book shows its own collection: its name on both cards and its own pictures, on the
+// offer and on the assembled picture.
+TEST(Collect, EachBookShowsItsOwnCollection) {
+  CollectRig rig;
+  struct Seen {
+    std::string offerTitle, pictureTitle;
+    Sprite offered, assembled;
+  };
+  auto look = [&](const char* book) {
+    rig.reader->CurrentStoryId = book;
+    rig.Offer(3, 0);
+    Seen s{rig.cm->titleTexts.at(1)->text()->text, rig.cm->titleTexts.at(0)->text()->text,
+           rig.cm->pieceImage->image()->sprite,
+           rig.cm->currentlySelectedTemplate->piecesParents.at(3)->image()->sprite};
+    return s;
+  };
+  const Seen velmora = look("Velmora");
+  const Seen zenquil = look("Zenquil");
+  EXPECT_EQ(velmora.offerTitle, "The Moonlit Harbour");
+  EXPECT_EQ(velmora.pictureTitle, "The Moonlit Harbour");
+  EXPECT_EQ(zenquil.offerTitle, "The Ninth Leaf");
+  EXPECT_EQ(zenquil.pictureTitle, "The Ninth Leaf");
+  ASSERT_NE(zenquil.offered, nullptr);
+  EXPECT_NE(zenquil.offered, velmora.offered);
+  EXPECT_EQ(zenquil.assembled, zenquil.offered);  // the assembled picture holds the same piece
+  EXPECT_NE(zenquil.offered->pixels, velmora.offered->pixels);
+  // Back to the first book: its own pictures again.
+  EXPECT_EQ(look("Velmora").assembled, velmora.assembled);
+}
+
 TEST(Collect, TooFewDiamondsLeaveTheOfferAsItIs) {
   CollectRig rig;
   rig.currency->currency_diamonds = 3;

@@ -197,6 +197,17 @@ TEST_P(Render, CollectOfferCollectedAndAssembled) {
   rig.game.RunFor(2.8);
   ExpectRealPicture(rig.game.scene(), rig.Root(Screens::Collect),
                     "collect_last_chance_" + Variant(GetParam()));
+  // The second book's own collection.
+  rig.reader->CurrentStoryId = "Zenquil";
+  cm.collectedPrices.clear();
+  cm.SetCollectElements(1, "Keep the brass leaf", "Leave it", 2, {});
+  rig.game.RunFor(0.3);
+  ExpectRealPicture(rig.game.scene(), rig.Root(Screens::Collect),
+                    "collect_zenquil_offer_" + Variant(GetParam()));
+  cm.InitiateCollect();
+  rig.game.RunFor(2.8);
+  ExpectRealPicture(rig.game.scene(), rig.Root(Screens::Collect),
+                    "collect_zenquil_assembled_" + Variant(GetParam()));
 }
 
 TEST_P(Render, ChapterRewardAndNextEpisode) {

@@ -166,6 +166,17 @@ std::vector<CharacterJSON> MainCast(const EpisodeInfo& info) {
   return out;
 }
 
+// A book's first episode on the reading screens, drawn at `scale` of the canvas.
+struct BookStage {
+  BookStage(const char* book, std::shared_ptr<EpisodeInfo> info, float scale)
+      : out(static_cast<int>(rig.game.scene().canvasSize().x * scale),
+            static_cast<int>(rig.game.scene().canvasSize().y * scale)) {
+    ReadBook(rig, book, info);
+  }
+  ReadingRig rig{false};  // before the renderer, which takes its size
+  HeadlessRenderer out;
+};
+
 // Every main character has a silhouette of their own: in black against the empty stage, no two
 // are nearly the same shape (build, height and hair together).
 TEST(FaceSheet, NoTwoOfTheCastShareASilhouette) {
@@ -173,10 +184,9 @@ TEST(FaceSheet, NoTwoOfTheCastShareASilhouette) {
     SCOPED_TRACE(book);
     auto info = BookEpisode(book);
     ASSERT_TRUE(info);
-    ReadingRig rig(false);
-    ReadBook(rig, book, info);
-    const Vec2 canvas = rig.game.scene().canvasSize();
-    HeadlessRenderer out(static_cast<int>(canvas.x / 2), static_cast<int>(canvas.y / 2));
+    BookStage stage(book, info, 0.5f);
+    ReadingRig& rig = stage.rig;
+    HeadlessRenderer& out = stage.out;
     ASSERT_TRUE(out.ok());
     rig.Show(Screens::Character);
     rig.stage->HideCharacterImmediately();
@@ -232,10 +242,9 @@ TEST(FaceSheet, TheBooksCastInEveryEmotion) {
     SCOPED_TRACE(book);
     auto info = BookEpisode(book);
     ASSERT_TRUE(info);
-    ReadingRig rig(false);
-    ReadBook(rig, book, info);
-    const Vec2 canvas = rig.game.scene().canvasSize();
-    HeadlessRenderer out(static_cast<int>(canvas.x), static_cast<int>(canvas.y));
+    BookStage stage(book, info, 1.0f);
+    ReadingRig& rig = stage.rig;
+    HeadlessRenderer& out = stage.out;
     ASSERT_TRUE(out.ok());
     std::vector<Row> rows;
     for (const CharacterJSON& c : MainCast(*info)) {

@@ -34,6 +34,42 @@ TEST(CharacterStage, SlideInMirrorsEveryoneButThePlayerAndEndsOnTheLeftPosition)
   EXPECT_EQ(s.activeAnim()->node().rect().scale.x, 1);
 }
 
+// The figure takes a little of the scene's light: warm by the lamps, cool under the night, and
+// a taller or stockier character stands so on the same feet.
+TEST(CharacterStage, FiguresTakeTheScenesLightAndTheirOwnProportions) {
+  ReadingRig rig;
+  rig.Show(Screens::Background);
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  CharacterJSON tall = Maya();
+  tall.height = 110;
+  tall.build = 90;
+  s.SetElement(tall, false);
+  rig.game.RunFor(0.6);
+  const Vec2 scale = s.activeAnim()->node().rect().scale;
+  EXPECT_FLOAT_EQ(scale.y, 1.1f);
+  EXPECT_FLOAT_EQ(scale.x, 1.1f * 0.9f);
+  s.SetElement(Maya(), true);  // back to the paper doll, mirrored
+  rig.game.RunFor(0.6);
+  EXPECT_FLOAT_EQ(s.activeAnim()->node().rect().scale.x, -1);
+
+  const Image& body = *s.phoneLayers.bodyImage;
+  const Image& empty = *s.phoneLayers.frontThird;  // Maya wears nothing there
+  EXPECT_EQ(body.color, (Color{255, 255, 255, 255}));
+  s.SetSceneLight(MakeSolidSprite(8, 8, 0xF2B84BFFu, "lamplight"));
+  EXPECT_GT(body.color.r, body.color.b + 20) << "warm";
+  EXPECT_EQ(body.color.a, 255);
+  EXPECT_EQ(empty.color.a, 0) << "an empty layer stays unseen";
+  s.SetSceneLight(MakeSolidSprite(8, 8, 0x2B2D52FFu, "night"));
+  EXPECT_GT(body.color.b, body.color.r + 20) << "cool";
+  EXPECT_GE(std::min({body.color.r, body.color.g, body.color.b}), 200) << "a tint, not a shade";
+  // A new figure comes on in the same light.
+  s.SetElement(Alex(), false);
+  rig.game.RunFor(0.6);
+  EXPECT_EQ(s.phoneLayers.bodyImage->color.b, s.sceneLight().b);
+  EXPECT_EQ(s.phoneLayers.bodyImage->color.a, 255);
+}
+
 TEST(CharacterStage, BusyStageKeepsOnlyTheNewestFigure) {
   ReadingRig rig;
   rig.Show(Screens::Character);

@@ -11,8 +11,8 @@ using namespace style;
 
 namespace {
 
-// The collection's picture, "The Moonlit Harbour", painted once into pixels and cut into eight
-// pieces (two across, four down).
+// Each book's collection picture (Velmora's "The Moonlit Harbour", Zenquil's "The Ninth Leaf"),
+// painted once into pixels and cut into eight pieces (two across, four down).
 constexpr Color kBrassRim{198, 148, 62, 255};
 constexpr int kPieceSide = 240;
 constexpr int kCols = 2;
@@ -93,7 +93,76 @@ uint32_t HarbourPixel(int px, int py, int w, int h) {
   return Rgba(r, g, b);
 }
 
-Sprite Paint(int w, int h, int ox, int oy, int fullW, int fullH, const std::string& name) {
+// Zenquil's collection, "The Ninth Leaf": a golden tea leaf over the Ring and the Earth.
+uint32_t NinthLeafPixel(int px, int py, int w, int h) {
+  // In widths, so shapes stay round on the tall picture (y runs 0 to h / w).
+  const float x = static_cast<float>(px) / static_cast<float>(w);
+  const float y = static_cast<float>(py) / static_cast<float>(w);
+  const float tall = static_cast<float>(h) / static_cast<float>(w);
+  const float t = y / tall;
+  float r = Mix(0.1f, 0.18f, t), g = Mix(0.08f, 0.16f, t), b = Mix(0.24f, 0.36f, t);
+  if (Hash(px, py) > 0.9982f && t < 0.75f) return Rgba(1, 0.97f, 0.9f);
+  // The Earth, low and huge, with its blue rim.
+  const float ex = x - 0.5f, ey = y - (tall + 0.38f);
+  const float ed = std::sqrt(ex * ex + ey * ey);
+  if (ed < 0.82f) {
+    const float land = std::sin(x * 13.0f + y * 5.0f) + std::sin(x * 7.0f - y * 11.0f);
+    const float rim = std::clamp((ed - 0.74f) / 0.08f, 0.0f, 1.0f);
+    if (land > 0.9f)
+      return Rgba(Mix(0.3f, 0.6f, rim), Mix(0.52f, 0.8f, rim), Mix(0.34f, 0.9f, rim));
+    return Rgba(Mix(0.14f, 0.5f, rim), Mix(0.36f, 0.72f, rim), Mix(0.66f, 0.95f, rim));
+  }
+  if (ed < 0.86f) {
+    r += 0.2f;
+    g += 0.3f;
+    b += 0.4f;
+  }
+  // The leaf: an ellipse turned 30 degrees, gold with a darker midrib and veins.
+  const float cx = x - 0.5f, cy = y - tall * 0.42f;
+  const float ca = 0.866f, sa = 0.5f;
+  const float u = cx * ca + cy * sa, v = -cx * sa + cy * ca;  // u across, v along
+  const float leaf = (u * u) / (0.16f * 0.16f) + (v * v) / (0.5f * 0.5f);
+  // The Ring: a brass band round the leaf's middle, its far half behind the leaf.
+  const float ry = (y - tall * 0.42f) / 0.16f, rx = (x - 0.5f) / 0.46f;
+  const float band = rx * rx + ry * ry;
+  const bool onRing = band > 0.78f && band < 1.0f;
+  const bool ringFront = onRing && y > tall * 0.42f;
+  if (onRing && !ringFront && leaf >= 1) {
+    const bool window = (px / 9) % 3 == 0 && band > 0.85f && band < 0.93f;
+    return window ? Rgba(1, 0.86f, 0.5f) : Rgba(0.62f, 0.46f, 0.22f);
+  }
+  if (leaf < 1) {
+    if (ringFront) return Rgba(0.7f, 0.52f, 0.26f);
+    const float shade = 0.75f + 0.25f * (u / 0.16f);
+    float lr = 0.95f * shade, lg = 0.74f * shade, lb = 0.3f * shade;
+    const bool midrib = std::fabs(u) < 0.008f;
+    const float vein = std::fabs(std::fmod(v + std::fabs(u) * 1.2f + 1.0f, 0.12f) - 0.06f);
+    if (midrib || (vein < 0.005f && std::fabs(u) < 0.13f)) {
+      lr *= 0.7f;
+      lg *= 0.66f;
+      lb *= 0.6f;
+    }
+    if (leaf > 0.9f) return Rgba(0.45f, 0.3f, 0.12f);  // its edge
+    return Rgba(lr, lg, lb);
+  }
+  if (ringFront) {
+    const bool window = (px / 9) % 3 == 0 && band > 0.85f && band < 0.93f;
+    return window ? Rgba(1, 0.86f, 0.5f) : Rgba(0.7f, 0.52f, 0.26f);
+  }
+  // A warm glow round the leaf.
+  if (leaf < 1.6f) {
+    const float k = (1.6f - leaf) / 0.6f * 0.25f;
+    r += k;
+    g += k * 0.8f;
+    b += k * 0.3f;
+  }
+  return Rgba(r, g, b);
+}
+
+using PixelFn = uint32_t (*)(int, int, int, int);
+
+Sprite Paint(int w, int h, int ox, int oy, int fullW, int fullH, const std::string& name,
+             PixelFn pixel = HarbourPixel) {
   Sprite s = MakeSolidSprite(w, h, 0x000000FFu, name);
   if (!s) return s;
   // Made here and not shared yet, so it may still be painted.
@@ -101,7 +170,7 @@ Sprite Paint(int w, int h, int ox, int oy, int fullW, int fullH, const std::stri
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       data.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-          HarbourPixel(ox + x, oy + y, fullW, fullH);
+          pixel(ox + x, oy + y, fullW, fullH);
   return s;
 }
 
@@ -121,13 +190,22 @@ void BuildCollectScreen(const ScreenContext& ctx) {
   Node& combined = Fill(root, "Combined");
   auto& tmpl = combined.AddBehaviour<UICollectTemplate>();
   tmpl.TemplateID = 1;
+  tmpl.book = "Velmora";
+  tmpl.title = "The Moonlit Harbour";
   cm.collectibleTemplates.push_back(&tmpl);
+  // Zenquil's own: the same cards and pieces, its pictures and its name.
+  auto& leaf = Fill(combined, "NinthLeaf").AddBehaviour<UICollectTemplate>();
+  leaf.TemplateID = 1;
+  leaf.book = "Zenquil";
+  leaf.title = "The Ninth Leaf";
+  cm.collectibleTemplates.push_back(&leaf);
   cm.combinedPiecesScreen = &combined;
   {
     Node& card = kit::Card(combined, "Card", {0.5f, 0.5f}, cardSize);
     Node& head = kit::At(card, "Title", {0.5f, 0.07f}, {cardSize.x - 80, 90});
-    Label(head, "The Moonlit Harbour", kHeadingSize, kPaper, TextAlign::Center, kFontDisplay);
+    Label(head, tmpl.title, kHeadingSize, kPaper, TextAlign::Center, kFontDisplay);
     head.text()->bold = true;
+    cm.titleTexts.push_back(&head);
     const float side = tablet ? 250 : 240;
     Node& frame = kit::At(card, "Frame", {0.5f, 0.45f}, {side * kCols + 24, side * kRows + 24});
     Panel(frame, kBrassRim, 18);
@@ -144,6 +222,10 @@ void BuildCollectScreen(const ScreenContext& ctx) {
                          "harbour_piece_" + std::to_string(i));
       tmpl.piecesParents.push_back(&piece);
       tmpl.imagesParents.push_back(img.sprite);
+      leaf.piecesParents.push_back(&piece);
+      leaf.imagesParents.push_back(Paint(kPieceSide, kPieceSide, c * kPieceSide, r * kPieceSide,
+                                         fullW, fullH, "leaf_piece_" + std::to_string(i),
+                                         NinthLeafPixel));
     }
     Node& left = kit::At(card, "PiecesLeft", {0.5f, 0.83f}, {cardSize.x - 80, 70});
     Label(left, "", kBodySize, kGold, TextAlign::Center);
@@ -183,8 +265,9 @@ void BuildCollectScreen(const ScreenContext& ctx) {
     Label(kicker, "A piece of the collection", kSmallSize, kGold, TextAlign::Center);
     kicker.text()->bold = true;
     Node& title = kit::At(card, "Title", {0.5f, 0.15f}, {cardSize.x - 80, 90});
-    Label(title, "The Moonlit Harbour", kHeadingSize, kPaper, TextAlign::Center, kFontDisplay);
+    Label(title, tmpl.title, kHeadingSize, kPaper, TextAlign::Center, kFontDisplay);
     title.text()->bold = true;
+    cm.titleTexts.push_back(&title);
     Node& frame = kit::At(card, "Frame", {0.5f, 0.52f}, {560, 560});
     Panel(frame, kBrassRim, 26);
     Node& piece = Fill(frame, "Piece", 16);
