@@ -81,11 +81,12 @@ void UIStoryPhone::NewCall(int sender, int subtype) {
   HideCharacter();
   SetText(callPhoneTitle, subtype == 0 ? "Calling..." : "Call from");
   SetActive(asnwerPhoneButton, subtype == 1);
-  if (subtype == 1) {
+  if (subtype == 0 || subtype == 1) {
+    // A new call, ringing either way: no line yet, neither the last call's nor an empty card.
     SetActive(messageBackgroundPanel, false);
     SetText(callerPhone, "");
     SetText(callPhoneContent, "");
-    if (IsVelmora()) SetText(callerRightPhone, "");
+    SetText(callerRightPhone, "");
   }
   SetText(smsPhoneName, GetText(callPhoneName));
   SetActive(choicesPhoneGroup, false);

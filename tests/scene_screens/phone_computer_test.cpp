@@ -218,6 +218,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"Texting", 2, "Call from", false, Screens::PhoneText}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each call starts from its own state: while it rings there is no line, neither the last
+// call's nor an empty card.
+TEST(Phone, ANewCallShowsNoLineUntilItsFirst) {
+  for (int subtype : {0, 1}) {
+    SCOPED_TRACE(subtype);
+    SceneRig rig;
+    UIStoryPhone& phone = *UIStoryPhone::Instance;
+    phone.NewCall(kMaya, 1);
+    phone.SetElement(6, "The last call's line", {}, kMaya);
+    rig.game.RunFor(1.0);
+    ASSERT_TRUE(phone.messageBackgroundPanel->activeSelf());
+    phone.NewCall(kMaya, subtype);
+    rig.game.RunFrames(2);
+    EXPECT_FALSE(phone.messageBackgroundPanel->activeSelf());
+    EXPECT_EQ(phone.callPhoneContent->text()->text, "");
+    phone.SetElement(6, "Hello?", {}, kMaya);
+    rig.game.RunFor(1.0);
+    EXPECT_TRUE(phone.messageBackgroundPanel->activeSelf());
+    EXPECT_EQ(phone.callPhoneContent->text()->text, "Hello?");
+  }
+}
+
 TEST(Phone, CallLinesNameTheSpeakerOrYou) {
   SceneRig rig;
   UIStoryPhone& phone = *UIStoryPhone::Instance;
