@@ -33,6 +33,8 @@ add_executable(test_window_first_run
   ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/first_run_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window/first_run/x_session.cpp)
 target_include_directories(test_window_first_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(test_window_first_run PRIVATE
+  INKVALE_WINDOW_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/window")
 target_link_libraries(test_window_first_run PRIVATE GTest::gtest nlohmann_json::nlohmann_json
   SDL2::SDL2 SDL2_image::SDL2_image)
 add_dependencies(test_window_first_run inkvale)

@@ -200,10 +200,6 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       error = "--book plays with what the game pays: not with --diamonds";
       return std::nullopt;
     }
-    if (!o.backendUrl.empty() || !o.storageUrl.empty()) {
-      error = "--book plays on the embedded services: not with --backend or --storage-url";
-      return std::nullopt;
-    }
   } else if (!o.PlaysEpisode() && (o.autoplay || o.nextEpisode || o.chapter || o.node)) {
     error = "--autoplay, --chapter and --node need --bundle, --episode or --book";
     return std::nullopt;

@@ -35,6 +35,8 @@ int PlayBookFromOptions(const AppOptions& o, const std::filesystem::path& dataDi
     SessionOptions so;
     so.dataDir = dataDir;
     so.contentDir = o.contentDir;
+    so.storageUrl = o.storageUrl;
+    so.backendUrl = o.backendUrl;
     so.devIdentity = o.devIdentity;
     so.device = o.deviceGiven ? DeviceFor(o.device) : DesktopDefault();
     so.frameClock = std::make_unique<VirtualFrameClock>();

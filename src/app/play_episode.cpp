@@ -1,6 +1,7 @@
 #include "app/play_episode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,15 +33,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
+// Files given on the command line take the bundle's limits, refused from their size before a
+// byte is read (a file that grows while read is cut at the limit and refused too).
+bool ReadFile(const fs::path& path, std::string& out, std::string& error, std::uint64_t maxBytes) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec || !fs::is_regular_file(status)) {
+    error = "cannot read " + path.string() + (ec ? "" : ": not a regular file");
+    return false;
+  }
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (ec || size > maxBytes) {
+    error = ec ? "cannot read " + path.string()
+               : fmt::format("{} is {} bytes, more than the {} a content bundle may hold",
+                             path.string(), size, maxBytes);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path.string();
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+  out.assign(static_cast<size_t>(size), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  out.resize(static_cast<size_t>(in.gcount()));
+  if (in.peek() != std::char_traits<char>::eof()) {
+    error = fmt::format("{} grew past {} bytes while it was read", path.string(), size);
+    return false;
+  }
   return true;
 }
 
@@ -51,16 +71,22 @@ bool ReadImages(const fs::path& dir, EpisodeInfo& info, std::string& error) {
     error = "--images: " + dir.string() + " is not a folder";
     return false;
   }
+  const BundleLimits limits;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir, ec))
     if (entry.is_regular_file(ec) && entry.path().extension() == ".png")
       files.push_back(entry.path());
+  if (files.size() > limits.maxEntries) {
+    error = fmt::format("--images: {} holds {} pictures, more than the {} a bundle may hold",
+                        dir.string(), files.size(), limits.maxEntries);
+    return false;
+  }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     auto image = std::make_shared<EpisodeImage>();
     image->name = f.stem().string();
     std::string bytes;
-    if (!ReadFile(f, bytes, error)) return false;
+    if (!ReadFile(f, bytes, error, limits.maxImageBytes)) return false;
     image->bytes.assign(bytes.begin(), bytes.end());
     info.spriteImport.push_back(std::move(image));
   }
@@ -99,11 +125,12 @@ std::shared_ptr<EpisodeInfo> LoadEpisodeForOptions(const AppOptions& o, std::str
     }
     return info;
   }
-  if (!ReadFile(o.episode, info->episode_json, error)) return nullptr;
-  if (!ReadFile(o.characters, info->character_json, error)) return nullptr;
+  const std::uint64_t maxAsset = BundleLimits{}.maxAssetBytes;
+  if (!ReadFile(o.episode, info->episode_json, error, maxAsset)) return nullptr;
+  if (!ReadFile(o.characters, info->character_json, error, maxAsset)) return nullptr;
   if (!o.constants.empty()) {
     std::string text;
-    if (!ReadFile(o.constants, text, error)) return nullptr;
+    if (!ReadFile(o.constants, text, error, maxAsset)) return nullptr;
     std::string why;
     const std::string episodeText = info->episode_json, characterText = info->character_json;
     if (!BookConstantsFromJsonText(text, *info, &why)) {

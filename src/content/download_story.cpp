@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "content/bundle_instances.h"
+#include "content/menu_downloader.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -16,12 +18,41 @@
 #include "rewards/week_login_manager.h"
 #include "story/story_records.h"
 #include "ui/modal_manager.h"
+#include "ui/ui_load_problem.h"
 #include "ui/ui_loading_bar.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
 
 DownloadStory* DownloadStory::Instance = nullptr;
+
+std::string LookupProblemText(const StorageUrlResult& result) {
+  switch (result.code) {
+    case StorageErrorCode::ObjectNotFound:
+      return "the story server does not have it";
+    case StorageErrorCode::InvalidPath:
+      return "it has no valid address";
+    default:
+      break;
+  }
+  if (result.error.find("answered HTTP") != std::string::npos)
+    return "the story server answered with an error";
+  return "the story server could not be reached";
+}
+
+std::string TransferProblemText(TransferResult result) {
+  switch (result) {
+    case TransferResult::ConnectionError:
+      return "the connection was lost or stopped answering";
+    case TransferResult::ProtocolError:
+      return "the story server answered with an error";
+    case TransferResult::DataProcessingError:
+      return kDamagedProblemText;
+    default:
+      break;
+  }
+  return "the download did not finish";
+}
 
 DownloadStory::DownloadStory(const Services& services)
     : services_(services), alive_(std::make_shared<bool>(true)) {
@@ -73,20 +104,30 @@ void DownloadStory::StartEpisodeDownload(int episodeID) {
 
 void DownloadStory::StartEpisodeDownload(std::string_view storyBundlePrefix, int episodeID) {
   if (HaveStorage("the episode")) storage->ClearCache();
+  lastPrefix_ = std::string(storyBundlePrefix);
+  lastEpisode_ = episodeID;
+  if (UILoadProblem* problem = EpisodeProblem()) problem->HideProblem();
   bundleUrl = EpisodePath(storyBundlePrefix, episodeID);
   if (bundleUrl.empty()) {
     LogError(fmt::format("DownloadStory: no episode {} of \"{}\" can exist in the storage",
                          episodeID, storyBundlePrefix));
-    EpisodeFailed();
+    EpisodeFailed(LookupProblemText({false, {}, StorageErrorCode::InvalidPath, {}}));
     return;
   }
   DownloadBook();
 }
 
+UILoadProblem* DownloadStory::EpisodeProblem() const {
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (!ui) return nullptr;
+  return ui->isDeviceTablet ? ui->episodeLoadingProblemTabletHandler
+                            : ui->episodeLoadingProblemPhoneHandler;
+}
+
 void DownloadStory::DownloadBook() {
   Log("Starting Download!");
   if (!HaveStorage("the episode")) {
-    EpisodeFailed();
+    EpisodeFailed("the game has no story storage");
     return;
   }
   const int fetch = ++episodeFetch_;
@@ -95,6 +136,8 @@ void DownloadStory::DownloadBook() {
     episodeDownload_->Abort();
     episodeDownload_.reset();
   }
+  // A slow episode can be given up from its loading screen.
+  if (UILoadProblem* problem = EpisodeProblem()) problem->ShowCancel([this] { CancelEpisode(); });
   std::weak_ptr<bool> alive = alive_;
   storage->GetDownloadUrlAsync(bundleUrl, [this, alive, fetch](StorageUrlResult r) {
     if (alive.expired() || fetch != episodeFetch_) return;
@@ -104,7 +147,7 @@ void DownloadStory::DownloadBook() {
       } else {
         LogError(fmt::format("DownloadStory: episode URL lookup failed: {}", r.error));
       }
-      EpisodeFailed();
+      EpisodeFailed(LookupProblemText(r));
       return;
     }
     StartRoutine(DownloadBookAsync(r.url));
@@ -119,19 +162,26 @@ void DownloadStory::StartMenuDownload() {
 void DownloadStory::DownloadMenu(std::string menuurl) {
   Log("Starting Download!");
   TraceMark("menu address asked for");
-  if (!HaveStorage("the menu")) return;
+  if (!HaveStorage("the menu")) {
+    MenuFailed("the game has no story storage");
+    return;
+  }
   std::weak_ptr<bool> alive = alive_;
   storage->GetDownloadUrlAsync(std::move(menuurl), [this, alive](StorageUrlResult r) {
     if (alive.expired()) return;
     if (!r.ok) {
-      // The lookup ends here; without a menu the loading screen stays up.
       LogError(fmt::format("DownloadStory: menu URL lookup failed ({}): {}",
                            StorageErrorName(r.code), r.error));
+      MenuFailed(LookupProblemText(r));
       return;
     }
     Log("URL: " + r.url);
     TraceMark("menu address known");
-    StartRoutine(DelayAllowModal());
+    // Retries learn the address again; the popup queue is opened once.
+    if (!allowModalStarted_) {
+      allowModalStarted_ = true;
+      StartRoutine(DelayAllowModal());
+    }
     StartRoutine(DownloadMenuAsync(r.url));
   });
 }
@@ -148,6 +198,7 @@ void DownloadStory::DownloadAchievements(std::string menuurl) {
     if (!r.ok) {
       LogError(fmt::format("DownloadStory: game data URL lookup failed ({}): {}",
                            StorageErrorName(r.code), r.error));
+      GameDataFailed();
       return;
     }
     StartRoutine(DownloadAchievementsAsync(r.url));
@@ -171,6 +222,13 @@ Routine DownloadStory::DelayAllowModal() {
   TraceWaitBegin("menu address to the popup queue", 3);
   co_await WaitRealSeconds(3);
   TraceWaitEnd("menu address to the popup queue");
+  // No popup may come up over a home screen that is not there yet: the 3 seconds are the least.
+  auto built = [this] {
+    MenuDownloader* md = gameManager && gameManager->menuDownloader ? gameManager->menuDownloader
+                                                                    : MenuDownloader::Instance;
+    return !md || md->menuBuilt;
+  };
+  co_await WaitUntil(built);
   ModalManager* modals = gameManager ? gameManager->modalManager : nullptr;
   if (!modals) modals = ModalManager::Instance;
   if (!modals) {
@@ -188,8 +246,11 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
                    : kind == Kind::Menu  ? menuDownload_
                                          : gameDataDownload_;
   inFlight = download;
+  // The menu's transfer moves the start-up bar, an episode's the episode loading bar.
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  UILoadingBar* bar = kind == Kind::Menu ? (ui ? ui->loadingBarHandler : nullptr) : loadingbar;
   while (!download->isDone()) {
-    if (showProgress && loadingbar) loadingbar->SetLoadingProgress(download->downloadProgress());
+    if (showProgress && bar) bar->SetLoadingProgress(download->downloadProgress());
     co_await NextFrame();
   }
   if (inFlight == download) inFlight.reset();
@@ -201,10 +262,12 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
     if (!ok) LogError(download->error());
   }
   if (!ok) {
-    if (kind == Kind::Episode) EpisodeFailed();
+    if (kind == Kind::Episode) EpisodeFailed(TransferProblemText(download->result()));
+    if (kind == Kind::Menu) MenuFailed(TransferProblemText(download->result()));
+    if (kind == Kind::GameData) GameDataFailed();
     co_return;
   }
-  if (showProgress && loadingbar) loadingbar->SetLoadingProgress(1);
+  if (showProgress && bar) bar->SetLoadingProgress(1);
   std::unique_ptr<ContentBundle>& slot = SlotOf(kind);
   slot = download->TakeBundle();
   if (kind == Kind::Episode) episodeImages_ = download->TakeImages();
@@ -224,8 +287,10 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
     slot.reset();
     if (kind == Kind::Episode) {
       episodeImages_.clear();
-      EpisodeFailed();
+      EpisodeFailed(kDamagedProblemText);
     }
+    if (kind == Kind::Menu) MenuFailed(kDamagedProblemText);
+    if (kind == Kind::GameData) GameDataFailed();
     co_return;
   }
 
@@ -242,8 +307,11 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
           !CreateEpisodeInstance(root, std::move(info), error)) {
         LogError(error);
         currentAssets.reset();
-        EpisodeFailed();
+        EpisodeFailed(kDamagedProblemText);
+        break;
       }
+      // The reader has the episode: nothing is left to cancel.
+      if (UILoadProblem* problem = EpisodeProblem()) problem->HideCancel();
       break;
     }
     case Kind::Menu: {
@@ -251,6 +319,7 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
       if (!menu) {
         LogError(error);
         menuAsset.reset();
+        MenuFailed(kDamagedProblemText);
         break;
       }
       menuInstance = &menu->node();
@@ -261,6 +330,7 @@ Routine DownloadStory::TransferAsync(Kind kind, std::string url, bool showProgre
       if (!data) {
         LogError(error);
         achievementDataAsset.reset();
+        GameDataFailed();
         break;
       }
       gameDataInstance = &data->node();
@@ -292,25 +362,94 @@ void DownloadStory::DestroyBundle() {
     if (Node* parent = episode->parent()) parent->DestroyChild(*episode);
   }
   currentAssets = nullptr;
+  if (UILoadProblem* problem = EpisodeProblem()) {
+    problem->HideCancel();
+    problem->HideProblem();
+  }
   if (HaveStorage("the bundle cache")) storage->ClearCache();
 }
 
-void DownloadStory::EpisodeFailed() {
-  if (returningHome_) return;
-  returningHome_ = true;
-  StartRoutine(ReturnHomeAfterFailedEpisode());
+void DownloadStory::MenuFailed(const std::string& reason) {
+  MenuDownloader* md = gameManager && gameManager->menuDownloader ? gameManager->menuDownloader
+                                                                  : MenuDownloader::Instance;
+  if (md)
+    md->MenuFailed(reason);
+  else
+    LogError("DownloadStory: no menu downloader to try the menu again");
+}
+
+void DownloadStory::GameDataFailed() {
+  // The home screen plays on without achievements and the calendar's rewards until they come:
+  // asked for again with a growing pause.
+  ++gameDataFailures_;
+  double pause = 1;
+  for (int i = 1; i < gameDataFailures_ && pause < 30; ++i) pause *= 2;
+  pause = std::min(pause, 30.0);
+  LogWarning(fmt::format("DownloadStory: the game data is asked for again in {} s", pause));
+  StartRoutine(RetryGameDataAfter(pause));
+}
+
+Routine DownloadStory::RetryGameDataAfter(double seconds) {
+  co_await WaitRealSeconds(seconds);
+  StartAchievementsDataDownload();
+}
+
+void DownloadStory::EpisodeFailed(const std::string& reason) {
+  UILoadProblem* problem = EpisodeProblem();
+  if (!problem) {
+    // Nowhere to say it: the player is taken home rather than left on the loading screen.
+    if (returningHome_) return;
+    returningHome_ = true;
+    StartRoutine(ReturnHomeAfterFailedEpisode());
+    return;
+  }
+  const std::string sentence =
+      lastEpisode_ > 0 ? fmt::format("Episode {} could not be loaded: {}.", lastEpisode_, reason)
+                       : fmt::format("The episode could not be loaded: {}.", reason);
+  Log("DownloadStory: " + sentence);
+  const std::string prefix = lastPrefix_;
+  const int episode = lastEpisode_;
+  problem->ShowProblem(
+      sentence,
+      [this, prefix, episode] {
+        UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+        if (UILoadingBar* bar = ui ? (ui->isDeviceTablet ? ui->episodeLoadingBarTabletHandler
+                                                         : ui->episodeLoadingBarPhoneHandler)
+                                   : nullptr)
+          bar->SetLoadingProgress(0);
+        StartEpisodeDownload(prefix, episode);
+      },
+      [this] { ReturnHome(); });
+}
+
+void DownloadStory::CancelEpisode() {
+  Log("DownloadStory: the episode download was cancelled");
+  ++episodeFetch_;
+  if (episodeDownload_) {
+    episodeDownload_->Abort();
+    episodeDownload_.reset();
+  }
+  ReturnHome();
 }
 
 Routine DownloadStory::ReturnHomeAfterFailedEpisode() {
   // The player would otherwise sit on the episode loading screen for good.
   co_await WaitRealSeconds(episodeFailureReturnSeconds);
   returningHome_ = false;
+  Log("DownloadStory: the episode could not be loaded, back to the home screen");
+  ReturnHome();
+}
+
+void DownloadStory::ReturnHome() {
+  if (UILoadProblem* problem = EpisodeProblem()) {
+    problem->HideCancel();
+    problem->HideProblem();
+  }
   UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
   if (!ui) {
     LogError("DownloadStory: no UIManager to go back to the home screen");
-    co_return;
+    return;
   }
-  Log("DownloadStory: the episode could not be loaded, back to the home screen");
   ui->HideAllScreens(0);
   ui->ShowScreen(Screens::Home, 0);
   ui->ShowScreen(Screens::BottomBar, 0);

@@ -13,8 +13,10 @@
 // Failure policy: bundles are untrusted. A lookup or transfer that fails, a bundle that is not
 // what its path promises (wrong kind, name or asset), an asset that does not parse or an image
 // that does not decode logs one line and stops that load; no instance is created and nothing
-// else changes. An episode that cannot be loaded takes the player back to the home screen
-// instead of leaving the episode loading screen up with no way out.
+// else changes. Nothing damaged is kept: the cache takes only bundles that passed their checks.
+// An episode that cannot be loaded says why on the episode loading screen, with Retry and Home;
+// while it is on its way the player may cancel it. A menu that cannot be loaded is handed to
+// the MenuDownloader, which tries again and tells the player.
 
 #include <memory>
 #include <string>
@@ -34,6 +36,12 @@ class GameManager;
 class Node;
 class UILoadingBar;
 struct StorageUrlResult;
+
+// What went wrong, as a player reads it: a clause such as "the story server could not be
+// reached".
+std::string LookupProblemText(const StorageUrlResult& result);
+std::string TransferProblemText(TransferResult result);
+inline constexpr const char* kDamagedProblemText = "what arrived was damaged";
 
 class DownloadStory : public Behaviour {
  public:
@@ -63,7 +71,7 @@ class DownloadStory : public Behaviour {
   std::unique_ptr<ContentBundle> achievementDataAsset;
 
   // Seconds of real time the episode loading screen stays up with its failure line before the
-  // player is taken home.
+  // player is taken home, when the screen has no way to say what happened.
   float episodeFailureReturnSeconds = 2.0f;
 
   void StartEpisodeDownload(int episodeID);
@@ -86,6 +94,11 @@ class DownloadStory : public Behaviour {
   // a plain name.
   std::string EpisodePath(std::string_view prefix, int episodeID) const;
 
+  // Stops the episode on its way (the loading screen's Cancel) and goes home.
+  void CancelEpisode();
+  // Takes the player from the episode loading screen to the home screen now.
+  void ReturnHome();
+
   // The instance of the menu and game-data bundles made last (they live for the whole run).
   Node* menuInstance = nullptr;
   Node* gameDataInstance = nullptr;
@@ -100,7 +113,11 @@ class DownloadStory : public Behaviour {
   bool HaveStorage(std::string_view what);
   Routine TransferAsync(Kind kind, std::string url, bool showProgress);
   Routine ReturnHomeAfterFailedEpisode();
-  void EpisodeFailed();
+  void EpisodeFailed(const std::string& reason);
+  void MenuFailed(const std::string& reason);
+  void GameDataFailed();
+  Routine RetryGameDataAfter(double seconds);
+  class UILoadProblem* EpisodeProblem() const;
   std::unique_ptr<ContentBundle>& SlotOf(Kind kind);
 
   Services services_;
@@ -112,7 +129,12 @@ class DownloadStory : public Behaviour {
   std::vector<CheckedImage> episodeImages_;
   // Counts episode fetches, so an answer that arrives after a newer fetch started is dropped.
   int episodeFetch_ = 0;
+  // The episode asked for last, for Retry.
+  std::string lastPrefix_;
+  int lastEpisode_ = 0;
   bool returningHome_ = false;
+  bool allowModalStarted_ = false;
+  int gameDataFailures_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

@@ -1,5 +1,9 @@
 #include "content/menu_downloader.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "content/bundle_instances.h"
 #include "content/download_story.h"
 #include "core/books.h"
@@ -11,6 +15,7 @@
 #include "stats/ftue_manager.h"
 #include "story/save_manager.h"
 #include "ui/menu_widgets.h"
+#include "ui/ui_load_problem.h"
 #include "ui/ui_loading_bar.h"
 #include "ui/ui_manager.h"
 
@@ -52,10 +57,55 @@ void MenuDownloader::DownloadMainMenu() {
     LogError("MenuDownloader: no DownloadStory to fetch the menu");
     return;
   }
+  if (menuAskedAt_ < 0) menuAskedAt_ = time().realtimeSinceStartup;
+  menuFetchInFlight_ = true;
   d->StartMenuDownload();
 }
 
+void MenuDownloader::MenuFailed(const std::string& reason) {
+  menuFetchInFlight_ = false;
+  if (menuBuilt) return;
+  ++menuFailures;
+  const double waited = time().realtimeSinceStartup - menuAskedAt_;
+  double pause = retryFirstSeconds;
+  for (int i = 1; i < menuFailures && pause < retryMaxSeconds; ++i) pause *= 2;
+  pause = std::min<double>(pause, retryMaxSeconds);
+  LogWarning(fmt::format("MenuDownloader: the menu could not be loaded ({}); trying again in {} s",
+                         reason, pause));
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (ui && ui->loadingProblemHandler &&
+      (menuFailures >= kFailuresBeforeMessage || waited >= kMessageAfterSeconds)) {
+    ui->loadingProblemHandler->ShowProblem(
+        fmt::format("The stories could not be loaded: {}. The game keeps trying; Retry tries now.",
+                    reason),
+        [this] { RetryMenuNow(); });
+  }
+  if (retryRoutine_) StopRoutine(retryRoutine_);
+  retryRoutine_ = StartRoutine(RetryMenuAfter(pause));
+}
+
+Routine MenuDownloader::RetryMenuAfter(double seconds) {
+  co_await WaitRealSeconds(seconds);
+  retryRoutine_ = 0;
+  DownloadMainMenu();
+}
+
+void MenuDownloader::RetryMenuNow() {
+  UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
+  if (ui && ui->loadingProblemHandler) ui->loadingProblemHandler->HideProblem();
+  if (menuFetchInFlight_ || menuBuilt) return;  // a try is already under way
+  if (retryRoutine_) StopRoutine(retryRoutine_);
+  retryRoutine_ = 0;
+  Log("MenuDownloader: trying the menu again now");
+  DownloadMainMenu();
+}
+
 void MenuDownloader::StartLoading(MainMenuInfoComponent& mmi) {
+  menuFetchInFlight_ = false;
+  if (retryRoutine_) StopRoutine(retryRoutine_);
+  retryRoutine_ = 0;
+  if (UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr)
+    if (ui->loadingProblemHandler) ui->loadingProblemHandler->HideProblem();
   StartRoutine(UpdateProgressBar());
   menuinfo = &mmi;
   CompileMenuItems(mmi);
@@ -181,6 +231,7 @@ void MenuDownloader::CompileMenuItems(MainMenuInfoComponent& mmi) {
     if (episode.size() + bios.size() + button.size() > 5)
       ui->ChangeFeaturedInfo(std::string(kFirstBookTitle), episode, bios, button, -1);
   }
+  menuBuilt = true;
   TraceMark("menu compiled");
 }
 
@@ -192,6 +243,9 @@ Routine MenuDownloader::HideLoading() {
   TraceWaitBegin("loading screen over the first popup", hideDelaySeconds);
   co_await WaitRealSeconds(hideDelaySeconds);
   TraceWaitEnd("loading screen over the first popup");
+  // The loading screen comes down only over a built home screen; 4 seconds are the least.
+  auto built = [this] { return menuBuilt; };
+  co_await WaitUntil(built);
   UIManager* ui = gameManager ? gameManager->userInterfaceManager : nullptr;
   if (!ui) co_return;
   ui->HideScreen(Screens::Loading, 0);

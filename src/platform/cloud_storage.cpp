@@ -558,7 +558,7 @@ void CloudStorage::GetDownloadUrlAsync(std::string path,
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         // A lookup never takes as long as a transfer may.
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>((config.connectTimeoutSeconds + 10) * 1000));
+                         static_cast<long>(config.lookupTimeoutSeconds * 1000));
         CURLcode code = curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

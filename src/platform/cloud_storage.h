@@ -72,6 +72,8 @@ struct CloudStorageConfig {
   // transfers; created when missing.
   std::filesystem::path cacheDir;
   double connectTimeoutSeconds = 10;
+  // A lookup (does the object exist?) that takes longer is given up.
+  double lookupTimeoutSeconds = 20;
   // A transfer that moves no byte for this long is given up.
   double stallTimeoutSeconds = 20;
   // Largest bundle accepted, in bytes.

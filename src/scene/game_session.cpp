@@ -77,6 +77,10 @@ GameSession::GameSession(SessionOptions options) : device_(options.device) {
   if (remoteSignIn_ && storage.remoteBaseUrl.empty())
     storage.resolveUrl = ServerStorageUrls(options.backendUrl, remoteSignIn_.get());
   storage.cacheDir = options.dataDir / "bundle-cache";
+  if (options.storageTimeoutSeconds > 0) {
+    storage.connectTimeoutSeconds = storage.lookupTimeoutSeconds = storage.stallTimeoutSeconds =
+        options.storageTimeoutSeconds;
+  }
   storageWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
   storage_ = std::make_unique<CloudStorage>(std::move(storage), *storageWorkers_);
   refs_ = BuildMainScene(*scene_, services_, tablet_);

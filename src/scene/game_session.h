@@ -39,6 +39,9 @@ struct SessionOptions {
   // or a static HTTP(S) host when storageUrl is given.
   std::filesystem::path contentDir;
   std::string storageUrl;
+  // Seconds a remote storage's connect, lookup or silent transfer may take before it is given
+  // up; 0 keeps the storage's own (10, 20 and 20).
+  double storageTimeoutSeconds = 0;
   // The game server ("https://host:port"): player records, sign-in and content (its signed URLs,
   // unless storageUrl names a static host). Empty: the embedded services.
   std::string backendUrl;

@@ -28,6 +28,7 @@ class CurrencyDisplay;
 class ReaderChapterState;
 class RewardAdTiles;
 class UILoadingBar;
+class UILoadProblem;
 class UISerieLibrary;
 class UIAdsGroup;
 class UISerieOverview;
@@ -65,6 +66,10 @@ class UIManager : public Behaviour {
   UILoadingBar* loadingBarHandler = nullptr;
   UILoadingBar* episodeLoadingBarPhoneHandler = nullptr;
   UILoadingBar* episodeLoadingBarTabletHandler = nullptr;
+  // What the start-up and episode loading screens say when their content cannot be had.
+  UILoadProblem* loadingProblemHandler = nullptr;
+  UILoadProblem* episodeLoadingProblemPhoneHandler = nullptr;
+  UILoadProblem* episodeLoadingProblemTabletHandler = nullptr;
   UISerieLibrary* menuSeriesLibraryHandler = nullptr;
   UIAdsGroup* menuAdsGroupHandler = nullptr;
   UISerieOverview* serieOverviewHandler = nullptr;

@@ -81,5 +81,43 @@ TEST(AppCli, BadArgumentsSayWhatIsWrong) {
   EXPECT_NE(help.find("--book Velmora|Zenquil"), std::string::npos);
 }
 
+// Files named on the command line take a bundle's limits and are refused from their size: a
+// 3 GB episode file is turned away before a byte of it is read (it is sparse: it takes no disk).
+TEST(AppCli, OversizedEpisodeFilesAreRefusedFromTheirSize) {
+  TempDir dir;
+  const auto big = dir.path() / "episode.json";
+  const auto small = dir.path() / "characters.json";
+  { std::ofstream(small) << "{\"characters\": []}"; }
+  { std::ofstream(big) << "{}"; }
+  std::filesystem::resize_file(big, 3ull * 1024 * 1024 * 1024);
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--episode " + big.string() + " --characters " + small.string(),
+       "more than the 16777216 a content bundle may hold"},
+      {"--episode " + small.string() + " --characters " + big.string(),
+       "more than the 16777216 a content bundle may hold"},
+      {"--episode /dev/zero --characters " + small.string(), "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunGame("--headless --frames 1 " + c.args, &out), 1) << c.args;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+// The whole-book bot plays over HTTP too: its storage and server options are taken.
+TEST(AppCli, TheBookBotTakesAStorageUrlAndABackend) {
+  for (const char* extra :
+       {"--storage-url http://127.0.0.1:9/content", "--backend http://127.0.0.1:9"}) {
+    std::string out;
+    EXPECT_EQ(RunGame(std::string("--book Velmora --autoplay --headless --help ") + extra, &out), 0)
+        << extra << "\n"
+        << out;
+  }
+}
+
 }  // namespace
 }  // namespace ink::test

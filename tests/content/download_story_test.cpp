@@ -18,6 +18,7 @@
 #include "story/episode_info_startup.h"
 #include "support/game_harness.h"
 #include "ui/modal_manager.h"
+#include "ui/ui_load_problem.h"
 #include "ui/ui_loading_bar.h"
 #include "ui/ui_manager.h"
 
@@ -213,7 +214,8 @@ TEST_F(DownloadStoryTest, OnlyTheNewestEpisodeFetchArrives) {
   EXPECT_EQ(download->currentAssets->Manifest().name, "vlm2");
 }
 
-TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSlowTheTransfer) {
+TEST_F(DownloadStoryTest,
+       TheModalQueueOpensThreeSecondsAfterTheMenuUrlAtTheEarliestAndOnlyOverABuiltMenu) {
   const std::string bundle = MenuBundle();
   LocalHttpServer http;
   std::atomic<bool> release{false};
@@ -239,20 +241,21 @@ TEST_F(DownloadStoryTest, TheModalQueueOpensThreeSecondsAfterTheMenuUrlHoweverSl
     if (text.rfind("URL: ", 0) == 0) urlAt = scene().time().realtimeSinceStartup;
   });
   download->StartMenuDownload();
-  ASSERT_TRUE(PumpUntil(scene(), [&] { return modals->isAllowedToShowModals; }));
-  const double openedAt = scene().time().realtimeSinceStartup;
-  RemoveLogHook(hook);
-  ASSERT_TRUE(urlAt.has_value());
-  EXPECT_EQ(log.Count("URL: " + http.BaseUrl() + "/PUBLISHED/android/menuinfo"), 1);
-  EXPECT_GE(openedAt - *urlAt, 3.0 - 1e-6);
-  EXPECT_LE(openedAt - *urlAt, 3.0 + 2.5 / 60);
+  // Well past the 3 seconds, the menu is still on its way: no popup may open over nothing.
+  ASSERT_TRUE(PumpUntil(scene(),
+                        [&] { return urlAt && scene().time().realtimeSinceStartup > *urlAt + 4; }));
+  EXPECT_FALSE(modals->isAllowedToShowModals);
   EXPECT_EQ(download->menuInstance, nullptr) << "the menu is still on its way";
+  EXPECT_EQ(log.Count("URL: " + http.BaseUrl() + "/PUBLISHED/android/menuinfo"), 1);
+  release = true;
+  // The menu is compiled into the home screen; the queue opens then.
+  ASSERT_TRUE(PumpUntil(scene(), [&] { return download->menuInstance != nullptr; }));
+  ASSERT_TRUE(PumpUntil(scene(), [&] { return modals->isAllowedToShowModals; }));
+  RemoveLogHook(hook);
+  EXPECT_GE(scene().time().realtimeSinceStartup - *urlAt, 3.0);
   // The queue holds the first-run popups of a fresh install, the trigger warning last.
   EXPECT_EQ(modals->modalsToPop, (std::vector<Screens>{Screens::TermsPopup, Screens::AttentionPopup,
                                                        Screens::TriggerWarning}));
-
-  release = true;
-  ASSERT_TRUE(PumpUntil(scene(), [&] { return download->menuInstance != nullptr; }));
 }
 
 TEST_F(DownloadStoryTest, TheHttpEpisodeDownloadMovesTheLoadingBarFromZeroToOne) {
@@ -281,8 +284,9 @@ TEST_F(DownloadStoryTest, TheHttpEpisodeDownloadMovesTheLoadingBarFromZeroToOne)
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; }));
 }
 
-// Each broken episode logs its line, creates nothing and takes the player home.
-TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
+// Each broken episode logs its line, creates nothing, and says on its loading screen what
+// happened, with Retry and Home; Home takes the player home.
+TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineSaysWhyAndHomeGoesHome) {
   const std::string good = EpisodeBundle("vlm1");
   std::string undecodable, oversized;
   for (auto [png, out] : {std::pair{PngWithHeader(4, 4), &undecodable},
@@ -296,18 +300,23 @@ TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
     const char* name;
     std::optional<std::string> bytes;  // none: no file at the path
     const char* line;
+    const char* said;  // what the player reads after "Episode 1 could not be loaded: "
   };
+  const char* damaged = "what arrived was damaged.";
   const Case cases[] = {
-      {"missing path", std::nullopt, "Not such book available"},
-      {"truncated transfer", good.substr(0, good.size() - 100), "not a readable zip archive"},
-      {"wrong kind", MenuBundle(), "is a \"menuinfo\" bundle where a \"episode\" bundle"},
-      {"wrong name", EpisodeBundle("vlm7"), "came for the storage path ending in \"vlm1\""},
+      {"missing path", std::nullopt, "Not such book available",
+       "the story server does not have it."},
+      {"truncated transfer", good.substr(0, good.size() - 100), "not a readable zip archive",
+       damaged},
+      {"wrong kind", MenuBundle(), "is a \"menuinfo\" bundle where a \"episode\" bundle", damaged},
+      {"wrong name", EpisodeBundle("vlm7"), "came for the storage path ending in \"vlm1\"",
+       damaged},
       {"missing asset", MakeBundle("episode", "vlm1", "tale", FixtureEpisodeAsset()),
-       "not \"tale\""},
+       "not \"tale\"", damaged},
       {"asset that is no episode", MakeBundle("episode", "vlm1", "story", R"({"storyID": 5})"),
-       "is not episode content"},
-      {"undecodable image", undecodable, "image 60001 does not decode"},
-      {"oversized image", oversized, "image 60001 declares 9000 x 9000 pixels"},
+       "is not episode content", damaged},
+      {"undecodable image", undecodable, "image 60001 does not decode", damaged},
+      {"oversized image", oversized, "image 60001 declares 9000 x 9000 pixels", damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,6 +326,17 @@ TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineAndGoesBackHome) {
     Build(folder.path());
     harness->refs().uiManager->ShowScreen(Screens::EpisodeLoading, 0);
     download->StartEpisodeDownload(1);
+    UIManager& ui = *harness->refs().uiManager;
+    UILoadProblem* problem = ui.isDeviceTablet ? ui.episodeLoadingProblemTabletHandler
+                                               : ui.episodeLoadingProblemPhoneHandler;
+    ASSERT_TRUE(PumpUntil(scene(), [&] {
+      return problem->problemShown() && problem->homeButton->activeInHierarchy();
+    }));
+    EXPECT_EQ(problem->sentence(), std::string("Episode 1 could not be loaded: ") + c.said);
+    EXPECT_FALSE(HomeIsUp()) << "the player is taken nowhere they did not ask for";
+    ASSERT_TRUE(problem->homeButton && problem->homeButton->activeInHierarchy());
+    ASSERT_TRUE(problem->retryButton && problem->retryButton->activeInHierarchy());
+    ASSERT_TRUE(harness->Tap("Screens/EpisodeLoading/Problem/Card/Home"));
     ASSERT_TRUE(PumpUntil(scene(), [&] { return HomeIsUp(); }));
     EXPECT_TRUE(lines.HasContaining(c.line));
     EXPECT_EQ(EpisodeNode(), nullptr);

@@ -24,6 +24,7 @@ GameHarness::GameHarness(HarnessOptions options) {
   so.backendUrl = options.backendUrl;
   so.device = options.device;
   so.storageUrl = options.storageUrl;
+  so.storageTimeoutSeconds = options.storageTimeoutSeconds;
   step_ = options.frameStep;
   if (options.realClock) {
     so.frameClock = std::make_unique<RealFrameClock>();

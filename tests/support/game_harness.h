@@ -34,6 +34,7 @@ struct HarnessOptions {
   std::string backendUrl = {};
   // Cloud storage from a static HTTP host serving the storage layout (empty: the packed content).
   std::string storageUrl = {};
+  double storageTimeoutSeconds = 0;  // see SessionOptions
   // Frames on the real clock, as in the window: what a player sees while a download is still
   // under way (its progress, a Cancel button). A virtual clock never shows that, since it waits
   // for work in flight (engine/work_in_flight.h). RunFor and RunUntil then count real seconds.

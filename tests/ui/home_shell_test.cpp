@@ -338,11 +338,16 @@ TEST(HomeQueue, NothingQueuedStillTakesTheLoadingScreenAway) {
   h.refs().uiManager->ShowScreen(Screens::Loading, 0);
   h.RunFrames(3);
   ModalManager& m = *h.refs().gameManager->modalManager;
+  MenuDownloader& md = *h.refs().gameManager->menuDownloader;
   m.AllowModal();
   EXPECT_TRUE(m.modalsToPop.empty());
   h.RunFor(3.5);
   EXPECT_TRUE(Visible(h, Screens::Loading)) << "4 seconds of real time first";
   h.RunFor(1);
+  EXPECT_TRUE(Visible(h, Screens::Loading)) << "no home screen was built to show";
+  md.menuBuilt = true;  // as the menu's compilation leaves it
+  h.scene().NotifyChanged();
+  h.RunFor(0.1);
   EXPECT_FALSE(Visible(h, Screens::Loading));
 }
 

@@ -79,6 +79,12 @@ void BuildEpisodeLoadingScreen(const ScreenContext& ctx) {
   filler.chapterDescriptionText = description.text();
   (tablet ? ctx.refs.uiManager->episodeLoadingBarTabletHandler
           : ctx.refs.uiManager->episodeLoadingBarPhoneHandler) = &loading;
+  // A download still on its way can be cancelled (the button sits under the percentage); one
+  // that failed says why, with Retry and Home.
+  UILoadProblem& problem =
+      homelook::LoadProblem(root, ctx.layout, true, true, tablet ? -20.0f : -20.0f);
+  (tablet ? ctx.refs.uiManager->episodeLoadingProblemTabletHandler
+          : ctx.refs.uiManager->episodeLoadingProblemPhoneHandler) = &problem;
 }
 
 }  // namespace ink

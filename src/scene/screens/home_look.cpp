@@ -1,6 +1,7 @@
 #include "scene/screens/home_look.h"
 
 #include "scene/screens/economy_look.h"
+#include "ui/ui_load_problem.h"
 
 namespace ink::homelook {
 
@@ -82,6 +83,48 @@ std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
   accept.EditRect().pivot = {1, 1};
   MakeButton(accept, yes);
   return {&accept, &decline};
+}
+
+UILoadProblem& LoadProblem(Node& root, const LayoutMetrics& layout, bool withHome, bool withCancel,
+                           float cancelOffset) {
+  auto& problem = root.AddBehaviour<UILoadProblem>();
+  Node& panel = Fill(root, "Problem");
+  Panel(panel, kShade);
+  panel.AddInputBlocker();
+  const float w = layout.tablet ? 1100 : 940, h = 560;
+  Node& card = Place(panel, "Card", {0.5f, 0.5f}, {0, 0}, {w, h});
+  card.EditRect().pivot = {0.5f, 0.5f};
+  Panel(card, kGold, 48);
+  Node& body = Fill(card, "Body", 5);
+  Panel(body, kNight, 44);
+  Node& message = Place(card, "Message", {0.5f, 0}, {0, 70}, {w - 140, h - 300});
+  message.EditRect().pivot = {0.5f, 0};
+  Label(message, "", kBodySize, kPaper, TextAlign::Top);
+  message.text()->lineSpacing = 1.15f;
+  message.text()->wrap = true;
+  const float bw = withHome ? (w - 180) / 2 : w - 400;
+  Node& retry =
+      Place(card, "Retry", {withHome ? 1.0f : 0.5f, 1}, {withHome ? -60.0f : 0, -60}, {bw, 120});
+  retry.EditRect().pivot = {withHome ? 1.0f : 0.5f, 1};
+  MakeButton(retry, "Retry");
+  problem.panel = &panel;
+  problem.message = message.text();
+  problem.retryButton = &retry;
+  if (withHome) {
+    Node& home = Place(card, "Home", {0, 1}, {60, -60}, {bw, 120});
+    home.EditRect().pivot = {0, 1};
+    MakeButton(home, "Home", ButtonStyle::Secondary);
+    problem.homeButton = &home;
+  }
+  if (withCancel) {
+    Node& cancel = Place(root, "Cancel", {0.5f, 1}, {0, cancelOffset}, {420, 110});
+    cancel.EditRect().pivot = {0.5f, 1};
+    MakeButton(cancel, "Cancel", ButtonStyle::Secondary);
+    cancel.SetActive(false);
+    problem.cancelButton = &cancel;
+  }
+  panel.SetActive(false);
+  return problem;
 }
 
 }  // namespace ink::homelook

@@ -10,6 +10,10 @@
 
 #include "scene/screens/screen_builders.h"
 
+namespace ink {
+class UILoadProblem;
+}
+
 namespace ink::homelook {
 
 // A rounded cover: a painted panel in the book's colours with its title, and a child "Picture"
@@ -22,6 +26,13 @@ Node& Heading(Node& parent, std::string name, std::string_view text, Vec2 offset
 std::pair<Node*, Node*> QuestionCard(Node& root, const LayoutMetrics& layout,
                                      std::string_view title, std::string_view body,
                                      std::string_view yes, std::string_view no);
+
+// What a loading screen shows when its content cannot be had: a card over a shade ("Problem",
+// hidden) with the sentence ("Problem/Card/Message") and Retry (and Home) under it, and, when
+// asked for, a Cancel button ("Cancel", hidden) at `cancelOffset` from the bottom centre for a
+// download still on its way. Wired into the returned behaviour.
+UILoadProblem& LoadProblem(Node& root, const LayoutMetrics& layout, bool withHome, bool withCancel,
+                           float cancelOffset = 0);
 
 // The design's chapter descriptions, element k-1 for chapter k; the sixth is the one waiting
 // after the last episode. They name the player as the story lines do ("#VLMPlayer_name#"), and

@@ -1,3 +1,4 @@
+#include "scene/screens/home_look.h"
 #include "scene/screens/screen_builders.h"
 #include "ui/ui_loading_bar.h"
 #include "ui/ui_manager.h"
@@ -38,6 +39,9 @@ void BuildLoadingScreen(const ScreenContext& ctx) {
   Label(percent, "0%", kSmallSize, kPaper, TextAlign::Center);
   loading.text_progress_value = percent.text();
   if (ctx.refs.uiManager) ctx.refs.uiManager->loadingBarHandler = &loading;
+  // A menu that cannot be had says so over the screen, with Retry.
+  UILoadProblem& problem = homelook::LoadProblem(root, ctx.layout, false, false);
+  if (ctx.refs.uiManager) ctx.refs.uiManager->loadingProblemHandler = &problem;
 }
 
 }  // namespace ink

@@ -383,6 +383,139 @@ TEST_F(FirstRunWindow, FirstRunToTheCreatorThenSecondRunHome) {
   }
 }
 
+// The first run from a host whose menu is slow, and from one whose menu is missing until it is
+// mended: the window is never black (the loading screen stays until the home screen is built),
+// a slow menu moves the start-up bar, and a missing one ends in a message with Retry that gets
+// through once the host has the menu again.
+class FaultyMenuWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (gPaths.game.empty() || !fs::exists(gPaths.game))
+      FAIL() << "--game must name the inkvale program";
+    for (const char* tool : {"Xvfb", "xdotool", "import", "python3"})
+      if (!OnPath(tool))
+        WINDOW_TEST_CANNOT_RUN(std::string(tool) + " is missing (scripts/setup-deps installs it)");
+    if (gPaths.content.empty()) FAIL() << "--content must name the packed content";
+    out_ = gPaths.out / (std::string("faulty_menu_") +
+                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code ec;
+    fs::remove_all(out_, ec);
+    fs::create_directories(out_, ec);
+  }
+
+  // Starts the host in `mode` and returns its address, or empty.
+  std::string StartHost(const std::string& mode) {
+    const fs::path portFile = out_ / (mode + ".port");
+    const fs::path script = fs::path(INKVALE_WINDOW_TEST_DIR) / "first_run" / "fault_host.py";
+    if (!host_.Start({"python3", script.string(), gPaths.content.string(), portFile.string(), mode},
+                     {}, out_ / (mode + "_host.log")))
+      return {};
+    for (int i = 0; i < 200 && !fs::exists(portFile); ++i) Settle(0.05);
+    std::ifstream in(portFile);
+    std::string port;
+    in >> port;
+    return port.empty() ? std::string() : "http://127.0.0.1:" + port;
+  }
+
+  fs::path out_;
+  ChildProcess host_;
+};
+
+// The percentage under the start-up bar, when it shows one.
+std::optional<int> StartUpPercent(const TraceFollower& t) {
+  const nlohmann::json& ui = t.ui();
+  if (!ui.contains("texts") || !ui["texts"].contains("Loading")) return std::nullopt;
+  for (const auto& text : ui["texts"]["Loading"]) {
+    const std::string s = text.get<std::string>();
+    if (!s.empty() && s.back() == '%') return std::atoi(s.c_str());
+  }
+  return std::nullopt;
+}
+
+TEST_F(FaultyMenuWindow, ASlowMenuShowsItsProgressAndNeverABlackWindow) {
+  XServer x;
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  const std::string host = StartHost("slow");
+  ASSERT_FALSE(host.empty()) << "the host did not start";
+  const fs::path data = out_ / "slow-data";
+  fs::create_directories(data);
+  GameWindow game(x, gPaths.game, {"--data-dir", data.string(), "--storage-url", host},
+                  out_ / "slow.trace.jsonl", out_ / "slow.log");
+  ASSERT_TRUE(game.started());
+  // From the first frame that shows anything: the scene's first frames come before any screen.
+  bool blank = false, between = false, shown = false;
+  const bool home = game.WaitUntil(
+      [&](const TraceFollower& t) {
+        if (!t.ui().contains("screens")) return false;
+        shown = shown || t.ScreenUp("Loading");
+        blank = blank || (shown && !t.ScreenUp("Loading") && !t.ScreenUp("Home"));
+        if (auto p = StartUpPercent(t); p && *p > 0 && *p < 100 && t.ScreenUp("Loading"))
+          between = true;
+        return t.ScreenUp("TermsPopup") && !t.ScreenUp("Loading");
+      },
+      60);
+  ASSERT_TRUE(home) << game.trace().Describe();
+  EXPECT_FALSE(blank) << "a frame with neither the loading nor the home screen";
+  EXPECT_TRUE(between) << "the start-up bar never showed the menu's progress";
+  EXPECT_TRUE(game.trace().ScreenUp("Home"));
+  Settle(0.8);
+  game.trace().Poll();
+  const fs::path png = out_ / "slow-menu-home.png";
+  ASSERT_TRUE(game.Screenshot(png));
+  EXPECT_GT(ReadShot(png).colours, 64) << "the window looks blank";
+  game.process().Stop(15);
+}
+
+TEST_F(FaultyMenuWindow, AMissingMenuSaysSoWithRetryWhichGetsThroughOnceMended) {
+  XServer x;
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  const std::string host = StartHost("missing");
+  ASSERT_FALSE(host.empty()) << "the host did not start";
+  const fs::path data = out_ / "missing-data";
+  fs::create_directories(data);
+  GameWindow game(x, gPaths.game, {"--data-dir", data.string(), "--storage-url", host},
+                  out_ / "missing.trace.jsonl", out_ / "missing.log");
+  ASSERT_TRUE(game.started());
+  const std::string retry = "Screens/Loading/Problem/Card/Retry";
+  bool blank = false, shown = false;
+  ASSERT_TRUE(game.WaitUntil(
+      [&](const TraceFollower& t) {
+        if (!t.ui().contains("screens")) return false;
+        shown = shown || t.ScreenUp("Loading");
+        blank = blank || (shown && !t.ScreenUp("Loading") && !t.ScreenUp("Home"));
+        return t.Button(retry).has_value();
+      },
+      40))
+      << game.trace().Describe();
+  EXPECT_FALSE(blank);
+  EXPECT_TRUE(game.trace().HasText("Loading", "The stories could not be loaded"))
+      << game.trace().ui().dump();
+  EXPECT_FALSE(game.trace().ScreenUp("TermsPopup")) << "a popup over a home screen not built";
+  Settle(0.5);
+  game.trace().Poll();
+  const fs::path png = out_ / "missing-menu-message.png";
+  ASSERT_TRUE(game.Screenshot(png));
+  EXPECT_GT(ReadShot(png).colours, 64) << "the window looks blank";
+  EXPECT_GT(ColoursIn(png, game.trace().Button(retry)->value("x", 0),
+                      game.trace().Button(retry)->value("y", 0),
+                      game.trace().Button(retry)->value("w", 0),
+                      game.trace().Button(retry)->value("h", 0)),
+            8)
+      << "no Retry drawn where the game says it is";
+
+  // The host gets its menu back; Retry brings the home screen with the first popup.
+  ASSERT_TRUE(RunAndRead({"python3", "-c",
+                          "import urllib.request; urllib.request.urlopen('" + host + "/__mend')"})
+                  .has_value());
+  ASSERT_TRUE(game.Click(*game.trace().Button(retry)));
+  ASSERT_TRUE(game.WaitUntil(
+      [](const TraceFollower& t) { return t.ScreenUp("TermsPopup") && !t.ScreenUp("Loading"); },
+      40))
+      << game.trace().Describe();
+  EXPECT_TRUE(game.trace().ScreenUp("Home"));
+  game.process().Stop(15);
+}
+
 }  // namespace
 }  // namespace ink::test
 
