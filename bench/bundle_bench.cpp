@@ -3,13 +3,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/log.h"
+#include "engine/png_image.h"
+#include "platform/cloud_storage.h"
 #include "platform/content_bundle.h"
 
 namespace {
@@ -128,6 +134,78 @@ void BM_WriteBundle(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageBytes * kImageCount);
 }
 BENCHMARK(BM_WriteBundle)->Unit(benchmark::kMillisecond);
+
+// The books' own pictures, as the build packs them: every image of every episode bundle.
+struct BookPictures {
+  std::vector<std::string> pngs;
+  size_t bytes = 0;
+  size_t pixels = 0;
+  BookPictures() {
+    std::error_code ec;
+    const std::filesystem::path folder = ink::DefaultContentFolder() / "TESTING" / "android";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      auto bundle = ink::ContentBundle::OpenFile(entry.path());
+      if (!bundle) continue;
+      for (int id : bundle->Manifest().images) {
+        std::string png;
+        ink::PngInfo info;
+        std::string why;
+        if (!bundle->LoadImage(id, png) || !ink::ReadPngInfo(Span(png), info, why)) continue;
+        bytes += png.size();
+        pixels += static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
+        pngs.push_back(std::move(png));
+      }
+    }
+  }
+  static std::span<const uint8_t> Span(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+  }
+};
+
+BookPictures& Pictures() {
+  static BookPictures pictures;
+  return pictures;
+}
+
+// libpng, libspng and the fast path on the books' pictures, into the sprites' pixel format;
+// the slowest single picture is what a frame decoding it on the main thread waited.
+void BM_DecodeBookPictures(benchmark::State& state) {
+  const auto decoder = static_cast<ink::PngDecoder>(state.range(0));
+  const BookPictures& p = Pictures();
+  if (p.pngs.empty()) {
+    state.SkipWithError("no packed books next to the bench (build the content first)");
+    return;
+  }
+  std::vector<uint32_t> pixels;
+  double slowest = 0;
+  for (auto _ : state) {
+    for (const std::string& png : p.pngs) {
+      const auto start = std::chrono::steady_clock::now();
+      ink::PngInfo info;
+      std::string why;
+      if (!ink::DecodePngRgba(BookPictures::Span(png), size_t{4096} * 4096, info, pixels, why,
+                              decoder))
+        state.SkipWithError(("a picture does not decode: " + why).c_str());
+      benchmark::DoNotOptimize(pixels.data());
+      slowest = std::max(
+          slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  state.counters["slowest_picture_ms"] = slowest * 1e3;
+  state.SetLabel(decoder == ink::PngDecoder::libpng    ? "libpng"
+                 : decoder == ink::PngDecoder::libspng ? "libspng"
+                                                       : "fast (libdeflate, libpng for the rest)");
+  state.counters["pictures"] = static_cast<double>(p.pngs.size());
+  state.counters["pngMB"] = static_cast<double>(p.bytes) / (1024 * 1024);
+  state.counters["Mpixels_per_s"] = benchmark::Counter(
+      static_cast<double>(p.pixels) * 1e-6 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeBookPictures)
+    ->Arg(static_cast<int>(ink::PngDecoder::libpng))
+    ->Arg(static_cast<int>(ink::PngDecoder::libspng))
+    ->Arg(static_cast<int>(ink::PngDecoder::fast))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

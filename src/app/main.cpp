@@ -67,6 +67,9 @@ int RunWindowed(ink::GameSession& game, const ink::AppOptions& o) {
         stderr);
     return 1;
   }
+  // Pictures decode on workers ahead of need, and a frame never waits for one.
+  game.DecodePicturesAhead();
+  window.renderer().SetWaitForPictures(false);
   ink::WindowLoopOptions lo;
   if (o.frames > 0) lo.maxFrames = o.frames;
   lo.onFrame = [&](ink::Scene&) { game.AfterFrame(&window); };

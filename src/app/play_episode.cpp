@@ -252,6 +252,8 @@ int PlayEpisodeFromOptions(GameSession& game, const AppOptions& o,
       std::fputs("inkvale: no display to open a window on (try --headless)\n", stderr);
       return 1;
     }
+    game.DecodePicturesAhead();
+    window.renderer().SetWaitForPictures(false);
     WindowLoopOptions lo;
     if (o.frames > 0) lo.maxFrames = o.frames;
     if (bot) lo.shouldStop = [bot] { return bot->finished(); };

@@ -1,10 +1,14 @@
 #include "engine/png_image.h"
 
+#include <libdeflate.h>
 #include <png.h>
+#include <spng.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -92,26 +96,6 @@ bool ReadHeader(Reader& r, png_uint_32& width, png_uint_32& height) {
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4)
     png_error(r.png, "unexpected row size");
-  return true;
-}
-
-bool ReadPlainHeader(Reader& r, size_t& rowBytes, png_uint_32& height, int& passes) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  png_set_read_fn(r.png, &r.source, ReadFromSource);
-  png_read_info(r.png, r.info);
-  passes = png_set_interlace_handling(r.png);
-  png_read_update_info(r.png, r.info);
-  height = png_get_image_height(r.png, r.info);
-  rowBytes = png_get_rowbytes(r.png, r.info);
-  return true;
-}
-
-// Each pass of each row into the same buffer (an interlaced picture comes in seven passes).
-bool ReadRowsInto(Reader& r, png_bytep row, png_uint_32 height, int passes) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r.png, row, nullptr);
-  png_read_end(r.png, nullptr);
   return true;
 }
 
@@ -248,8 +232,10 @@ bool StartReading(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
 
 }  // namespace
 
-bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
-                   std::vector<uint32_t>& out, std::string& error) {
+namespace {
+
+bool DecodeWithLibpng(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                      std::vector<uint32_t>& out, std::string& error) {
   Reader r;
   if (!StartReading(png, maxPixels, info, r, error)) return false;
   const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
@@ -281,30 +267,228 @@ bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info
   return true;
 }
 
-bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error) {
-  PngInfo info;
-  Reader r;
-  if (!StartReading(png, maxPixels, info, r, error)) return false;
-  // The stored rows as they are, with no conversion: inflating and unfiltering is the check.
-  size_t rowBytes = 0;
-  png_uint_32 height = 0;
-  int passes = 1;
-  if (!ReadPlainHeader(r, rowBytes, height, passes)) {
-    error = r.why;
+struct SpngContext {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~SpngContext() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+bool SpngFailed(int code, std::string& error) {
+  if (code == 0) return false;
+  error = spng_strerror(code);
+  return true;
+}
+
+bool DecodeWithLibspng(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                       std::vector<uint32_t>& out, std::string& error) {
+  if (!ReadPngInfo(png, info, error)) return false;
+  const size_t count = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
+  if (count > maxPixels) {
+    error = "the picture is too big";
     return false;
   }
-  std::vector<uint8_t> row;
+  SpngContext c;
+  if (!c.ctx) {
+    error = "out of memory";
+    return false;
+  }
+  // The header read above is the one decoded; no chunk may be longer than the file, and what
+  // its ancillary chunks may take is libpng's own bound (PNG_USER_CHUNK_MALLOC_MAX).
+  constexpr size_t kChunkCacheBytes = 8'000'000;
+  const auto w = static_cast<uint32_t>(info.width), h = static_cast<uint32_t>(info.height);
+  if (SpngFailed(spng_set_image_limits(c.ctx, w, h), error) ||
+      SpngFailed(spng_set_chunk_limits(c.ctx, png.size(), kChunkCacheBytes), error) ||
+      SpngFailed(spng_set_png_buffer(c.ctx, png.data(), png.size()), error))
+    return false;
+  size_t bytes = 0;
+  if (SpngFailed(spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &bytes), error)) return false;
+  if (bytes != count * 4) {
+    error = "unexpected image size";
+    return false;
+  }
   try {
-    row.assign(rowBytes, 0);
+    out.assign(count, 0);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
-  if (!ReadRowsInto(r, row.data(), height, passes)) {
-    error = r.why;
+  // Palette and low-bit grey to 8 bits and tRNS to alpha, 16 bits cut to 8, no gamma: what the
+  // libpng path's transforms give. The chunks after the image data are read up to the end
+  // chunk, as libpng's png_read_end does, so a cut or damaged end is refused the same way.
+  if (SpngFailed(spng_decode_image(c.ctx, out.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS),
+                 error) ||
+      SpngFailed(spng_decode_chunks(c.ctx), error)) {
+    out.clear();
+    out.shrink_to_fit();
     return false;
   }
+  // R,G,B,A in memory; the values keep red in the high byte.
+  if (kLittle)
+    for (uint32_t& p : out) p = __builtin_bswap32(p);
   return true;
+}
+
+struct Inflater {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  ~Inflater() {
+    if (d) libdeflate_free_decompressor(d);
+  }
+};
+
+uint8_t Paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes the row filters in place; false for a filter type that does not exist. The row above
+// the first is zeros; the first pixel of a row has zeros to its left. Pixel by pixel with the
+// left one held in registers: the filters chain each byte to the one a pixel before.
+template <size_t B>
+bool Unfilter(uint8_t* data, size_t width, size_t rows) {
+  const size_t rowBytes = width * B;
+  const std::vector<uint8_t> zeros(rowBytes);
+  const uint8_t* prev = zeros.data();
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* row = data + y * (rowBytes + 1);
+    const uint8_t filter = row[0];
+    uint8_t* cur = row + 1;
+    uint8_t left[B] = {}, upLeft[B] = {};
+    switch (filter) {
+      case 0:
+        break;
+      case 1:
+        for (size_t x = 0; x < width; ++x, cur += B)
+          for (size_t k = 0; k < B; ++k) left[k] = cur[k] = static_cast<uint8_t>(cur[k] + left[k]);
+        break;
+      case 2:
+        for (size_t i = 0; i < rowBytes; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
+        break;
+      case 3:
+        for (size_t x = 0; x < width; ++x, cur += B)
+          for (size_t k = 0; k < B; ++k)
+            left[k] = cur[k] = static_cast<uint8_t>(cur[k] + ((left[k] + prev[x * B + k]) >> 1));
+        break;
+      case 4:
+        for (size_t x = 0; x < width; ++x, cur += B)
+          for (size_t k = 0; k < B; ++k) {
+            const uint8_t up = prev[x * B + k];
+            left[k] = cur[k] = static_cast<uint8_t>(cur[k] + Paeth(left[k], up, upLeft[k]));
+            upLeft[k] = up;
+          }
+        break;
+      default:
+        return false;
+    }
+    prev = row + 1;
+  }
+  return true;
+}
+
+// The fast path: true with the pixels when the picture is one it takes and decodes whole; false
+// (leaving the verdict to libpng) for anything else, damaged or merely of another kind.
+bool DecodeFast(std::span<const uint8_t> png, const PngInfo& info, std::vector<uint32_t>& out) {
+  const uint8_t* p = png.data();
+  const uint8_t* ihdr = p + 16;
+  const uint8_t depth = ihdr[8], colour = ihdr[9];
+  if (depth != 8 || (colour != 2 && colour != 6) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
+    return false;
+  const size_t bpp = colour == 6 ? 4 : 3;
+  const auto w = static_cast<size_t>(info.width), h = static_cast<size_t>(info.height);
+  // The chunks in order, each whole and with its checksum: the header, any number of others,
+  // the image data in one run, the end. A critical chunk of another kind is libpng's to judge.
+  std::vector<std::span<const uint8_t>> data;
+  size_t at = 8, compressed = 0;
+  bool header = false, end = false, afterData = false;
+  while (!end) {
+    if (png.size() - at < 12) return false;
+    const uint32_t length = Big32(p + at);
+    if (length > 0x7fffffffu || length > png.size() - at - 12) return false;
+    const uint8_t* type = p + at + 4;
+    if (libdeflate_crc32(0, type, size_t{length} + 4) != Big32(type + 4 + length)) return false;
+    const bool critical = (type[0] & 0x20) == 0;
+    if (!header) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+      header = true;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      if (afterData) return false;
+      data.emplace_back(type + 4, length);
+      compressed += length;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      end = true;
+    } else if (critical && (std::memcmp(type, "PLTE", 4) != 0 || !data.empty())) {
+      return false;  // a second header, a palette after the data, a kind we do not know
+    } else if (!data.empty()) {
+      afterData = true;
+    }
+    at += size_t{length} + 12;
+  }
+  if (data.empty()) return false;
+  std::vector<uint8_t> joined;
+  const uint8_t* stream = data[0].data();
+  if (data.size() > 1) {
+    joined.reserve(compressed);
+    for (const auto& d : data) joined.insert(joined.end(), d.begin(), d.end());
+    stream = joined.data();
+  }
+  const size_t rowBytes = w * bpp;
+  const size_t filtered = h * (rowBytes + 1);
+  std::vector<uint8_t> rows(filtered);
+  Inflater inflater;
+  if (!inflater.d) return false;
+  size_t used = 0, made = 0;
+  if (libdeflate_zlib_decompress_ex(inflater.d, stream, compressed, rows.data(), filtered, &used,
+                                    &made) != LIBDEFLATE_SUCCESS ||
+      used != compressed || made != filtered)
+    return false;
+  if (!(bpp == 4 ? Unfilter<4>(rows.data(), w, h) : Unfilter<3>(rows.data(), w, h))) return false;
+  out.resize(w * h);
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* src = rows.data() + y * (rowBytes + 1) + 1;
+    uint32_t* dst = out.data() + y * w;
+    if (bpp == 4) {
+      for (size_t x = 0; x < w; ++x, src += 4)
+        dst[x] =
+            (uint32_t{src[0]} << 24) | (uint32_t{src[1]} << 16) | (uint32_t{src[2]} << 8) | src[3];
+    } else {
+      for (size_t x = 0; x < w; ++x, src += 3)
+        dst[x] =
+            (uint32_t{src[0]} << 24) | (uint32_t{src[1]} << 16) | (uint32_t{src[2]} << 8) | 0xffu;
+    }
+  }
+  return true;
+}
+
+bool DecodeFastOrLibpng(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                        std::vector<uint32_t>& out, std::string& error) {
+  if (!ReadPngInfo(png, info, error)) return false;
+  if (static_cast<size_t>(info.width) * static_cast<size_t>(info.height) > maxPixels) {
+    error = "the picture is too big";
+    return false;
+  }
+  try {
+    if (DecodeFast(png, info, out)) return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    out.clear();
+    return false;
+  }
+  return DecodeWithLibpng(png, maxPixels, info, out, error);
+}
+
+}  // namespace
+
+bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
+                   std::vector<uint32_t>& out, std::string& error, PngDecoder decoder) {
+  switch (decoder) {
+    case PngDecoder::libpng:
+      return DecodeWithLibpng(png, maxPixels, info, out, error);
+    case PngDecoder::libspng:
+      return DecodeWithLibspng(png, maxPixels, info, out, error);
+    case PngDecoder::fast:
+      break;
+  }
+  return DecodeFastOrLibpng(png, maxPixels, info, out, error);
 }
 
 bool EncodePngRgba(const uint32_t* pixels, int width, int height, const PngPage& page,

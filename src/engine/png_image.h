@@ -33,14 +33,19 @@ struct PngInfo {
 bool ReadPngInfo(std::span<const uint8_t> png, PngInfo& info, std::string& error,
                  bool* pageDropped = nullptr);
 
+// The PNG decoders. They refuse exactly the same pictures and give the same pixels (the tests
+// hold them to that). `fast` inflates with libdeflate and unfilters itself, for the pictures
+// the tools write (8-bit RGB and RGBA, not interlaced, every chunk in order and whole), and
+// hands anything else to libpng, which decides; it is the one sprites use, many times faster
+// than the other two on the books' pictures (bench/bundle_bench).
+enum class PngDecoder { libpng, libspng, fast };
+
 // Decodes into `out`, width x height RGBA8888 values (red in the high byte), which is sized
 // here and is the only pixel buffer made. `maxPixels` bounds what the header may ask for.
+// Thread-safe.
 bool DecodePngRgba(std::span<const uint8_t> png, size_t maxPixels, PngInfo& info,
-                   std::vector<uint32_t>& out, std::string& error);
-
-// Decodes every row of the picture into one row's buffer and drops it: whether the pixels
-// decode, at the cost of inflating them but without the memory of the whole picture.
-bool VerifyPng(std::span<const uint8_t> png, size_t maxPixels, std::string& error);
+                   std::vector<uint32_t>& out, std::string& error,
+                   PngDecoder decoder = PngDecoder::fast);
 
 // Encodes width x height RGBA8888 values; a non-empty page is written with them.
 bool EncodePngRgba(const uint32_t* pixels, int width, int height, const PngPage& page,

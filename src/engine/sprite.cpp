@@ -72,10 +72,15 @@ Sprite FromSurface(SDL_Surface* decoded, const std::string& name) {
   return data;
 }
 
-Sprite FromPng(std::span<const uint8_t> bytes, const std::string& name) {
+bool IsPng(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// A PNG's size and page, checked: what a sprite of it needs before its pixels.
+std::shared_ptr<SpriteData> PngSprite(std::span<const uint8_t> bytes, const std::string& name,
+                                      PngInfo& info) {
   auto data = std::make_shared<SpriteData>();
   data->name = name;
-  PngInfo info;
   std::string why;
   bool pageDropped = false;
   if (!ReadPngInfo(bytes, info, why, &pageDropped)) {
@@ -90,11 +95,6 @@ Sprite FromPng(std::span<const uint8_t> bytes, const std::string& name) {
   if (pageDropped)
     LogWarning(
         fmt::format("Sprite '{}': its page does not hold its pixels; drawn as stored", name));
-  // The pixels are decoded into the sprite's own storage: no second copy of a big picture.
-  if (!DecodePngRgba(bytes, kMaxSpritePixels, info, data->pixels, why)) {
-    LogError(fmt::format("Sprite '{}': cannot decode image: {}", name, why));
-    return nullptr;
-  }
   data->width = info.width;
   data->height = info.height;
   data->pageWidth = info.page.width;
@@ -105,6 +105,32 @@ Sprite FromPng(std::span<const uint8_t> bytes, const std::string& name) {
   return data;
 }
 
+// The pixels into `out`, checked against the header read before; false after one error line.
+bool DecodeSpritePixels(std::span<const uint8_t> bytes, const std::string& name, int width,
+                        int height, std::vector<uint32_t>& out) {
+  PngInfo info;
+  std::string why;
+  if (!DecodePngRgba(bytes, kMaxSpritePixels, info, out, why)) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: {}", name, why));
+    return false;
+  }
+  if (info.width != width || info.height != height) {
+    LogError(fmt::format("Sprite '{}': cannot decode image: the PNG header changed", name));
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+Sprite FromPng(std::span<const uint8_t> bytes, const std::string& name) {
+  PngInfo info;
+  auto data = PngSprite(bytes, name, info);
+  // The pixels are decoded into the sprite's own storage: no second copy of a big picture.
+  if (!data || !DecodeSpritePixels(bytes, name, data->width, data->height, data->pixels))
+    return nullptr;
+  return data;
+}
+
 }  // namespace
 
 Sprite LoadSpriteFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
@@ -112,8 +138,7 @@ Sprite LoadSpriteFromMemory(std::span<const uint8_t> bytes, const std::string& n
     LogError(fmt::format("Sprite '{}': no image data ({} bytes)", name, bytes.size()));
     return nullptr;
   }
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
-    return FromPng(bytes, name);
+  if (IsPng(bytes)) return FromPng(bytes, name);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     LogError(fmt::format("Sprite '{}': {}", name, SDL_GetError()));
@@ -151,6 +176,59 @@ Sprite LoadSpriteFromFile(const std::string& path) {
     return nullptr;
   }
   return LoadSpriteFromMemory(bytes, path);
+}
+
+PendingPixels::PendingPixels(std::shared_ptr<const std::vector<unsigned char>> png,
+                             std::string name, int width, int height)
+    : png_(std::move(png)), name_(std::move(name)), width_(width), height_(height) {}
+
+void PendingPixels::Decode() {
+  std::vector<uint32_t> pixels;
+  const bool ok = png_ && DecodeSpritePixels(*png_, name_, width_, height_, pixels);
+  {
+    std::lock_guard lock(mutex_);
+    pixels_ = std::move(pixels);
+    state_.store(ok ? kDone : kFailed, std::memory_order_release);
+  }
+  finished_.notify_all();
+}
+
+void PendingPixels::DecodeIfIdle() {
+  int idle = kIdle;
+  if (state_.compare_exchange_strong(idle, kDecoding, std::memory_order_acq_rel)) Decode();
+}
+
+std::span<const uint32_t> PendingPixels::Wait() {
+  DecodeIfIdle();
+  if (!Finished()) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return Finished(); });
+  }
+  return IfDecoded();
+}
+
+std::span<const uint32_t> PendingPixels::IfDecoded() const {
+  if (state_.load(std::memory_order_acquire) != kDone) return {};
+  return pixels_;
+}
+
+std::span<const uint32_t> SpriteData::Pixels(bool wait) const {
+  if (!pending) return pixels;
+  return wait ? pending->Wait() : pending->IfDecoded();
+}
+
+Sprite LoadSpriteDeferred(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                          const std::string& name) {
+  if (!bytes) return LoadSpriteFromMemory({}, name);
+  const std::span<const uint8_t> span(*bytes);
+  if (!IsPng(span) || span.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    return LoadSpriteFromMemory(span, name);
+  PngInfo info;
+  auto data = PngSprite(span, name, info);
+  if (!data) return nullptr;
+  data->pending =
+      std::make_shared<PendingPixels>(std::move(bytes), name, data->width, data->height);
+  return data;
 }
 
 Sprite MakeSolidSprite(int width, int height, uint32_t rgba, const std::string& name) {

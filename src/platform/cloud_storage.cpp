@@ -14,11 +14,9 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/log.h"
-#include "engine/png_image.h"
 #include "engine/worker_executor.h"
 
 namespace ink {
@@ -155,45 +153,23 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Opens a finished download and checks each image before anyone sees the bundle.
-// Checks each image before anyone sees the bundle. The bundle is read from this thread only;
-// decoding, the costly part, is spread over a few threads for bundles with many images.
+// Checks each image before anyone sees the bundle: its zip entry's CRC-32 as its bytes are read
+// and its PNG header and chunks (ContentBundle::LoadImage, CheckBundleImage). No pixel is
+// decoded here; the reader decodes each picture once, when it is needed.
 void CheckImages(std::unique_ptr<ContentBundle> bundle, const CloudStorageConfig& config,
                  Outcome& out) {
   const std::vector<int>& ids = bundle->Manifest().images;
   std::string png, why;
   out.images.reserve(ids.size());
   for (int id : ids) {
-    if (!bundle->LoadImage(id, png, &why)) {
+    if (!bundle->LoadImage(id, png, &why) ||
+        !CheckBundleImage(png, id, config.maxImageSide, config.maxImagePixels, why)) {
       out.result = TransferResult::DataProcessingError;
       out.error = fmt::format("Bundle {}: {}", bundle->Manifest().name, why);
       out.images.clear();
       return;
     }
     out.images.push_back({id, std::vector<unsigned char>(png.begin(), png.end())});
-  }
-  const size_t threads =
-      ids.size() >= 8 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 1) : 1;
-  std::vector<std::string> errors(out.images.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < out.images.size();) {
-      const CheckedImage& image = out.images[i];
-      const std::string_view bytes(reinterpret_cast<const char*>(image.png.data()),
-                                   image.png.size());
-      CheckBundleImage(bytes, image.id, config.maxImageSide, config.maxImagePixels, errors[i]);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
-  for (auto& h : helpers) h.join();
-  for (const std::string& e : errors) {
-    if (e.empty()) continue;
-    out.result = TransferResult::DataProcessingError;
-    out.error = fmt::format("Bundle {}: {}", bundle->Manifest().name, e);
-    out.images.clear();
-    return;
   }
   out.result = TransferResult::Success;
   out.bundle = std::move(bundle);
@@ -396,10 +372,31 @@ bool CheckBundleImage(std::string_view png, int id, int maxSide, std::uint64_t m
     error = fmt::format("image {} is too large a file", id);
     return false;
   }
-  // With the decoder the reader uses, so what passes here is what it can show.
-  std::string why;
-  if (!VerifyPng({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, maxPixels, why)) {
-    error = fmt::format("image {} does not decode: {}", id, why);
+  // The chunks, without their contents: a file cut short or with no image data is refused
+  // here, while what is inside the image data is the decoder's to find when it is shown.
+  size_t at = 8;
+  bool imageData = false, end = false;
+  while (!end) {
+    if (png.size() - at < 12) {
+      error = fmt::format("image {} is cut short (no end chunk)", id);
+      return false;
+    }
+    const std::uint32_t length = be32(at);
+    if (length > png.size() - at - 12) {
+      error = fmt::format("image {} is cut short (a chunk runs past its end)", id);
+      return false;
+    }
+    const std::string_view type = png.substr(at + 4, 4);
+    if ((at == 8) != (type == "IHDR")) {
+      error = fmt::format("image {} does not start with its header chunk", id);
+      return false;
+    }
+    imageData = imageData || type == "IDAT";
+    end = type == "IEND";
+    at += size_t{length} + 12;
+  }
+  if (!imageData) {
+    error = fmt::format("image {} has no image data", id);
     return false;
   }
   return true;

@@ -12,10 +12,11 @@
 //
 // Failure policy: nothing throws. A path that names no object is a storage error of kind
 // ObjectNotFound; a transfer that fails (no connection, timeout, stall, HTTP error, a body larger
-// than the bound, a bundle that does not open or whose images do not decode) finishes with a
-// result other than Success and an error text, and yields no bundle. Bundles are untrusted: they
-// are opened with ContentBundle's checks, and each image is checked before the bundle is handed
-// over.
+// than the bound, a bundle that does not open, an entry whose CRC-32 does not match, an image
+// cut short or over the size bounds) finishes with a result other than Success and an error
+// text, and yields no bundle. Bundles are untrusted: they are opened with ContentBundle's checks,
+// and each image's header and chunks are checked before the bundle is handed over; pixels are
+// decoded by the reader when shown (one that does not decode shows blank, with one error line).
 
 #include <cstdint>
 #include <filesystem>
@@ -188,8 +189,9 @@ class CloudStorage {
 // cannot be told.
 std::filesystem::path DefaultContentFolder();
 
-// Checks one image of a bundle: a PNG whose header gives a size within the bounds, and whose
-// pixels decode. False with a message naming the image otherwise. Any thread.
+// Checks one image of a bundle without decoding it: a PNG whose header gives a size within the
+// bounds, and whose chunks run from that header through image data to the end chunk. False
+// with a message naming the image otherwise. Any thread.
 bool CheckBundleImage(std::string_view png, int id, int maxSide, std::uint64_t maxPixels,
                       std::string& error);
 

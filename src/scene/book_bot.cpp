@@ -1,8 +1,8 @@
 #include "scene/book_bot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -33,7 +33,6 @@ constexpr double kLookSeconds = 0.8;
 constexpr double kSameButtonSeconds = 4.0;
 // On the home screen the day's offers come a few seconds after the loading screen goes.
 constexpr double kHomeSettleSeconds = 7.0;
-constexpr double kIdleSeconds = 3.0;
 constexpr int64_t kDayMs = 86'400'000;
 constexpr int64_t kComeBackHourMs = 10 * 3'600'000;  // the player comes back at ten
 
@@ -169,15 +168,28 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
   Outcome outcome = Outcome::Failed;
   for (;;) {
     const double before = scene.time().unscaledTime;
+    const auto frameStart = std::chrono::steady_clock::now();
     scene.Frame();
+    const auto handed = std::chrono::steady_clock::now();
+    if (options_.afterFrame) options_.afterFrame(game);
     const double t = scene.time().unscaledTime;
-    now_ += static_cast<int64_t>((t - before) * 1000.0);
-    for (Screens s : {Screens::Loading, Screens::EpisodeLoading, Screens::LoadingBackground})
-      if (Shown(ui, s)) {
-        // Bundles load on workers: give them real time, as a device would.
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.loadingSleepMs));
-        break;
+    {
+      using Seconds = std::chrono::duration<double>;
+      const double toRenderer = Seconds(handed - frameStart).count();
+      const double drawn = Seconds(std::chrono::steady_clock::now() - frameStart).count();
+      BotFrameTimes& f = frameTimes_;
+      ++f.frames;
+      f.handed = std::max(f.handed, toRenderer);
+      f.drawn = std::max(f.drawn, drawn);
+      if (t - lastInput_ <= 1.0) {
+        f.handedAfterInput = std::max(f.handedAfterInput, toRenderer);
+        f.drawnAfterInput = std::max(f.drawnAfterInput, drawn);
       }
+    }
+    // No real time is given to workers here: the virtual clock stands still in Scene::Frame
+    // while their work is in flight (engine/work_in_flight.h), so a bundle that loads on a
+    // worker takes no game time and the bot never sleeps.
+    now_ += static_cast<int64_t>((t - before) * 1000.0);
 
     // The reader's bot answers in the book being played, with nothing over the story. The first
     // run opens the first book, whose character creator has to be gone through before the top
@@ -216,13 +228,9 @@ BookBot::Outcome BookBot::PlaySession(GameSession& game) {
     }
     if (bot.elementsPlayed() != lastElements) {
       lastElements = bot.elementsPlayed();
-      lastProgress_ = t;
+      lastProgress_ = lastInput_ = t;
     }
-    if (Act(game, bot)) lastProgress_ = t;
-    // Nothing has moved for a while: the game may be waiting on a worker (a download, the
-    // database), which the virtual clock would otherwise outrun.
-    if (t - lastProgress_ > kIdleSeconds)
-      std::this_thread::sleep_for(std::chrono::milliseconds(options_.loadingSleepMs));
+    if (Act(game, bot)) lastProgress_ = lastInput_ = t;
     if (done_) {
       // The statistics' way back to the menu was tapped: let it land.
       for (int i = 0; i < 120; ++i) scene.Frame();

@@ -40,10 +40,22 @@ struct BookBotOptions {
   double sessionSeconds = 4 * 3600.0;
   // Seconds of game time with nothing to tap and no progress before the run counts as stuck.
   double stuckSeconds = 180.0;
-  // Real time given to worker threads per frame while a loading screen is up (milliseconds).
-  int loadingSleepMs = 1;
   // Transcript lines (one call per line, no newline).
   std::function<void(const std::string&)> output;
+  // Called after every frame (a measurement draws it there); its time counts to the frame's.
+  std::function<void(GameSession&)> afterFrame;
+};
+
+// The longest main-thread time of one frame, in seconds: from its start, where input is
+// delivered, to the frame handed to the renderer, and to it drawn (with afterFrame); over the
+// whole run, and over the frames that answer an input (within a second of game time after a
+// tap or an answer).
+struct BotFrameTimes {
+  double handed = 0;
+  double drawn = 0;
+  double handedAfterInput = 0;
+  double drawnAfterInput = 0;
+  int64_t frames = 0;
 };
 
 class BookBot {
@@ -68,6 +80,7 @@ class BookBot {
   int diamonds() const { return diamonds_; }
   int tickets() const { return tickets_; }  // the balance plus a held free ticket
   int episodesFinished() const { return episodesFinished_; }
+  const BotFrameTimes& longestFrames() const { return frameTimes_; }
   // "played N elements, N choices, N error lines".
   std::string Summary() const;
   // "N days passed; 120 coins, 5 diamonds, 0 tickets".
@@ -104,6 +117,8 @@ class BookBot {
   const Node* lastTapped_ = nullptr;
   double lastTappedAt_ = -1e9;
   std::map<int, double> shownSince_;  // screen id -> when it came up
+  BotFrameTimes frameTimes_;
+  double lastInput_ = -1e9;
 };
 
 }  // namespace ink

@@ -12,6 +12,7 @@
 #include "scene/rewarded_video_overlay.h"
 #include "scene/server_backend.h"
 #include "stats/chapter_stats_manager.h"
+#include "story/episode_reader.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_rewarded_video.h"
@@ -121,7 +122,10 @@ GameSession::~GameSession() {
   serverSignIn_.reset();
   remoteSignIn_.reset();
   if (retryTimer_) retryTimer_->Cancel();
-  // Transfers post into the scene's queue: they stop before it goes.
+  // Transfers and picture decodes post into the scene's queue: they stop before it goes.
+  if (pictureWorkers_ && refs_.gameManager && refs_.gameManager->episodeReader)
+    refs_.gameManager->episodeReader->DecodePicturesOn(nullptr);
+  pictureWorkers_.reset();
   storage_.reset();
   storageWorkers_.reset();
   // The scene goes first: its behaviours still hold the services.
@@ -130,6 +134,13 @@ GameSession::~GameSession() {
   remoteDatabase_.reset();
   retryTimer_.reset();
   if (settings_) settings_->Save();
+}
+
+void GameSession::DecodePicturesAhead() {
+  EpisodeReader* reader = refs_.gameManager ? refs_.gameManager->episodeReader : nullptr;
+  if (!reader || pictureWorkers_) return;
+  pictureWorkers_ = std::make_unique<WorkerExecutor>(scene_->mainThread(), 2);
+  reader->DecodePicturesOn(pictureWorkers_.get());
 }
 
 void GameSession::ApplyBuildSettings() {

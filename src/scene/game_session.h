@@ -59,6 +59,9 @@ class GameSession {
 
   // Wakes the scene and shows the loading screen.
   void Start();
+  // For a game that draws its frames: the reader's pictures decode on workers of their own,
+  // ahead of need (EpisodeReader::DecodePicturesOn). Without, they decode when first drawn.
+  void DecodePicturesAhead();
   // After every frame of the app's loop, with the window it is shown in (null headless): feeds
   // the UI trace when INKVALE_TRACE is set (engine/trace.h), else does nothing.
   void AfterFrame(const Window* window);
@@ -97,6 +100,7 @@ class GameSession {
   std::unique_ptr<Scene> scene_;
   // Content bundles: lookups and transfers run on their own workers.
   std::unique_ptr<WorkerExecutor> storageWorkers_;
+  std::unique_ptr<WorkerExecutor> pictureWorkers_;  // only for a game that draws
   std::unique_ptr<CloudStorage> storage_;
   // The player records: the embedded database behind the durable outbox; shares.
   std::unique_ptr<EmbeddedCloudDatabase> cloudDatabase_;

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/png_image.h"
+#include "engine/worker_executor.h"
 #include "platform/settings_store.h"
 #include "player/reader_progress.h"
 #include "stats/chapter_stats_manager.h"
@@ -180,6 +181,7 @@ void EpisodeReader::ClearTempPoints() {
 
 void EpisodeReader::StartReadingStory(std::shared_ptr<EpisodeInfo> ei) {
   episode = std::move(ei);
+  picturesAhead_.clear();
   pictures_.Clear();
   lastCharacterOnScreen = -1;
   stoppedOnCycle_ = false;
@@ -543,6 +545,7 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
                              e.content.value_or("")));
         break;
     }
+    PicturesAhead();
   }
 
   for (int p : prices) {
@@ -620,8 +623,47 @@ Sprite EpisodeReader::GetSprite(int i) const {
       ReadPngInfo(image.bytes, info, why)
           ? static_cast<size_t>(info.width) * static_cast<size_t>(info.height) * 4
           : 0;
-  Sprite s = pictures_.Get(i, expected, [&image] { return DecodeEpisodeImage(image); });
-  return s ? s : blank_char;
+  Sprite s = pictures_.Get(i, expected, [&it] { return DecodeEpisodeImage(it->second); });
+  if (!s) return blank_char;
+  if (pictureWorkers_ && s->pending && !s->pending->Started()) {
+    // The hand-over asks for a frame, which draws the picture now decoded.
+    pictureWorkers_->Run(
+        [pending = std::weak_ptr<PendingPixels>(s->pending)] {
+          if (auto p = pending.lock()) p->DecodeIfIdle();
+        },
+        [] {});
+  }
+  return s;
+}
+
+void EpisodeReader::DecodePicturesOn(WorkerExecutor* workers) {
+  pictureWorkers_ = workers;
+  if (!workers) picturesAhead_.clear();
+}
+
+// The pictures of the elements after the current one, in order: what they show (their assets)
+// and the figure of the character who speaks in them.
+void EpisodeReader::PicturesAhead() {
+  constexpr int kElementsAhead = 3;
+  if (!pictureWorkers_ || !episode) return;
+  std::vector<Sprite> ahead;
+  const auto add = [&](int id) {
+    if (id > 0 && episode && episode->sprites.count(id)) ahead.push_back(GetSprite(id));
+  };
+  const std::vector<CharacterJSON>& characters = currentCharacters();
+  const int at = currentElement();
+  for (int k = 1; k <= kElementsAhead; ++k) {
+    const JSON_Episode_Element* e = ElementAt(at + k);
+    if (!e) break;
+    for (int id : e->assets) add(id);
+    if (e->type == 1 && e->character >= 0 && e->character < static_cast<int>(characters.size())) {
+      const CharacterJSON& c = characters[static_cast<size_t>(e->character)];
+      for (int id : {c.back3, c.back2, c.back1, c.backhair, c.body, c.outfit, c.fronthair, c.front1,
+                     c.front2, c.front3, c.face})
+        add(id);
+    }
+  }
+  picturesAhead_ = std::move(ahead);
 }
 
 }  // namespace ink

@@ -65,6 +65,8 @@ enum class ReaderWait {
 
 std::string_view ReaderWaitName(ReaderWait w);
 
+class WorkerExecutor;
+
 class EpisodeReader : public Behaviour {
  public:
   static EpisodeReader* Instance;
@@ -278,6 +280,11 @@ class EpisodeReader : public Behaviour {
   void DestroyBundle();
   // Bytes of the episode's decoded pictures still alive anywhere (shown or kept).
   size_t PictureBytesAlive() const { return pictures_.AliveBytes(); }
+  // A game that draws frames decodes pictures on `workers`: each as soon as it is asked for,
+  // and the next elements' while the current one is on screen, so no frame waits on a decode.
+  // Without (null, the default) a picture is decoded when a frame first needs it, and a run that
+  // draws none decodes none. `workers` must outlive the reader or be unset first.
+  void DecodePicturesOn(WorkerExecutor* workers);
 
  protected:
   void Awake() override;
@@ -399,6 +406,10 @@ class EpisodeReader : public Behaviour {
   std::vector<std::string> infoNames_;
   // The episode's decoded pictures, within a memory budget (see PictureCache).
   mutable PictureCache pictures_;
+  WorkerExecutor* pictureWorkers_ = nullptr;
+  // The next elements' pictures, held while they decode ahead of need.
+  std::vector<Sprite> picturesAhead_;
+  void PicturesAhead();
   bool topBarNotificationInAction_ = false;
   // The name being asked for is the creator's last step, not an input element.
   bool namingInCreator_ = false;
@@ -408,7 +419,8 @@ class EpisodeReader : public Behaviour {
 
 std::unique_ptr<ReaderProgress> MakeReaderProgress(EpisodeReader& r);
 std::unique_ptr<StatsReaderControl> MakeStatsControl(EpisodeReader& r);
-Sprite DecodeEpisodeImage(const EpisodeImage& image);
+// A sprite of an episode image; a PNG's pixels are decoded on first need (engine/sprite.h).
+Sprite DecodeEpisodeImage(const std::shared_ptr<const EpisodeImage>& image);
 
 // a + b held to the int range: numbers from content and stored state may sit at its ends.
 inline int SatAdd(int a, int b) {

@@ -35,7 +35,10 @@ class PictureCache {
   // Bytes of the pictures alive now, and of those the cache itself keeps alive.
   size_t AliveBytes() const;
   size_t KeptBytes() const;
-  static size_t Bytes(const SpriteData& s) { return s.pixels.size() * sizeof(uint32_t); }
+  // What a picture takes decoded, whether or not it is decoded yet.
+  static size_t Bytes(const SpriteData& s) {
+    return static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * sizeof(uint32_t);
+  }
 
  private:
   void MakeRoom(size_t incoming, bool keepNewest);

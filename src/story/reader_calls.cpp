@@ -131,8 +131,11 @@ std::unique_ptr<StatsReaderControl> MakeStatsControl(EpisodeReader& r) {
   return std::make_unique<StatsControlView>(r);
 }
 
-Sprite DecodeEpisodeImage(const EpisodeImage& image) {
-  return LoadSpriteFromMemory(image.bytes, image.name);
+Sprite DecodeEpisodeImage(const std::shared_ptr<const EpisodeImage>& image) {
+  if (!image) return nullptr;
+  // The bytes stay alive with the sprite, for a decode after the episode is gone.
+  return LoadSpriteDeferred(std::shared_ptr<const std::vector<unsigned char>>(image, &image->bytes),
+                            image->name);
 }
 
 // --- Character stage and faces.
@@ -449,6 +452,7 @@ void EpisodeReader::StartHopa(int k) {
 void EpisodeReader::DestroyBundle() {
   // The pictures of the finished episode go with it, before the next one is downloaded and
   // checked: the stage is hidden until the next episode puts up its own background.
+  picturesAhead_.clear();
   pictures_.Clear();
   if (auto* b = uistorybackground ? uistorybackground : UIStoryBackground::Instance)
     if (b->background) b->background->sprite = nullptr;

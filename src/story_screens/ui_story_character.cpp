@@ -173,10 +173,28 @@ void UIStoryCharacter::ShowLayer(Image* img) const {
 }
 
 void UIStoryCharacter::SetSceneLight(const Sprite& background) {
-  if (!background || background->pixels.empty()) return;
+  lightFrom_ = background;
+  if (!background) return;
+  // A background still decoding on a worker (a game that draws) lights the stage once it is
+  // decoded, so the tap that brings it in never waits on it; one nobody has begun is decoded
+  // here.
+  if (background->pending && background->pending->Started() && !background->pending->Finished()) {
+    if (isActiveAndEnabled()) StartRoutine(LightWhenDecoded(background));
+    return;
+  }
+  ApplySceneLight(background->Pixels());
+}
+
+Routine UIStoryCharacter::LightWhenDecoded(Sprite background) {
+  auto decoded = [background] { return background->pending->Finished(); };
+  co_await WaitUntil(decoded);
+  if (lightFrom_ == background) ApplySceneLight(background->Pixels());
+}
+
+void UIStoryCharacter::ApplySceneLight(std::span<const uint32_t> px) {
+  if (px.empty()) return;
   // A sparse sample is the hue well enough: a background is millions of pixels.
   uint64_t r = 0, g = 0, b = 0, n = 0;
-  const auto& px = background->pixels;
   const size_t step = std::max<size_t>(1, px.size() / 4096);
   for (size_t i = 0; i < px.size(); i += step) {
     const uint32_t p = px[i];

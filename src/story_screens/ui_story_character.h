@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -156,6 +157,9 @@ class UIStoryCharacter : public Behaviour {
 
   RoutineId zoomBody_ = 0, zoomHair_ = 0, zoomOutfit_ = 0;
   Color sceneLight_{255, 255, 255, 255};
+  Sprite lightFrom_;  // the background the light is (to be) taken from
+  void ApplySceneLight(std::span<const uint32_t> pixels);
+  Routine LightWhenDecoded(Sprite background);
 };
 
 }  // namespace ink

@@ -122,59 +122,45 @@ TEST_F(CloudStorageTest, FileDownloadsStayInsideTheContentFolder) {
   }
 }
 
+// A bundle's images are checked without decoding them: the zip entry's CRC-32 as it is read,
+// and the PNG's header and chunks. What damage lies inside a picture's image data is the
+// reader's to find when it shows it.
 TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
   const std::string good = EpisodeBundle("vlm1");
-  std::string badImage;
-  {
+  const std::string png = ReadFixture("bundles/art/60001.png");
+  auto bundleOf = [](const std::vector<std::pair<int, std::string>>& images) {
     ContentBundleWriter w("episode", "vlm1", "story");
     w.SetAsset(FixtureEpisodeAsset());
-    ASSERT_TRUE(w.AddImage(60001, PngWithHeader(4, 4)));
-    ASSERT_TRUE(w.WriteToMemory(badImage));
-  }
-  std::string hugeImage;
+    for (const auto& [id, bytes] : images) EXPECT_TRUE(w.AddImage(id, bytes));
+    std::string out;
+    EXPECT_TRUE(w.WriteToMemory(out));
+    return out;
+  };
+  // One byte of a stored picture changed inside the archive: its entry's CRC-32 no longer holds.
+  std::string damagedEntry = bundleOf({{60001, png}});
   {
-    ContentBundleWriter w("episode", "vlm1", "story");
-    w.SetAsset(FixtureEpisodeAsset());
-    ASSERT_TRUE(w.AddImage(60001, PngWithHeader(20000, 20000)));
-    ASSERT_TRUE(w.WriteToMemory(hugeImage));
+    const size_t at = damagedEntry.find(png.substr(33, 24));
+    ASSERT_NE(at, std::string::npos);
+    damagedEntry[at + 10] = static_cast<char>(damagedEntry[at + 10] ^ 0x5a);
   }
-  // Enough images that they are checked on several threads; the first bad one is named.
-  std::string manyImages;
-  {
-    ContentBundleWriter w("episode", "vlm1", "story");
-    w.SetAsset(FixtureEpisodeAsset());
-    const std::string png = ReadFixture("bundles/art/60001.png");
-    for (int id = 1; id <= 12; ++id)
-      ASSERT_TRUE(w.AddImage(id, id == 9 || id == 11 ? PngWithHeader(8, 8) : png));
-    ASSERT_TRUE(w.WriteToMemory(manyImages));
-  }
-  // Pixels whole, the image data's checksum wrong: the reader's decoder refuses it, so the
-  // check must too.
-  std::string badChecksum;
-  {
-    std::string png = ReadFixture("bundles/art/60001.png");
-    const size_t idat = png.find("IDAT");
-    ASSERT_NE(idat, std::string::npos);
-    const auto* n = reinterpret_cast<const uint8_t*>(png.data() + idat - 4);
-    const size_t length = (size_t{n[0]} << 24) | (size_t{n[1]} << 16) | (size_t{n[2]} << 8) | n[3];
-    png[idat + 4 + length] = static_cast<char>(png[idat + 4 + length] ^ 0x5a);
-    ContentBundleWriter w("episode", "vlm1", "story");
-    w.SetAsset(FixtureEpisodeAsset());
-    ASSERT_TRUE(w.AddImage(60001, png));
-    ASSERT_TRUE(w.WriteToMemory(badChecksum));
-  }
+  std::vector<std::pair<int, std::string>> many;
+  for (int id = 1; id <= 12; ++id)
+    many.emplace_back(id, id == 9 || id == 11 ? png.substr(0, png.size() - 12) : png);
   struct Case {
     const char* name;
     std::string bytes;
     const char* reason;
   };
   const Case cases[] = {
-      {"a bad image among many", manyImages, "image 9 does not decode"},
-      {"image data with a wrong checksum", badChecksum, "image 60001 does not decode"},
+      {"a picture cut short among many", bundleOf(many), "image 9 is cut short"},
+      {"a damaged entry", damagedEntry, "CRC error"},
+      {"a picture with no image data",
+       bundleOf({{60001, png.substr(0, 33) + png.substr(png.size() - 12)}}),
+       "image 60001 has no image data"},
       {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive"},
       {"not a zip", std::string(4096, 'x'), "not a readable zip archive"},
-      {"image that does not decode", badImage, "does not decode"},
-      {"image above the size bound", hugeImage, "declares 20000 x 20000 pixels"},
+      {"image above the size bound", bundleOf({{60001, PngWithHeader(20000, 20000)}}),
+       "declares 20000 x 20000 pixels"},
   };
   auto storage = Embedded();
   for (const Case& c : cases) {
@@ -184,6 +170,27 @@ TEST_F(CloudStorageTest, UntrustedBundlesAreRefusedWithTheirReason) {
     EXPECT_EQ(d->result(), TransferResult::DataProcessingError) << c.name;
     EXPECT_NE(d->error().find(c.reason), std::string::npos) << c.name << ": " << d->error();
     EXPECT_EQ(d->TakeBundle(), nullptr) << c.name;
+  }
+
+  // Whole chunks whose image data does not inflate, or whose checksum is wrong: the bundle is
+  // handed over with the picture's bytes as they are.
+  std::string badChecksum = png;
+  {
+    const size_t idat = badChecksum.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const auto* n = reinterpret_cast<const uint8_t*>(badChecksum.data() + idat - 4);
+    const size_t length = (size_t{n[0]} << 24) | (size_t{n[1]} << 16) | (size_t{n[2]} << 8) | n[3];
+    badChecksum[idat + 4 + length] = static_cast<char>(badChecksum[idat + 4 + length] ^ 0x5a);
+  }
+  for (const std::string& picture : {badChecksum, PngWithHeader(4, 4)}) {
+    WriteFile(content.path() / "TESTING/android/vlm1", bundleOf({{60001, picture}}));
+    auto d =
+        Download(*storage, CloudStorage::PathToFileUrl(content.path() / "TESTING/android/vlm1"));
+    EXPECT_EQ(d->result(), TransferResult::Success) << d->error();
+    EXPECT_NE(d->TakeBundle(), nullptr);
+    const std::vector<CheckedImage> images = d->TakeImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(std::string(images[0].png.begin(), images[0].png.end()), picture);
   }
 }
 

@@ -288,8 +288,9 @@ TEST_F(DownloadStoryTest, TheHttpEpisodeDownloadMovesTheLoadingBarFromZeroToOne)
 // happened, with Retry and Home; Home takes the player home.
 TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineSaysWhyAndHomeGoesHome) {
   const std::string good = EpisodeBundle("vlm1");
-  std::string undecodable, oversized;
-  for (auto [png, out] : {std::pair{PngWithHeader(4, 4), &undecodable},
+  std::string cutShort, oversized;
+  const std::string whole = ReadFixture("bundles/art/60001.png");
+  for (auto [png, out] : {std::pair{whole.substr(0, whole.size() / 2), &cutShort},
                           std::pair{PngWithHeader(9000, 9000), &oversized}}) {
     ContentBundleWriter w("episode", "vlm1", "story");
     w.SetAsset(FixtureEpisodeAsset());
@@ -315,7 +316,7 @@ TEST_F(DownloadStoryTest, ABrokenOrMissingEpisodeLogsItsLineSaysWhyAndHomeGoesHo
        "not \"tale\"", damaged},
       {"asset that is no episode", MakeBundle("episode", "vlm1", "story", R"({"storyID": 5})"),
        "is not episode content", damaged},
-      {"undecodable image", undecodable, "image 60001 does not decode", damaged},
+      {"image cut short", cutShort, "image 60001 is cut short", damaged},
       {"oversized image", oversized, "image 60001 declares 9000 x 9000 pixels", damaged},
   };
   for (const Case& c : cases) {

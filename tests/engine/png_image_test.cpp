@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -32,6 +34,47 @@ std::vector<uint32_t> SdlDecode(const std::string& png) {
                 static_cast<size_t>(c->w) * 4);
   SDL_FreeSurface(c);
   return out;
+}
+
+constexpr PngDecoder kDecoders[] = {PngDecoder::libpng, PngDecoder::libspng, PngDecoder::fast};
+
+const char* Name(PngDecoder d) {
+  return d == PngDecoder::libpng ? "libpng" : d == PngDecoder::libspng ? "libspng" : "fast";
+}
+
+void PutChunk(std::string& out, std::string_view type, std::string_view data, bool rightSum) {
+  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((data.size() >> s) & 0xff);
+  const size_t start = out.size();
+  out += type;
+  out += data;
+  uint32_t crc = libdeflate_crc32(0, out.data() + start, out.size() - start);
+  if (!rightSum) crc ^= 1;
+  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((crc >> s) & 0xff);
+}
+
+uint32_t Length(const std::string& png, size_t at) {
+  const auto* p = reinterpret_cast<const uint8_t*>(png.data() + at);
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The same picture with its (single) image data chunk cut in two.
+std::string SplitImageData(const std::string& png) {
+  const size_t idat = png.find("IDAT") - 4;
+  const uint32_t n = Length(png, idat);
+  const std::string data = png.substr(idat + 8, n);
+  std::string out = png.substr(0, idat);
+  PutChunk(out, "IDAT", data.substr(0, n / 2), true);
+  PutChunk(out, "IDAT", data.substr(n / 2), true);
+  return out + png.substr(idat + 12 + n);
+}
+
+// The same picture with a chunk of this type put just before its image data.
+std::string WithChunk(const std::string& png, std::string_view type, std::string_view data,
+                      bool rightSum) {
+  const size_t idat = png.find("IDAT") - 4;
+  std::string out = png.substr(0, idat);
+  PutChunk(out, type, data, rightSum);
+  return out + png.substr(idat);
 }
 
 // Every channel different, alpha included, so a swapped byte order shows.
@@ -83,9 +126,9 @@ TEST(PngImage, DecodesWhatSdlImageWrites) {
   }
 }
 
-// The download's check decodes rows into one buffer instead of the whole picture; it must pass
-// exactly what the reader's full decode takes, interlaced pictures and damaged ones included.
-TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
+// Both decoders take exactly the same pictures, interlaced ones included, and refuse the same
+// damaged ones.
+TEST(PngImage, BothDecodersRefuseTheSamePictures) {
   const auto picture = TestPicture(31, 17);
   std::string plain, why;
   ASSERT_TRUE(EncodePngRgba(picture.data(), 31, 17, {}, plain, why)) << why;
@@ -109,6 +152,12 @@ TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
   };
   const Case cases[] = {
       {"whole picture", plain, true},
+      {"image data in two chunks", SplitImageData(plain), true},
+      {"an ancillary chunk with a wrong checksum", WithChunk(plain, "tEXt", "k\0v", false), true},
+      {"an unknown ancillary chunk", WithChunk(plain, "zzZz", "abc", true), true},
+      {"an unknown critical chunk", WithChunk(plain, "ZZZZ", "abc", true), false},
+      {"a header chunk with a wrong checksum", flipped(plain, 29), false},
+      {"the end chunk with a wrong checksum", flipped(plain, plain.size() - 1), false},
       {"interlaced", interlaced, true},
       {"cut in the image data", plain.substr(0, idat + 20), false},
       {"cut before the end chunk", plain.substr(0, plain.size() - 12), false},
@@ -121,17 +170,66 @@ TEST(PngImage, VerifyAcceptsExactlyWhatDecodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PngInfo info;
-    std::vector<uint32_t> decoded;
-    std::string decodeWhy, verifyWhy;
-    EXPECT_EQ(DecodePngRgba(Bytes(c.png), 1 << 20, info, decoded, decodeWhy), c.decodes)
-        << decodeWhy;
-    EXPECT_EQ(VerifyPng(Bytes(c.png), 1 << 20, verifyWhy), c.decodes) << verifyWhy;
-    if (!c.decodes) {
-      EXPECT_FALSE(verifyWhy.empty());
+    std::vector<uint32_t> reference;
+    for (const PngDecoder d : kDecoders) {
+      SCOPED_TRACE(Name(d));
+      PngInfo info;
+      std::vector<uint32_t> decoded;
+      std::string why;
+      EXPECT_EQ(DecodePngRgba(Bytes(c.png), 1 << 20, info, decoded, why, d), c.decodes) << why;
+      if (!c.decodes) {
+        EXPECT_FALSE(why.empty());
+      }
+      if (d == PngDecoder::libpng) reference = decoded;
+      EXPECT_EQ(decoded, reference);
     }
   }
-  EXPECT_FALSE(VerifyPng(Bytes(plain), 31 * 17 - 1, why));  // over the pixel bound
+  for (const PngDecoder d : kDecoders) {
+    PngInfo info;
+    std::vector<uint32_t> decoded;
+    EXPECT_FALSE(DecodePngRgba(Bytes(plain), 31 * 17 - 1, info, decoded, why, d));  // too big
+  }
+}
+
+// Both decoders give the pixels SDL_image reads from every kind of PNG the tools may meet:
+// palette with transparency, grey, grey with alpha, 16 bits a channel, RGB, interlaced.
+TEST(PngImage, BothDecodersReadEveryColourType) {
+  SDL_Surface* base = SDL_CreateRGBSurfaceWithFormat(0, 9, 6, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(base);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x)
+      static_cast<uint32_t*>(base->pixels)[y * base->pitch / 4 + x] =
+          SDL_MapRGBA(base->format, static_cast<Uint8>(20 * x), static_cast<Uint8>(40 * y), 200,
+                      static_cast<Uint8>(x == 0 ? 0 : 255 - 10 * y));
+  std::vector<char> buffer(1 << 16);
+  SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+  ASSERT_EQ(IMG_SavePNG_RW(base, rw, 0), 0);
+  const std::string rgba(buffer.data(), static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(base);
+  std::ifstream file(std::string(INKVALE_FIXTURES_DIR) + "/png/interlaced.png", std::ios::binary);
+  const std::string interlaced{std::istreambuf_iterator<char>(file), {}};
+  std::vector<std::pair<const char*, std::string>> pngs = {{"rgba", rgba},
+                                                           {"interlaced", interlaced}};
+  // Every row filter (the fast path undoes them itself), and a noisy picture without alpha.
+  for (const char* kind : {"palette", "grey", "grey2", "greyalpha", "rgb16", "rgb", "filter0",
+                           "filter1", "filter2", "filter3", "filter4", "noise-rgb"}) {
+    std::ifstream f(std::string(INKVALE_FIXTURES_DIR) + "/png/" + kind + ".png", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(f), {}};
+    pngs.emplace_back(kind, std::move(bytes));
+  }
+  for (const auto& [name, png] : pngs) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(png.empty());
+    const std::vector<uint32_t> expected = SdlDecode(png);
+    for (const PngDecoder d : kDecoders) {
+      PngInfo info;
+      std::vector<uint32_t> decoded;
+      std::string why;
+      ASSERT_TRUE(DecodePngRgba(Bytes(png), 1 << 20, info, decoded, why, d)) << why;
+      EXPECT_EQ(decoded, expected) << Name(d);
+    }
+  }
 }
 
 TEST(PngImage, PagesAreKeptAndCheckedOnReading) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/fonts.h"
 #include "engine/log.h"
+#include "engine/png_image.h"
 #include "engine/render/headless.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -541,6 +543,45 @@ TEST_F(RenderTest, OnlyAnOpaqueFullCanvasFillHidesWhatIsUnderIt) {
     EXPECT_NEAR(at.b, c.seen.b, 2);
     root().DestroyChild(group);
   }
+}
+
+// A w x h PNG of one colour, and the same with its image data damaged inside whole chunks (the
+// header and the chunk walk pass; the pixels do not decode).
+std::shared_ptr<const std::vector<unsigned char>> SolidPng(int w, int h, uint32_t rgba,
+                                                           bool damaged) {
+  const std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, rgba);
+  std::string png, why;
+  EXPECT_TRUE(EncodePngRgba(pixels.data(), w, h, {}, png, why)) << why;
+  if (damaged) {
+    const size_t idat = png.find("IDAT");
+    for (size_t i = idat + 6; i < idat + 12 && i < png.size(); ++i) png[i] = '\xff';
+  }
+  return std::make_shared<const std::vector<unsigned char>>(png.begin(), png.end());
+}
+
+// A picture left to decode on first need is decoded by the frame that shows it, whether that
+// frame waits for pictures or not (nobody had begun it); one that does not decode draws
+// nothing, a blank over what is under it, with one error line however often it is drawn.
+TEST_F(RenderTest, DeferredPicturesDrawOnceDecodedAndBlankWhenTheyDoNot) {
+  Box(root(), "bg", {0, 0, 100, 100}, kBlue);
+  Image& good = Box(root(), "good", {10, 10, 30, 30}, kWhite);
+  Image& bad = Box(root(), "bad", {60, 10, 30, 30}, kWhite);
+  good.sprite = LoadSpriteDeferred(SolidPng(6, 6, 0xff0000ffu, false), "good");
+  bad.sprite = LoadSpriteDeferred(SolidPng(6, 6, 0xff0000ffu, true), "bad");
+  ASSERT_TRUE(good.sprite && bad.sprite);
+  EXPECT_EQ(bad.sprite->width, 6);  // the header holds
+  EXPECT_FALSE(good.sprite->pending->Started());
+  test::ErrorLines errors;
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "waits" : "does not wait");
+    Draw();
+    out_->renderer().SetWaitForPictures(wait);
+    Draw();
+    EXPECT_EQ(At(25, 25), kRed);
+    EXPECT_EQ(At(75, 25), kBlue);
+  }
+  EXPECT_EQ(errors.count(), 1);
+  EXPECT_TRUE(bad.sprite->Pixels().empty());
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/png_image.h"
 #include "engine/render/headless.h"
 #include "engine/scene.h"
 #include "engine_test_util.h"
@@ -84,6 +87,47 @@ TEST(Sprite, BadImagesGiveNullAndOneErrorLine) {
     EXPECT_EQ(c.load(), nullptr) << c.name;
     EXPECT_EQ(errors.count(), 1) << c.name;
   }
+}
+
+// A picture left to decode on first need is decoded once, whoever asks first and however many
+// ask at once; its size and page are known before, and a damaged one logs one error line.
+TEST(Sprite, DeferredPicturesDecodeOnceForEveryone) {
+  std::vector<uint32_t> picture(12 * 7);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0x10203040u + static_cast<uint32_t>(i);
+  std::string png, why;
+  ASSERT_TRUE(EncodePngRgba(picture.data(), 12, 7, {20, 9, 3, 1}, png, why)) << why;
+  std::string damaged = png;
+  const size_t idat = damaged.find("IDAT");
+  for (size_t i = idat + 6; i < idat + 14; ++i) damaged[i] = '\x7f';
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "damaged" : "whole");
+    const std::string& bytes = broken ? damaged : png;
+    ErrorLines errors;
+    const Sprite s = LoadSpriteDeferred(
+        std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end()), "p");
+    ASSERT_TRUE(s && s->pending);
+    EXPECT_EQ(s->width, 12);
+    EXPECT_EQ(s->drawnWidth(), 20);
+    EXPECT_TRUE(s->Pixels(false).empty());  // nobody has asked yet
+    std::vector<std::vector<uint32_t>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& out : seen)
+      threads.emplace_back([&s, &out] {
+        const auto px = s->Pixels();
+        out.assign(px.begin(), px.end());
+      });
+    for (auto& t : threads) t.join();
+    for (const auto& out : seen) EXPECT_EQ(out, broken ? std::vector<uint32_t>{} : picture);
+    EXPECT_TRUE(s->pending->Finished());
+    EXPECT_EQ(s->Pixels(false).size(), broken ? 0u : picture.size());
+    EXPECT_EQ(errors.count(), broken ? 1 : 0);
+  }
+  ErrorLines errors;  // a header that does not hold is refused at once, as an eager load is
+  EXPECT_EQ(
+      LoadSpriteDeferred(
+          std::make_shared<const std::vector<unsigned char>>(png.begin(), png.begin() + 20), "cut"),
+      nullptr);
+  EXPECT_EQ(errors.count(), 1);
 }
 
 }  // namespace

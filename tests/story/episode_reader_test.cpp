@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/settings_keys.h"
+#include "engine/worker_executor.h"
 #include "platform/settings_store.h"
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
@@ -668,6 +669,33 @@ TEST(EpisodeReaderSprites, SharedWhileShownDecodedAgainWhenGone) {
   EXPECT_EQ(rig.reader->GetSprite(15000), rig.reader->blank_char);
   RemoveLogHook(hook);
   EXPECT_EQ(errors, 1);
+}
+
+// A game that draws frames decodes the next elements' pictures on workers while the current one
+// is on screen; a run that draws none decodes none, not even the picture on screen.
+TEST(EpisodeReaderSprites, NextPicturesDecodeAheadOnlyForAGameThatDraws) {
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "draws" : "draws nothing");
+    ReaderRig rig;
+    WorkerExecutor workers(rig.h.scene().mainThread(), 2);
+    if (draws) rig.reader->DecodePicturesOn(&workers);
+    auto info = rig.Load({E(2, 1).text("one").assets({60001}).target(1),
+                          E(2, 2).text("two").assets({70001}).target(2),
+                          E(2, 3).text("three").assets({15033}).target(3), E(kNext, 4)});
+    for (const char* id : {"60001", "70001", "15033"})
+      info->sprites[std::stoi(id)] = FixtureImage(id);
+    rig.PlayFrom(0);
+    ASSERT_EQ(rig.reader->wait(), ReaderWait::Show);
+    workers.WaitIdle();
+    // 4 x 4 on screen; 3 x 3 and 2 x 3 ahead, held while they decode.
+    EXPECT_EQ(rig.reader->PictureBytesAlive(), (draws ? 16 + 9 + 6 : 16) * 4u);
+    for (const int id : {60001, 70001, 15033}) {
+      const Sprite s = rig.reader->GetSprite(id);
+      ASSERT_TRUE(s && s->pending) << id;
+      EXPECT_EQ(s->pending->Finished(), draws) << id;
+    }
+    rig.reader->DecodePicturesOn(nullptr);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
+#include "engine/png_image.h"
 #include "story_screens/reading_rig.h"
 #include "ui/custom_animation.h"
 #include "ui/face_rig.h"
@@ -68,6 +72,41 @@ TEST(CharacterStage, FiguresTakeTheScenesLightAndTheirOwnProportions) {
   rig.game.RunFor(0.6);
   EXPECT_EQ(s.phoneLayers.bodyImage->color.b, s.sceneLight().b);
   EXPECT_EQ(s.phoneLayers.bodyImage->color.a, 255);
+}
+
+// A background still decoding elsewhere when it comes in lights the stage once it is decoded
+// (the tap that brought it does not wait); a later background's light is not undone by it.
+TEST(CharacterStage, ABackgroundDecodingElsewhereLightsTheStageWhenDecoded) {
+  ReadingRig rig;
+  rig.Show(Screens::Background);
+  rig.Show(Screens::Character);
+  UIStoryCharacter& s = *rig.stage;
+  s.SetElement(Maya(), false);
+  rig.game.RunFor(0.6);
+  auto png = [](uint32_t rgba) {
+    const std::vector<uint32_t> pixels(size_t{900} * 900, rgba);
+    std::string bytes, why;
+    EXPECT_TRUE(EncodePngRgba(pixels.data(), 900, 900, {}, bytes, why)) << why;
+    return std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
+  };
+  const Sprite warm = LoadSpriteDeferred(png(0xF2B84BFFu), "lamplight");
+  const Sprite cool = LoadSpriteDeferred(png(0x2B2D52FFu), "night");
+  ASSERT_TRUE(warm && cool);
+  std::thread decoder([&] { warm->Pixels(); });
+  while (!warm->pending->Started()) std::this_thread::yield();
+  s.SetSceneLight(warm);
+  decoder.join();
+  rig.game.RunFor(0.1);
+  const Image& body = *s.phoneLayers.bodyImage;
+  EXPECT_GT(body.color.r, body.color.b + 20) << "warm";
+
+  std::thread again([&] { cool->Pixels(); });
+  while (!cool->pending->Started()) std::this_thread::yield();
+  s.SetSceneLight(cool);
+  s.SetSceneLight(MakeSolidSprite(8, 8, 0xF2B84BFFu, "lamplight again"));
+  again.join();
+  rig.game.RunFor(0.1);
+  EXPECT_GT(body.color.r, body.color.b + 20) << "the newest background's light";
 }
 
 TEST(CharacterStage, BusyStageKeepsOnlyTheNewestFigure) {

@@ -83,7 +83,7 @@ uint32_t ToArgb(uint32_t rgba) {
 bool HasPixels(const SpriteData& s) {
   const size_t expected =
       static_cast<size_t>(std::max(0, s.width)) * static_cast<size_t>(std::max(0, s.height));
-  return expected > 0 && s.pixels.size() >= expected;
+  return expected > 0 && s.Pixels(false).size() >= expected;
 }
 
 // Rounded corners are drawn from a disc texture; bigger radii are drawn at this one.
@@ -197,6 +197,7 @@ struct Renderer::Impl {
   TextSystem* text;
   Letterbox lb;
   RenderStats stats;
+  bool waitForPictures = true;
   uint64_t frame = 0;
   Color barColor{0, 0, 0, 255};
   Color canvasColor{0, 0, 0, 255};
@@ -357,12 +358,13 @@ struct Renderer::Impl {
     entry.lastFrame = frame;
     const size_t expected = static_cast<size_t>(std::max(0, sprite->width)) *
                             static_cast<size_t>(std::max(0, sprite->height));
-    if (expected > 0 && sprite->pixels.size() >= expected) {
+    const std::span<const uint32_t> pixels = sprite->Pixels(false);
+    if (expected > 0 && pixels.size() >= expected) {
       entry.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
                                         sprite->width, sprite->height);
     }
     if (entry.texture) {
-      SDL_UpdateTexture(entry.texture, nullptr, sprite->pixels.data(), sprite->width * 4);
+      SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), sprite->width * 4);
       SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
       ++stats.spriteUploads;
@@ -397,8 +399,8 @@ struct Renderer::Impl {
   const ScaledTexture* ScaledFor(const Sprite& sprite, const SDL_Rect& dst, int flip) {
     const size_t expected = static_cast<size_t>(std::max(0, sprite->width)) *
                             static_cast<size_t>(std::max(0, sprite->height));
-    if (expected == 0 || sprite->pixels.size() < expected || dst.w <= 0 || dst.h <= 0)
-      return nullptr;
+    const std::span<const uint32_t> pixels = sprite->Pixels(false);
+    if (expected == 0 || pixels.size() < expected || dst.w <= 0 || dst.h <= 0) return nullptr;
     ScaledKey key;
     key.sprite =
         sprite->id != 0 ? sprite->id : (reinterpret_cast<uintptr_t>(sprite.get()) | (1ull << 63));
@@ -436,12 +438,12 @@ struct Renderer::Impl {
         for (int y = 0; y < sprite->height; ++y)
           std::memcpy(base + static_cast<size_t>(y + sprite->offsetY) * src->pitch +
                           static_cast<size_t>(sprite->offsetX) * 4,
-                      sprite->pixels.data() + static_cast<size_t>(y) * sprite->width,
+                      pixels.data() + static_cast<size_t>(y) * sprite->width,
                       static_cast<size_t>(sprite->width) * 4);
       }
     } else {
-      auto* pixels = const_cast<uint32_t*>(sprite->pixels.data());
-      src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, sprite->width, sprite->height, 32,
+      auto* own = const_cast<uint32_t*>(pixels.data());
+      src = SDL_CreateRGBSurfaceWithFormatFrom(own, sprite->width, sprite->height, 32,
                                                sprite->width * 4, SDL_PIXELFORMAT_RGBA8888);
     }
     const int pageW = sprite->drawnWidth(), pageH = sprite->drawnHeight();
@@ -763,10 +765,23 @@ struct Renderer::Impl {
     FlushGeometry(texture);
   }
 
+  // A picture still decoding on a worker is left out of a frame that does not wait for it (the
+  // worker's hand-over asks for the frame that shows it); one nobody has begun is decoded here.
+  // False when there is nothing to draw: not decoded yet, or it does not decode (a blank).
+  bool PictureReady(const SpriteData& s) {
+    PendingPixels& p = *s.pending;
+    if (!waitForPictures && p.Started() && !p.Finished()) {
+      ++stats.picturesNotReady;
+      return false;
+    }
+    return !p.Wait().empty();
+  }
+
   void DrawImage(const Node& node, const Image& img, float alpha) {
     const Color c = Multiply(img.color, ButtonTint(node));
     const uint8_t a = ToByte(c.a / 255.0f * alpha);
     if (a == 0) return;
+    if (img.sprite && img.sprite->pending && !PictureReady(*img.sprite)) return;
     const SDL_Color color{c.r, c.g, c.b, a};
     const Affine& world = node.worldTransform();
     Rect r = node.localRect();
@@ -1059,6 +1074,9 @@ const Letterbox& Renderer::letterbox() const {
 }
 const RenderStats& Renderer::stats() const {
   return impl_->stats;
+}
+void Renderer::SetWaitForPictures(bool wait) {
+  impl_->waitForPictures = wait;
 }
 void Renderer::SetClearColors(Color bars, Color canvas) {
   impl_->barColor = bars;

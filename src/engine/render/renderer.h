@@ -42,6 +42,7 @@ struct RenderStats {
   int coveredItems = 0;  // skipped: under an opaque full-canvas fill drawn later
   int cachedScaled = 0;  // of which at a drawn size (scaled, mirrored, trimmed)
   size_t scaledBytes = 0;
+  int picturesNotReady = 0;  // left out: still decoding on a worker
 };
 
 class Renderer {
@@ -59,6 +60,9 @@ class Renderer {
   TextSystem& text();
   const Letterbox& letterbox() const;
   const RenderStats& stats() const;
+  // Whether a frame waits for a picture still decoding on a worker (the default, so a saved
+  // frame shows everything), or leaves it out until it is decoded (a window: no frame waits).
+  void SetWaitForPictures(bool wait);
   // Colour of the bars around the canvas and of the canvas behind everything.
   void SetClearColors(Color bars, Color canvas);
   // Drops every cached texture (e.g. after the SDL renderer lost its textures).

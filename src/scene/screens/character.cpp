@@ -53,8 +53,9 @@ bool Pale(Color c) {
 // The most common colour of the region that `keep` accepts; false when there is none (or the
 // picture is not of the art's proportions).
 bool Dominant(const SpriteData& art, Vec2 artSize, ArtRegion r, bool (*keep)(Color), Color& out) {
+  const std::span<const uint32_t> pixels = art.Pixels();
   if (art.width <= 0 || art.height <= 0 ||
-      art.pixels.size() < static_cast<size_t>(art.width) * static_cast<size_t>(art.height))
+      pixels.size() < static_cast<size_t>(art.width) * static_cast<size_t>(art.height))
     return false;
   const float aspect = static_cast<float>(art.width) / static_cast<float>(art.height);
   if (std::abs(aspect - artSize.x / artSize.y) > 0.05f) return false;
@@ -67,8 +68,8 @@ bool Dominant(const SpriteData& art, Vec2 artSize, ArtRegion r, bool (*keep)(Col
   std::map<uint32_t, int> counts;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const uint32_t p = art.pixels[static_cast<size_t>(y) * static_cast<size_t>(art.width) +
-                                    static_cast<size_t>(x)];
+      const uint32_t p =
+          pixels[static_cast<size_t>(y) * static_cast<size_t>(art.width) + static_cast<size_t>(x)];
       if (keep(ColorOf(p))) ++counts[p | 0xFFu];
     }
   }
