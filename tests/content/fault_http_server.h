@@ -64,6 +64,9 @@ class FaultHttpServer {
     server_.set_keep_alive_max_count(1);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
     server_.Get("/(.*)", handler);
+    // A game server's calls (sign-in, records) break the same way.
+    server_.Post("/(.*)", handler);
+    server_.Put("/(.*)", handler);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (req.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
       Serve(req, res);
@@ -130,12 +133,6 @@ class FaultHttpServer {
       ++requests_[path];
     }
     const Fault fault = FaultFor(path);
-    std::error_code ec;
-    const std::filesystem::path file = root_ / path;
-    if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec)) {
-      res.status = 404;
-      return;
-    }
     if (fault == Fault::Silent) {
       HoldBack();
       res.status = 503;
@@ -144,6 +141,12 @@ class FaultHttpServer {
     if (fault == Fault::NotFound || fault == Fault::ServerError) {
       res.status = fault == Fault::NotFound ? 404 : 500;
       res.set_content("broken on purpose", "text/plain");
+      return;
+    }
+    std::error_code ec;
+    const std::filesystem::path file = root_ / path;
+    if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec)) {
+      res.status = 404;
       return;
     }
     std::ifstream in(file, std::ios::binary);

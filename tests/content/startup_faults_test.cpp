@@ -195,6 +195,26 @@ TEST(StartUpFaults, BrokenGameDataLeavesTheHomeScreenAndArrivesOnceMended) {
   }
 }
 
+// The game server broken for sign-in and the player records (every route), the content on a
+// static host of its own: the home screen comes up all the same and the player plays offline.
+TEST(StartUpFaults, ABrokenGameServerStillLeadsHomeToPlayOffline) {
+  for (Fault fault : {Fault::NotFound, Fault::ServerError, Fault::Truncated, Fault::Silent}) {
+    SCOPED_TRACE(FaultName(fault));
+    FaultHttpServer storage(INKVALE_CONTENT_DIR);
+    FaultHttpServer backend(INKVALE_CONTENT_DIR);
+    backend.Break("", fault);
+    HarnessOptions o = StartUp(storage);
+    o.backendUrl = backend.BaseUrl();
+    const auto start = Clock::now();
+    GameHarness h(o);
+    EXPECT_TRUE(
+        h.RunUntil([&] { return Listed(h, Screens::Home) && !Listed(h, Screens::Loading); }, 60));
+    EXPECT_LE(Clock::now() - start, std::chrono::seconds(45));
+    EXPECT_TRUE(Listed(h, Screens::TermsPopup)) << "the first run goes on";
+    EXPECT_GT(backend.Requests("v1/auth/anonymous"), 0) << "sign-in was tried";
+  }
+}
+
 // Through the first run into the first episode, whose download the host breaks.
 struct EpisodeRun {
   FaultHttpServer server{INKVALE_CONTENT_DIR};
