@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "economy/ads_manager.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 #include "platform/settings_store.h"
@@ -178,27 +179,23 @@ void MenuDownloader::CompileMenuItems(MainMenuInfoComponent& mmi) {
         group->showAmount += 1;
         UIAdTile* tile = group->ads[group->showAmount - 1];
         if (!tile) continue;
+        // Every ladder video pays coins (AdLadderCoins): the card shows that, whatever the
+        // catalogue item offers, and says so in its title when the two differ.
+        const int index = group->showAmount - 1;
+        const int coins = AdLadderCoins(index);
+        tile->reward_currency = ui->currency_coins_icon;
+        tile->reward_value = coins;
         tile->ad_title = item.title;
-        tile->reward_currency = nullptr;
-        tile->reward_value = 0;
         if (item.rewards.empty()) {
           LogError("MenuDownloader: ad item \"" + item.title + "\" has no reward");
-        } else {
-          const JSON_Rewards& r = item.rewards.front();
-          switch (r.rewardType) {
-            case Currency::diamond:
-              tile->reward_currency = ui->currency_diamonds_icon;
-              break;
-            case Currency::coin:
-              tile->reward_currency = ui->currency_coins_icon;
-              break;
-            case Currency::ticket:
-              tile->reward_currency = ui->currency_tickets_icon;
-              break;
-            default:
-              break;  // an unknown currency shows its amount without an image
-          }
-          tile->reward_value = r.rewardValue;
+          tile->ad_title = fmt::format("Watch a video for {} coins", coins);
+        } else if (const JSON_Rewards& r = item.rewards.front();
+                   r.rewardType != Currency::coin || r.rewardValue != coins) {
+          LogWarning(fmt::format(
+              "MenuDownloader: ad item \"{}\" offers what its video does not pay; the card "
+              "shows {} coins",
+              item.title, coins));
+          tile->ad_title = fmt::format("Watch a video for {} coins", coins);
         }
         tile->UpdateUI();
       }

@@ -74,7 +74,9 @@
   SCREEN(SevenDaysLoginAwardPopup, 46, Popup, sevenDaysLoginPopup)                              \
   SCREEN(Collect, 47, Screen, collectScreenHandler)                                             \
   SCREEN_WITH_TABLET(ChapterStats, 48, Screen, chapterStats, chapterStatsTablet)                \
-  SCREEN_WITH_TABLET(SeriesStats, 49, Screen, seriesStats, seriesStatsTablet)
+  SCREEN_WITH_TABLET(SeriesStats, 49, Screen, seriesStats, seriesStatsTablet)               \
+  SCREEN(TicketWall, 50, Popup, ticketWallHandler)                                              \
+  SCREEN(NotEnoughDiamonds, 51, Popup, notEnoughDiamondsHandler)
 // clang-format on
 
 namespace ink {

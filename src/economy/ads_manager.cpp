@@ -90,7 +90,7 @@ void AdsManager::RewardedVideoAdRewardedEvent(const AdPlacement& placement) {
       break;
     case 3:
       currency = Currency::coin;
-      amount = gm && gm->currentAdIndex > 2 ? 3 : 2;
+      amount = AdLadderCoins(gm ? gm->currentAdIndex : 0);
       n = 2;
       suffix = " Coins";
       break;

@@ -16,6 +16,13 @@ namespace ink {
 
 class GameManager;
 
+// What the coin video of ladder tile `tile` pays: 2 coins for the first three tiles, 3 after.
+// The rewards screen's cards show this figure, so a card never promises what its video does not
+// pay.
+constexpr int AdLadderCoins(int tile) {
+  return tile > 2 ? 3 : 2;
+}
+
 class AdsManager : public Behaviour {
  public:
   static AdsManager* Instance;

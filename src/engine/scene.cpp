@@ -309,6 +309,10 @@ void Scene::DeliverInput() {
   Changed();
   deliveringInput_.swap(inputEvents_);
   for (const InputEvent& ev : deliveringInput_) {
+    if (ev.kind != InputEvent::Kind::Move && ev.kind != InputEvent::Kind::Up && onInputActivity) {
+      const auto hook = onInputActivity;  // it may replace itself
+      hook();
+    }
     switch (ev.kind) {
       case InputEvent::Kind::Down: {
         if (pressed_ && pressed_->button()) pressed_->button()->pressed = false;

@@ -85,6 +85,8 @@ class Scene {
   // arrive as text). Called while input is delivered, at the start of a frame.
   std::function<void(Key)> onUnhandledKey;
   std::function<void(std::string_view)> onUnhandledText;
+  // Every press, key, typed text or wheel turn, whatever takes it (the player is here).
+  std::function<void()> onInputActivity;
   void Focus(Node* inputNode);
 
   // Layout of every dirty subtree.

@@ -18,7 +18,11 @@ namespace ink {
 // ---- the category list
 
 void AchievementCategoryPopup::SetCategoryPopup(std::string_view category) {
-  if (titleText) titleText->text = category == "IGC" ? "Challenges" : std::string(category);
+  // The stored category names stay; the player reads the words the game shows elsewhere.
+  if (titleText)
+    titleText->text = category == "IGC"     ? std::string("Challenges")
+                      : category == "Serie" ? std::string("Series")
+                                            : std::string(category);
   AchievementType type;
   if (!AchievementTypeFromCategory(category, type)) return;
   SpawnCategoryAchievements(type);

@@ -29,6 +29,10 @@ int DailyRewardsManager::Today() const {
   return services_.clock ? services_.clock->UtcNow().day : 0;
 }
 
+bool DailyRewardsManager::DailyTicketTakenToday() const {
+  return services_.settings && Today() == keys::Read(*services_.settings, keys::kHasGotDailyTicket);
+}
+
 void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
   // Every offer starts from the popup's resting look.
   if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");

@@ -41,6 +41,8 @@ class DailyRewardsManager : public Behaviour {
   // Queues the daily ticket unless it was taken today or a free ticket is still held. Leaves
   // the reward popup alone while it is up paying a calendar row or an achievement.
   void TryToGiveDailyReward();
+  // Today's free ticket was taken (it comes again the next UTC day).
+  bool DailyTicketTakenToday() const;
   void SetAchievementReward(int amount, std::string_view rewardString);
   void SetDailyRewardElements(Sprite sprite, int amount, Currency c);
   void GetReward();

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/widgets.h"
 #include "rewards/week_login_manager.h"
 #include "rewards/week_row_element.h"
 #include "scene/game_session.h"
@@ -20,6 +21,7 @@
 #include "story/reader_bot.h"
 #include "ui/modal_manager.h"
 #include "ui/screen_handler.h"
+#include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -293,11 +295,11 @@ bool BookBot::Act(GameSession& game, ReaderBot&) {
   EpisodeReader& reader = *gm.episodeReader;
   const double t = game.scene().time().unscaledTime;
   // Keep the times screens came up current even between taps.
-  for (Screens s :
-       {Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning,
-        Screens::DailyTicketPopup, Screens::SevenDaysLoginAwardPopup,
-        Screens::DoubleWatchAchievementPopup, Screens::CompletedStory, Screens::ChapterStats,
-        Screens::NextStory, Screens::Overview, Screens::Home, Screens::Loading, Screens::AFK})
+  for (Screens s : {Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning,
+                    Screens::DailyTicketPopup, Screens::SevenDaysLoginAwardPopup,
+                    Screens::DoubleWatchAchievementPopup, Screens::CompletedStory,
+                    Screens::ChapterStats, Screens::NextStory, Screens::Overview, Screens::Home,
+                    Screens::Loading, Screens::AFK, Screens::TicketWall})
     Settled(ui, s, t, 0);
   if (t - lastTap_ < kLookSeconds) return false;
   auto tap = [&](Screens s, std::string_view path, const char* what) {
@@ -350,10 +352,17 @@ bool BookBot::Act(GameSession& game, ReaderBot&) {
     CurrencyManagement* cm = gm.currencyManager ? gm.currencyManager : CurrencyManagement::Instance;
     const int tickets = (cm ? cm->Currency_Tickets() : 0) + (gm.freeTicket ? 1 : 0);
     if (tickets <= 0) {
-      episodesFinished_ = reader.currentChapter();
-      nextDay_ = true;
-      Say("* ChapterStats: no ticket for the next episode");
-      return true;
+      // As a player would: the tap says why and when, then the bot comes back the next day.
+      if (Settled(ui, Screens::TicketWall, t, kLookSeconds)) {
+        if (TicketWall* wall = TicketWall::Instance; wall && wall->countdownText)
+          Say("* TicketWall: " + wall->countdownText->text);
+        episodesFinished_ = reader.currentChapter();
+        nextDay_ = true;
+        Say("* ChapterStats: no ticket for the next episode");
+        return true;
+      }
+      if (Shown(ui, Screens::TicketWall)) return false;
+      return tap(Screens::ChapterStats, "NextEpisode", "tapped Next episode with no ticket");
     }
     if (tap(Screens::ChapterStats, "NextEpisode", "next episode")) {
       episodesFinished_ = reader.currentChapter();

@@ -167,9 +167,12 @@ void ChapterStatsManager::OnNextEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm ||
-      !cm->CompleteTransaction(Currency::ticket, -1, "Next Episode", reader->TransactionId("next")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Next Episode",
+                               reader->TransactionId("next"))) {
+    if (onNoTicket) onNoTicket(true);
     return;
+  }
   reader->SetCurrentChapter(reader->CurrentChapter() + 1);
   reader->StartReturnValue(0, false);
   if (UIManager* ui = Ui()) {
@@ -187,9 +190,12 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
-                                      reader->TransactionId("replay")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Episode",
+                               reader->TransactionId("replay"))) {
+    if (onNoTicket) onNoTicket(false);
     return;
+  }
   reader->SetLastRewardGathered(reader->CurrentChapter());
   BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (reader->CurrentChapter() == 1) reader->RestartCharacterCreator();
@@ -217,9 +223,12 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     return;
   }
   CurrencyManagement* cm = Currencies();
-  if (!cm || !cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
-                                      reader->TransactionId("replay-story")))
+  if (!cm) return;
+  if (!cm->CompleteTransaction(Currency::ticket, -1, "Replay Story",
+                               reader->TransactionId("replay-story"))) {
+    if (onNoTicket) onNoTicket();
     return;
+  }
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
   reader->SetCurrentElement(0);

@@ -7,6 +7,7 @@
 // Main thread only. What these screens do to the story goes through StatsReaderControl, which
 // the reader implements; the share goes through the platform's social service.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,9 @@ class ChapterStatsManager : public Behaviour {
   StatsReaderControl* reader = nullptr;
   // The store page link shared with a finished chapter (a setting).
   std::string shareLink;
+  // A ticket was needed and none was held (true: for the next episode, false: for a replay);
+  // the scene shows the player why and the ways on.
+  std::function<void(bool nextEpisode)> onNoTicket;
 
   void SetChapterStatsInitial(int currentEpisode);
   void SetPlayerChoiceCollection(int currentEpisode);
@@ -106,6 +110,7 @@ class SeriesStatsManager : public Behaviour {
 
   StatsReaderControl* reader = nullptr;
   std::string shareLink;
+  std::function<void()> onNoTicket;  // the replay was refused for want of a ticket
 
   void OnBackToHomeButton();
   void OnReplayStoryClicked();

@@ -9,6 +9,8 @@
 #include "platform/settings_store.h"
 #include "rewards/achievement_category_popup.h"
 #include "ui/device_size.h"
+#include "ui/screen_handler.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 namespace {
@@ -101,8 +103,29 @@ void FTUEManager::RequestPanel(FTUEType type) {
   StartRoutine(TryToShowTutorialPanel(type));
 }
 
+// Popups a tutorial card waits for: one thing at a time over the story and the home, and a card
+// never lies over the buttons of a popup it does not teach.
+bool FTUEManager::BlockingPopupUp() const {
+  const GameManager* gm = GameManager::Instance;
+  const UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
+  if (!ui) return false;
+  for (Screens id :
+       {Screens::AFK, Screens::TermsPopup, Screens::AttentionPopup, Screens::TriggerWarning,
+        Screens::DailyTicketPopup, Screens::SevenDaysLoginAwardPopup, Screens::Exchange,
+        Screens::SaleCopy, Screens::TicketWall, Screens::NotEnoughDiamonds}) {
+    const ScreenHandler* h = ui->HandlerFor(id);
+    if (h && h->node().activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 Routine FTUEManager::TryToShowTutorialPanel(FTUEType type) {
-  while (isCurrentlyShowingTutorial) co_await WaitSeconds(0.1);
+  while (isCurrentlyShowingTutorial || BlockingPopupUp()) {
+    if (isCurrentlyShowingTutorial)
+      co_await WaitSeconds(0.1);
+    else
+      co_await WaitUntil([this] { return !BlockingPopupUp(); });
+  }
   ResetTutorialPanels();
   lastOpenedPanel = type;
   SettingsStore* store = services_.settings;

@@ -118,6 +118,7 @@ class FTUEManager : public Behaviour {
   void OnEnable() override;
 
  private:
+  bool BlockingPopupUp() const;
   struct Saved {
     std::optional<DrawLayer> layer;
     std::optional<AlphaGroup> group;

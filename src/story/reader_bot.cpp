@@ -297,7 +297,8 @@ void ReaderBot::Act() {
   // tap beside it closes.
   if (Tap(Screens::AFK, "Resume") || Tap(Screens::DoubleWatchAchievementPopup, "Collect") ||
       Tap(Screens::DailyTicketPopup, "Collect") ||
-      Tap(Screens::SevenDaysLoginAwardPopup, "Close") || Tap(Screens::Info, "Backdrop"))
+      Tap(Screens::SevenDaysLoginAwardPopup, "Close") || Tap(Screens::Info, "Backdrop") ||
+      Tap(Screens::NotEnoughDiamonds, "Card/Body/Back"))
     return;
   ReaderWait w = reader_.wait();
   // The creator's "Yes, that's me" brings the name field up itself, with the reader still

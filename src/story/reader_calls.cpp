@@ -35,6 +35,7 @@
 #include "story_screens/ui_story_wardrobe.h"
 #include "ui/fly_to.h"
 #include "ui/menu_widgets.h"
+#include "ui/not_enough_diamonds.h"
 #include "ui/screen_handler.h"
 #include "ui/ui_manager.h"
 
@@ -471,7 +472,15 @@ bool EpisodeReader::CompleteTransaction(int amount, std::string_view desc, std::
     LogError("EpisodeReader: no CurrencyManagement; the purchase is refused");
     return false;
   }
-  return cm->CompleteTransaction(Currency::diamond, amount, desc, id);
+  if (cm->CompleteTransaction(Currency::diamond, amount, desc, id)) return true;
+  // Said at once, with what could pay for it; the options stay as they were.
+  if (amount < 0) {
+    if (NotEnoughDiamonds* popup = NotEnoughDiamonds::Instance)
+      popup->Open(-amount);
+    else
+      LogError("EpisodeReader: no popup to say the diamonds are not enough");
+  }
+  return false;
 }
 
 void EpisodeReader::CheckPremiumOutfitAchievement(int count) {

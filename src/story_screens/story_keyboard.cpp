@@ -7,7 +7,9 @@
 #include "story_screens/ui_story_info_screen.h"
 #include "story_screens/ui_story_minor_screens.h"
 #include "ui/custom_animation.h"
+#include "ui/not_enough_diamonds.h"
 #include "ui/screen_handler.h"
+#include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -106,7 +108,11 @@ void StoryKeyboard::Pick(int index) {
 
 void StoryKeyboard::Escape() {
   EpisodeReader* reader = EpisodeReader::Instance;
-  if (Up(static_cast<int>(Screens::AFK))) {
+  if (Up(static_cast<int>(Screens::TicketWall))) {
+    if (TicketWall* wall = TicketWall::Instance) wall->Close();
+  } else if (Up(static_cast<int>(Screens::NotEnoughDiamonds))) {
+    if (NotEnoughDiamonds* popup = NotEnoughDiamonds::Instance) popup->Close();
+  } else if (Up(static_cast<int>(Screens::AFK))) {
     if (auto* afk = uiManager->HandlerFor(Screens::AFK)->node().GetBehaviour<AFKHandler>())
       afk->OnIdlePanelClicked();
   } else if (Up(static_cast<int>(Screens::SaleCopy)) && reader && reader->uistorysalecopy) {
@@ -115,6 +121,11 @@ void StoryKeyboard::Escape() {
              !OtherPopupUp()) {
     reader->uistoryinfoscreen->ShowElement();
     reader->uistoryinfoscreen->SpriteSwap();
+  } else if ((Up(static_cast<int>(Screens::ChapterStats)) ||
+              Up(static_cast<int>(Screens::SeriesStats))) &&
+             !OtherPopupUp() && uiManager) {
+    // The statistics are the episode's last screen: Escape leaves it as its Home button does.
+    uiManager->ReturnToMenuFromStory();
   }
 }
 

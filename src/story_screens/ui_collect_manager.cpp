@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "platform/settings_store.h"
 #include "story_screens/story_screen_util.h"
+#include "ui/not_enough_diamonds.h"
 
 namespace ink {
 
@@ -91,8 +92,11 @@ bool UICollectManager::Charge(int amount, std::string_view what) {
   // One charge per element and kind of purchase: a restart that shows the offer again does not
   // take the diamonds twice.
   EpisodeReader* r = ReaderOr(episodeReader);
-  return cm->CompleteTransaction(Currency::diamond, -amount, kPurchase,
-                                 r ? r->StoryTransactionId(what) : std::string());
+  if (cm->CompleteTransaction(Currency::diamond, -amount, kPurchase,
+                              r ? r->StoryTransactionId(what) : std::string()))
+    return true;
+  if (amount > 0 && NotEnoughDiamonds::Instance) NotEnoughDiamonds::Instance->Open(amount);
+  return false;
 }
 
 UICollectTemplate* UICollectManager::TemplateFor(int templateId) {

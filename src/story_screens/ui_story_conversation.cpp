@@ -4,14 +4,17 @@
 #include <cstdio>
 
 #include "core/game_manager.h"
+#include "core/screen_table.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/game_data_keys.h"
 #include "stats/ftue_manager.h"
 #include "story/episode_reader.h"
+#include "story_screens/ui_story_info_screen.h"
 #include "ui/animation_helpers.h"
 #include "ui/custom_animation.h"
 #include "ui/device_size.h"
@@ -63,6 +66,12 @@ UIStoryConversation::~UIStoryConversation() {
 
 void UIStoryConversation::Awake() {
   if (!episodeReader) episodeReader = EpisodeReader::Instance;
+  // Any tap or key is the player being here, whatever screen or popup takes it.
+  scene().onInputActivity = [this] { RestartIdleCounter(); };
+}
+
+void UIStoryConversation::OnDestroy() {
+  if (node().scene()) scene().onInputActivity = nullptr;
 }
 
 void UIStoryConversation::OnEnable() {
@@ -236,6 +245,22 @@ bool UIStoryConversation::IdlePausedByScreens() const {
         ui->loginSecondHandler, ui->loginThirdHandler, ui->hopaHandler, ui->chapterStats,
         ui->chapterStatsTablet, ui->nextStoryHandler})
     if (HandlerActive(h)) return true;
+  return IdlePausedByPopup();
+}
+
+bool UIStoryConversation::IdlePausedByPopup() const {
+  const UIManager* ui = GameManagerUi();
+  if (!ui) return false;
+  // An open popup, tutorial card or points panel is the player reading it: the idle card
+  // never comes over one.
+  if (FTUEManager::Instance && FTUEManager::Instance->isCurrentlyShowingTutorial) return true;
+  const EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
+  if (reader && reader->uistoryinfoscreen && reader->uistoryinfoscreen->isDisplayed) return true;
+  for (Screens id : ui->currentlyVisibleScreens) {
+    if (id == Screens::AFK || id == Screens::Info) continue;
+    const ScreenRow* row = FindScreenRow(id);
+    if (row && row->layer == ScreenLayer::Popup && HandlerActive(ui->HandlerFor(id))) return true;
+  }
   return false;
 }
 
@@ -264,7 +289,10 @@ Routine UIStoryConversation::IdleCounter() {
   while (true) {
     if (afkTimer <= 0) co_await WaitUntil([this] { return afkTimer > 0; });
     if (IdlePausedByScreens()) {
+      const bool popup = IdlePausedByPopup();
       co_await WaitUntil([this] { return !IdlePausedByScreens(); });
+      // Closing a popup was the player's doing: the 30 seconds start again.
+      if (popup) RestartIdleCounter();
       continue;
     }
     const double start = time().time;

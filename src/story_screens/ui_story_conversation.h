@@ -119,9 +119,12 @@ class UIStoryConversation : public Behaviour {
  protected:
   void Awake() override;
   void OnEnable() override;
+  void OnDestroy() override;
   void Update() override;
 
  private:
+  // A popup, tutorial card or the points panel is open.
+  bool IdlePausedByPopup() const;
   Routine ReturnValueWithDelay(int i);
   Routine DelayShake(float f);
   void SetChoiceLook(UIChoiceElement& c, Color color, float alpha, bool pressable);

@@ -178,6 +178,10 @@ void StoryTemplateHandler::OnEnable() {
   isDeviceTablet = IsDeviceTablet(services_.device);
 }
 
+std::string PlayWord(int chapter, int element) {
+  return chapter <= 1 && element <= 0 ? "Start" : "Resume";
+}
+
 void StoryTemplateHandler::OpenOverview() {
   GameManager* gm = GameManager::Instance;
   UIManager* ui = gm ? gm->userInterfaceManager : nullptr;
@@ -190,8 +194,8 @@ void StoryTemplateHandler::OpenOverview() {
   const std::vector<std::string> none;
   ui->ChangeFeaturedInfo(
       std::string(kSecondBookTitle), "Episode " + std::to_string(m),
-      ChapterDescription(serieOverview ? serieOverview->zenquilDescriptions : none, m), "Resume",
-      -1);
+      ChapterDescription(serieOverview ? serieOverview->zenquilDescriptions : none, m),
+      PlayWord(m, reader->currentElementZql), -1);
   ui->ShowScreen(Screens::Overview, 0);
 }
 

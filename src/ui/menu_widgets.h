@@ -120,6 +120,7 @@ class UISerieOverview : public Behaviour {
   Text* serieEpisode = nullptr;
   Text* serieDesc = nullptr;
   Image* serieCover = nullptr;
+  Text* playLabel = nullptr;  // the play button's word: "Start" for a book never opened
   CaptionFit descFit;
   // Element k-1 describes chapter k; chapters 1 to 6 can be current.
   std::vector<std::string> velmoraDescriptions;
@@ -129,6 +130,10 @@ class UISerieOverview : public Behaviour {
 // The chapter's description from a list, or an empty line (with an error) when the chapter has
 // none: stored chapters are untrusted.
 std::string ChapterDescription(const std::vector<std::string>& list, int chapter);
+
+// The play button's word for a book at `chapter` and `element`: "Start" before it was ever
+// opened, else "Resume".
+std::string PlayWord(int chapter, int element);
 
 // The second book's tile on the home screen.
 class StoryTemplateHandler : public Behaviour {

@@ -106,8 +106,8 @@ void UIManager::Home_OpenOverview() {
   const int n = reader->currentChapterVlm;
   std::string bios;
   if (serieOverviewHandler) bios = ChapterDescription(serieOverviewHandler->velmoraDescriptions, n);
-  ChangeFeaturedInfo(std::string(kFirstBookTitle), "Episode " + std::to_string(n), bios, "Resume",
-                     n);
+  ChangeFeaturedInfo(std::string(kFirstBookTitle), "Episode " + std::to_string(n), bios,
+                     PlayWord(n, reader->currentElementVlm), n);
   ShowScreen(Screens::Overview, 0);
 }
 
@@ -140,6 +140,7 @@ void UIManager::ChangeFeaturedInfo(const std::string& storyTitle, const std::str
   UISerieOverview* here = isDeviceTablet && serieOverviewTabletHandler ? serieOverviewTabletHandler
                                                                        : serieOverviewHandler;
   if (here) {
+    if (here->playLabel) here->playLabel->text = button.empty() ? std::string("Resume") : button;
     if (here->serieEpisode)
       here->serieEpisode->text =
           nextChapter < 6 ? episode + "/15" : std::string("Episode 6 - Coming Soon!");

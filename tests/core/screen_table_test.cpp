@@ -25,9 +25,9 @@ TEST(ScreenTable, EveryIdIsOneRowWithItsOwnNameAndAKnownLayer) {
       EXPECT_TRUE(rootNames.insert(std::string(row.name) + "Tablet").second);
     }
   }
-  // The stored values: 2 to 49, with 36 kept for None.
+  // The stored values: 2 to 51, with 36 kept for None.
   std::set<int> expected;
-  for (int v = 2; v <= 49; ++v)
+  for (int v = 2; v <= 51; ++v)
     if (v != 36) expected.insert(v);
   EXPECT_EQ(values, expected);
 }
@@ -36,7 +36,7 @@ TEST(ScreenTable, NoneAndValuesOutsideTheTableHaveNoRow) {
   EXPECT_EQ(static_cast<int>(Screens::None), 36);
   EXPECT_EQ(FindScreenRow(Screens::None), nullptr);
   EXPECT_EQ(ScreenName(Screens::None), "None");
-  for (int v : {INT_MIN, -1, 0, 1, 50, INT_MAX}) {
+  for (int v : {INT_MIN, -1, 0, 1, 52, INT_MAX}) {
     EXPECT_EQ(FindScreenRow(static_cast<Screens>(v)), nullptr) << v;
     EXPECT_EQ(ScreenName(static_cast<Screens>(v)), "Unknown") << v;
   }

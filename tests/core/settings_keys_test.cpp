@@ -91,10 +91,12 @@ TEST(SettingsKeys, KeysBuiltAtRunTime) {
 }
 
 TEST(Screens, EveryIdHasAName) {
-  for (int v = 2; v <= 49; ++v) EXPECT_NE(ScreenName(static_cast<Screens>(v)), "Unknown") << v;
+  for (int v = 2; v <= 51; ++v) EXPECT_NE(ScreenName(static_cast<Screens>(v)), "Unknown") << v;
   EXPECT_EQ(ScreenName(static_cast<Screens>(1)), "Unknown");
   EXPECT_EQ(static_cast<int>(Screens::None), 36);
   EXPECT_EQ(static_cast<int>(Screens::SeriesStats), 49);
+  EXPECT_EQ(static_cast<int>(Screens::TicketWall), 50);
+  EXPECT_EQ(static_cast<int>(Screens::NotEnoughDiamonds), 51);
 }
 
 }  // namespace

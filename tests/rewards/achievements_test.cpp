@@ -144,6 +144,10 @@ TEST(Achievements, CategoryListShowsProgressUntilCompletedAndHidesAZeroReward) {
   EXPECT_EQ(made[0]->e->rewardText->text, "x10");
   EXPECT_FALSE(made[1]->rewardNode->activeSelf());
   EXPECT_FALSE(made[1]->icon->activeSelf());
+  // The stored name "Serie" reads "Series".
+  made.clear();
+  popup.SetCategoryPopup("Serie");
+  EXPECT_EQ(popup.titleText->text, "Series");
   // A name outside the table keeps only the title.
   made.clear();
   popup.SetCategoryPopup("Nope");

@@ -79,6 +79,8 @@ TEST(BookBot, FirstEpisodeThenTheNextDayPaysTheSecond) {
   EXPECT_TRUE(run.Said("* CompletedStory: reward collected"));
   // No ticket after the first episode: the next day brings the daily ticket and the calendar.
   const size_t noTicket = run.IndexOf("* ChapterStats: no ticket for the next episode");
+  // The refused tap showed the wait for the next free ticket.
+  EXPECT_LT(run.IndexOf("* TicketWall: "), noTicket) << transcript;
   const size_t daily = run.IndexOf("* DailyTicketPopup: collected");
   const size_t week = run.IndexOf("* SevenDaysLoginAwardPopup: Row0 collected");
   const size_t next = run.IndexOf("* ChapterStats: next episode");

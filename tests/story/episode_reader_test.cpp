@@ -5,12 +5,15 @@
 #include <iterator>
 
 #include "core/settings_keys.h"
+#include "engine/widgets.h"
 #include "engine/worker_executor.h"
 #include "platform/settings_store.h"
+#include "stats/ftue_manager.h"
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
 #include "story_screens/ui_episode_end.h"
 #include "support/test_paths.h"
+#include "ui/not_enough_diamonds.h"
 
 namespace ink::test {
 namespace {
@@ -393,6 +396,50 @@ TEST(EpisodeReaderPremium, PaidOptionIsChargedAtOnceAndARefusedChargeKeepsTheOpt
     rig.reader->StartReturnValue(0, false);
     rig.h.RunFor(0.5);
     EXPECT_EQ(rig.Index(), 1);
+  }
+}
+
+// A premium option or outfit the diamonds cannot pay says so at once, with the price, the
+// balance and the exchange that could pay for it; it once did nothing (the refusal was only in
+// the log).
+TEST(EpisodeReaderPremium, ARefusedPurchaseSaysSoAtOnceAndOffersTheExchange) {
+  struct Case {
+    int coins;
+    bool exchangeOffered;
+    const char* ways;
+  };
+  const Case cases[] = {{85, true, "Your 85 coins exchange for 2 diamonds"},
+                        {10, false, "40 coins each (you have 10)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins);
+    ReaderRig rig;
+    rig.h.refs().uiManager->HideScreen(Screens::Loading, 0);  // it takes every tap while up
+    rig.h.settings().SetInt(FTUEManager::FlagKey(FTUEType::FirstChoice), 1);
+    rig.currency->currency_diamonds = 2;
+    rig.currency->currency_coins = c.coins;
+    rig.Load({Line(1, {"free", "paid"}).prices({0, 20}).target(1), Line(2)});
+    rig.PlayFrom(0);
+    rig.reader->StartReturnValue(1, false);
+    rig.h.RunFrames(2);
+    ASSERT_TRUE(rig.Visible(Screens::NotEnoughDiamonds));
+    rig.h.RunFor(1.2);  // the reader's one-second guard against double taps
+    NotEnoughDiamonds& popup = *NotEnoughDiamonds::Instance;
+    EXPECT_EQ(popup.bodyText->text, "This costs 20 diamonds and you have 2.");
+    EXPECT_NE(popup.waysText->text.find(c.ways), std::string::npos) << popup.waysText->text;
+    EXPECT_EQ(popup.exchangeButton->button()->interactable, c.exchangeOffered);
+    EXPECT_EQ(rig.currency->currency_diamonds, 2);
+    EXPECT_EQ(rig.Index(), 0);
+    if (c.exchangeOffered) {
+      ASSERT_TRUE(rig.h.Tap("Screens/NotEnoughDiamonds/Card/Body/Exchange"));
+      rig.h.RunFrames(2);
+      EXPECT_TRUE(rig.Visible(Screens::Exchange));
+    } else {
+      ASSERT_TRUE(rig.h.Tap("Screens/NotEnoughDiamonds/Card/Body/Back"));
+      rig.h.RunFrames(2);
+    }
+    EXPECT_FALSE(rig.Visible(Screens::NotEnoughDiamonds));
+    // The options are still there to take.
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
   }
 }
 

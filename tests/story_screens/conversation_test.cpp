@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "story_screens/reading_rig.h"
 
 namespace ink::test {
@@ -69,7 +71,9 @@ TEST(Conversation, CountdownBarStartsFullAndEmpties) {
   EXPECT_FALSE(rig.conv->isTimerActive);
 }
 
-TEST(Conversation, TimedChoiceTutorialHoldsTheCountdownAndTheIdleCounterRuns) {
+// The tutorial card is the player reading: the idle card does not come over it (it once did,
+// 30 s into the card).
+TEST(Conversation, TimedChoiceTutorialHoldsTheCountdownAndTheIdleCard) {
   ReadingRig rig(false, 0.1);
   rig.game.settings().SetInt(FTUEManager::FlagKey(FTUEType::TimedChoice), 0);
   rig.Show(Screens::Conversation);
@@ -79,11 +83,10 @@ TEST(Conversation, TimedChoiceTutorialHoldsTheCountdownAndTheIdleCounterRuns) {
   if (!FTUEManager::Instance->isCurrentlyShowingTimedChoiceTutorial)
     GTEST_SKIP() << "the tutorial did not open its panel here";
   const float left = rig.conv->timerLeft;
-  const float afk = rig.conv->afkTimer;
   rig.game.RunFor(31);
   EXPECT_FLOAT_EQ(rig.conv->timerLeft, left);
   EXPECT_TRUE(rig.conv->isTimerActive);
-  EXPECT_LT(rig.conv->afkTimer, afk);
+  EXPECT_FALSE(rig.Up(Screens::AFK));
 }
 
 TEST(Conversation, TwoTapsWithinTheHandOverGiveOneAnswer) {
@@ -186,16 +189,20 @@ TEST(Conversation, IdleScreenOncePerResetAndNeverOverHome) {
   rig.game.RunFor(20);
   EXPECT_FALSE(rig.Up(Screens::AFK));
 
-  // Paused while a listed screen is up; never shown over home, rewards or profile.
+  // Never shown over home, rewards or profile. The profile is a popup: while it is open the
+  // player is reading it, and the 30 seconds start again when it goes.
   for (Screens blocker : {Screens::Profile}) {
     rig.conv->afkTimer = 30;
     rig.Show(blocker);
     rig.game.RunFor(40);
     EXPECT_FALSE(rig.Up(Screens::AFK));
-    EXPECT_LE(rig.conv->afkTimer, 0);
     rig.ui().HideScreen(blocker, 0);
-    rig.game.RunFor(40);
-    EXPECT_FALSE(rig.Up(Screens::AFK));  // nothing until something resets the counter
+    rig.game.RunFor(29);
+    EXPECT_FALSE(rig.Up(Screens::AFK));
+    rig.game.RunFor(2);
+    EXPECT_TRUE(rig.Up(Screens::AFK));
+    ASSERT_TRUE(rig.game.Tap("Screens/AFK/Resume"));
+    rig.game.RunFrames(2);
   }
   rig.conv->afkTimer = 30;
   rig.Show(Screens::Home);
@@ -203,6 +210,67 @@ TEST(Conversation, IdleScreenOncePerResetAndNeverOverHome) {
   EXPECT_FALSE(rig.Up(Screens::AFK));
   EXPECT_NEAR(rig.conv->afkTimer, 30,
               0.6);  // home pauses the counter (after the frames it takes to come up)
+}
+
+// Any tap is the player being here, wherever it lands; an open popup, tutorial card or the
+// points panel is the player reading, and closing it starts the 30 seconds again. The idle card
+// once came over all three because taps on them did not count.
+TEST(Conversation, AnyTapAndAnyOpenPopupKeepTheIdleCardAway) {
+  ReadingRig rig(false, 0.1);
+  rig.Show(Screens::Conversation);
+  rig.conv->SetElement(2, "...", {}, 1, false, -1, {}, {});
+  rig.game.RunFor(20);
+  // A tap that no button takes.
+  rig.game.scene().PointerDown({5, 5});
+  rig.game.scene().PointerUp({5, 5});
+  rig.game.RunFrames(1);
+  EXPECT_NEAR(rig.conv->afkTimer, 30, 0.3);
+  rig.game.RunFor(25);
+  EXPECT_FALSE(rig.Up(Screens::AFK));
+  struct Case {
+    const char* name;
+    std::function<void(bool open)> set;
+  };
+  const Case cases[] = {
+      {"exchange popup",
+       [&](bool open) {
+         if (open)
+           rig.Show(Screens::Exchange);
+         else
+           rig.ui().HideScreen(Screens::Exchange, 0);
+       }},
+      {"points panel",
+       [&](bool open) {
+         UIStoryInfoScreen* info = EpisodeReader::Instance->uistoryinfoscreen;
+         if (open) rig.Show(Screens::Info);
+         if (info->isDisplayed != open) info->ShowElement();
+       }},
+      {"tutorial card",
+       [&](bool open) {
+         FTUEManager& ftue = *FTUEManager::Instance;
+         if (open) {
+           rig.game.settings().SetInt(FTUEManager::FlagKey(FTUEType::ChapterStats), 0);
+           ftue.RequestPanel(FTUEType::ChapterStats);
+           rig.game.RunFrames(2);
+           ASSERT_TRUE(ftue.isCurrentlyShowingTutorial);
+         } else {
+           ftue.HideTutorialPanel();
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(true);
+    rig.game.RunFor(60);
+    EXPECT_FALSE(rig.Up(Screens::AFK));
+    c.set(false);
+    rig.game.RunFor(28);
+    EXPECT_FALSE(rig.Up(Screens::AFK));
+    rig.game.RunFor(3);
+    EXPECT_TRUE(rig.Up(Screens::AFK));
+    ASSERT_TRUE(rig.game.Tap("Screens/AFK/Resume"));
+    rig.game.RunFrames(2);
+  }
 }
 
 // The counter sleeps between its counts; a restart during a sleep (every line the player taps

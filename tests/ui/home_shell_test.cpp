@@ -501,13 +501,19 @@ TEST(HomeCompilation, AdItemsFillTheTilesWithinBounds) {
   UIAdsGroup& ads = *h.refs().uiManager->menuAdsGroupHandler;
   md.CompileMenuItems(Catalogue(h, {}));
   EXPECT_EQ(ads.showAmount, 0);
-  md.CompileMenuItems(Catalogue(h, {Ad("Coins", 2, 10), Ad("Odd", 7, 4), Ad("Nothing", -1, 0)}));
-  EXPECT_EQ(ads.showAmount, 3);
-  EXPECT_EQ(ads.ads[0]->text_reward_value->text, "x 10");
-  EXPECT_EQ(ads.ads[0]->reward_currency, h.refs().uiManager->currency_coins_icon);
-  EXPECT_EQ(ads.ads[1]->reward_currency, nullptr) << "an unknown currency has no image";
-  EXPECT_EQ(ads.ads[1]->text_reward_value->text, "x 4");
-  EXPECT_EQ(ads.ads[2]->text_reward_value->text, "x 0");
+  // Every ladder video pays 2 coins on the first three tiles: each card shows that, whatever
+  // its catalogue item offers (a card that showed 10 coins paid 2).
+  md.CompileMenuItems(Catalogue(h, {Ad("Watch a video for 2 coins", 2, 2), Ad("Odd", 7, 4),
+                                    Ad("Nothing", -1, 0), Ad("Coins", 2, 10)}));
+  EXPECT_EQ(ads.showAmount, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ads.ads[i]->reward_currency, h.refs().uiManager->currency_coins_icon);
+    EXPECT_EQ(ads.ads[i]->text_reward_value->text, i < 3 ? "x 2" : "x 3");
+  }
+  EXPECT_EQ(ads.ads[0]->ad_title, "Watch a video for 2 coins");
+  EXPECT_EQ(ads.ads[1]->ad_title, "Watch a video for 2 coins");
+  EXPECT_EQ(ads.ads[3]->ad_title, "Watch a video for 3 coins");
   std::vector<JSON_MenuItem> many(ads.TileCount() + 3, Ad("More", 0, 1));
   md.CompileMenuItems(Catalogue(h, many));
   EXPECT_EQ(ads.showAmount, ads.TileCount());

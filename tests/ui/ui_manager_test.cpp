@@ -77,7 +77,7 @@ TEST_F(UIManagerTest, RegistryMapsEveryIdToItsOwnScreenAndTabletVariantsWhereLis
     if (row.tablet) tablets.insert(row.id);
   }
   EXPECT_EQ(tablets, withTablet);
-  for (int v = 2; v <= 49; ++v) {
+  for (int v = 2; v <= 51; ++v) {
     const auto id = static_cast<Screens>(v);
     EXPECT_EQ(listed.count(id), id == Screens::None ? 0u : 1u) << v;
   }
@@ -152,6 +152,8 @@ TEST(UIManagerRegistry, FieldsCarryTheDesignNames) {
       {Screens::Collect, "collectScreenHandler", ""},
       {Screens::ChapterStats, "chapterStats", "chapterStatsTablet"},
       {Screens::SeriesStats, "seriesStats", "seriesStatsTablet"},
+      {Screens::TicketWall, "ticketWallHandler", ""},
+      {Screens::NotEnoughDiamonds, "notEnoughDiamondsHandler", ""},
   };
   const auto registry = UIManager::Registry();
   ASSERT_EQ(registry.size(), std::size(design));
@@ -189,7 +191,7 @@ TEST_F(UIManagerTest, IdsOutsideTheTableToggleNothing) {
   const std::vector<bool> before = states();
   for (bool tablet : {false, true}) {
     rig.ui->isDeviceTablet = tablet;
-    for (int v : {INT_MIN, -1, 0, 1, 36, 50, 99, INT_MAX}) {
+    for (int v : {INT_MIN, -1, 0, 1, 36, 52, 99, INT_MAX}) {
       const auto id = static_cast<Screens>(v);
       EXPECT_EQ(rig.ui->HandlerFor(id), nullptr) << v;
       rig.ui->ToggleScreenHandler(id, true);

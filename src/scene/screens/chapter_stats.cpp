@@ -3,6 +3,7 @@
 
 #include "scene/screens/economy_look.h"
 #include "stats/chapter_stats_manager.h"
+#include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -93,15 +94,24 @@ void BuildChapterStatsScreen(const ScreenContext& ctx) {
   Node& backToMenu = Place(root, "BackToMenu", {0.5f, 1}, {w / 4 + 10, by}, {w / 2 - 20, 130});
   backToMenu.EditRect().pivot = {0.5f, 0.5f};
   MakeButton(backToMenu, "Back to menu");
+  // Home from here leaves the story as the story's own Home does: the episode released, the
+  // save kept, the day's offers made.
   backToMenu.button()->AddListener([ui] {
-    if (!ui) return;
-    ui->HideAllScreens(0);
-    ui->ShowScreen(Screens::Home, 0);
-    ui->ShowScreen(Screens::TopBar, 0);
-    ui->ShowScreen(Screens::BottomBar, 0);
+    if (ui) ui->ReturnToMenuFromStory();
   });
   backToMenu.SetActive(false);
   l.backToMenuButton = &backToMenu;
+
+  Node& home = Place(root, "Home", {0, 0}, {40, tablet ? 60.0f : 70.0f}, {250, 92});
+  MakeButton(home, "\xE2\x8C\x82 Home", ButtonStyle::Secondary);
+  home.button()->AddListener([ui] {
+    if (ui) ui->ReturnToMenuFromStory();
+  });
+
+  stats->onNoTicket = [](bool nextEpisode) {
+    if (TicketWall* wall = TicketWall::Instance)
+      wall->Open(nextEpisode ? TicketWall::Need::NextEpisode : TicketWall::Need::ReplayEpisode);
+  };
 }
 
 }  // namespace ink

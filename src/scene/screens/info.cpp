@@ -6,6 +6,7 @@
 #include "story/episode_reader.h"
 #include "story_screens/ui_story_info_screen.h"
 #include "ui/ui_loading_bar.h"
+#include "ui/ui_manager.h"
 
 namespace ink {
 namespace {
@@ -49,6 +50,9 @@ void BuildInfoScreen(const ScreenContext& ctx) {
   Node& holder = storylook::BehaviourNode(ctx, "UIStoryInfoScreen");
   auto& info = holder.AddBehaviour<UIStoryInfoScreen>();
   info.uiManager = ctx.refs.uiManager;
+  // Home from a story: the episode released, the save kept, the day's offers made.
+  if (UIManager* ui = ctx.refs.uiManager)
+    info.onReturnToMenu = [ui] { ui->ReturnToMenuFromStory(); };
   if (EpisodeReader::Instance) EpisodeReader::Instance->uistoryinfoscreen = &info;
   const bool tablet = ctx.layout.tablet;
   const float cardW = tablet ? 1000 : 900;

@@ -55,6 +55,7 @@ void BuildOverviewScreen(const ScreenContext& ctx) {
   Node& resume = Place(body, "Resume", {0.5f, 1}, {0, -60}, {w - 240, 120});
   resume.EditRect().pivot = {0.5f, 1};
   MakeButton(resume, "Resume");
+  overview.playLabel = resume.Find("Label")->text();
   Node& close = Place(body, "Close", {1, 0}, {-24, 24}, {84, 84});
   MakeButton(close, "\xC3\x97", ButtonStyle::Secondary);
   if (ui) {

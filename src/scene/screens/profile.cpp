@@ -41,16 +41,20 @@ void BuildProfileScreen(const ScreenContext& ctx) {
   const float y0 = (tablet ? 230.0f : 220.0f) + 260;
   homelook::Heading(root, "AchievementsTitle", "Achievements", {margin, y0}, w);
   struct Category {
-    const char* title;
+    const char* title;  // the name the achievement list knows the category by
+    const char* shown;  // what the player reads
     const char* glyph;
   };
-  // The names are the ones the achievement list knows its categories by.
   const Category categories[] = {
-      {"Episode", "\xE2\x9D\xB6"},        {"Serie", "\xE2\x9C\xA6"},
-      {"Premium Choice", "\xE2\x97\x86"}, {"Premium Outfit", "\xE2\x99\x9B"},
-      {"Purchase", "\xE2\x82\xB5"},       {"Points", "\xE2\x9C\xB9"},
-      {"Collectable", "\xE2\x9D\x80"},    {"IGC", "\xE2\x9A\x91"},
-      {"Social", "\xE2\x99\xA5"},
+      {"Episode", "Episode", "\xE2\x9D\xB6"},
+      {"Serie", "Series", "\xE2\x9C\xA6"},
+      {"Premium Choice", "Premium Choice", "\xE2\x97\x86"},
+      {"Premium Outfit", "Premium Outfit", "\xE2\x99\x9B"},
+      {"Purchase", "Purchase", "\xE2\x82\xB5"},
+      {"Points", "Points", "\xE2\x9C\xB9"},
+      {"Collectable", "Collectable", "\xE2\x9D\x80"},
+      {"IGC", "Challenges", "\xE2\x9A\x91"},
+      {"Social", "Social", "\xE2\x99\xA5"},
   };
   const float gap = 24, cw = (w - 2 * gap) / 3;
   const float ch = tablet ? 300 : 290;
@@ -65,7 +69,7 @@ void BuildProfileScreen(const ScreenContext& ctx) {
     Label(g, categories[i].glyph, kTitleSize * 0.75f, kGold, TextAlign::Center);
     Node& t = Place(c, "Title", {0.5f, 1}, {0, -30}, {cw - 30, 100});
     t.EditRect().pivot = {0.5f, 1};
-    Label(t, categories[i].title, kSmallSize, kPaper, TextAlign::Center);
+    Label(t, categories[i].shown, kSmallSize, kPaper, TextAlign::Center);
     std::string title = categories[i].title;
     c.AddButton().AddListener([title] {
       if (AchievementsManager* a = AchievementsManager::Instance) a->ShowAchievementCategory(title);

@@ -2,6 +2,7 @@
 
 #include "scene/screens/economy_look.h"
 #include "stats/chapter_stats_manager.h"
+#include "ui/ticket_wall.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -38,6 +39,9 @@ void BuildSeriesStatsScreen(const ScreenContext& ctx) {
   share.EditRect().pivot = {0.5f, 1};
   MakeButton(share, "Share", ButtonStyle::Quiet);
   share.button()->AddListener([&series] { series.OnShareFacebookClicked(); });
+  series.onNoTicket = [] {
+    if (TicketWall* wall = TicketWall::Instance) wall->Open(TicketWall::Need::ReplayStory);
+  };
 }
 
 }  // namespace ink
