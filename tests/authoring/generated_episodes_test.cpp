@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +93,15 @@ class GeneratedEpisodes : public ::testing::Test {
     reader.lastRewardGathered = 0;
 
     Play play;
+    // Error lines while the episode plays. The harness has no content folder: the start-up's
+    // game-data lookup fails on its own time (late under the sanitizers), which is not the
+    // story's doing.
+    std::atomic<int> errors{0};
+    const int hook = AddLogHook([&errors](const std::string& text, const std::string&, LogType t) {
+      if ((t == LogType::Error || t == LogType::Exception || t == LogType::Assert) &&
+          text.rfind("DownloadStory:", 0) != 0)
+        ++errors;
+    });
     Node& holder = rig.h.refs().managers->AddChild("GeneratedBot");
     ReaderBot& bot = holder.AddBehaviour<ReaderBot>(reader, botSeed);
     bot.output = [&play](const std::string& line) { play.transcript += line + "\n"; };
@@ -100,7 +110,8 @@ class GeneratedEpisodes : public ::testing::Test {
     reader.PlayFrom(0);
     rig.h.RunUntil([&] { return bot.finished(); }, 3000.0);
     play.endReason = bot.finished() ? bot.endReason() : "the bot never finished";
-    play.errors = bot.errorLines();
+    play.errors = errors.load();
+    RemoveLogHook(hook);
     play.elements = bot.elementsPlayed();
     rig.h.RunFrames(2);
     for (Screens s : kElementScreens)
