@@ -115,7 +115,9 @@ Running* Start(bool postgres) {
   config.logRequests = false;
   config.playerRate = 0;
   config.addressRate = 0;
-  // The HTTP library gives each open connection a worker: one per concurrent client.
+  config.signupRate = 0;
+  config.maxConnectionsPerAddress = 0;
+  // A worker per concurrent client, as many as PostgreSQL's side has connections.
   config.threads = 600;
   auto store = postgres ? ink::server::OpenPostgresStore(Postgres(), kPool)
                         : ink::server::OpenSqliteStore((slot->dir / "bench.db").string());

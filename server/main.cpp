@@ -26,7 +26,7 @@ const char* kUsage =
     "  --static-storage-url URL  hand out URLs on this static host instead\n"
     "  --public-url URL       what signed URLs start with (default: the listen address)\n"
     "  --tls-cert FILE --tls-key FILE  serve HTTPS\n"
-    "  --threads N            request workers (default 32)\n"
+    "  --threads N            request workers (default 64)\n"
     "  --quiet                no line per request\n";
 
 std::atomic<bool> stopRequested{false};

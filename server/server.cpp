@@ -1,27 +1,19 @@
 #include "server.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "crypto.h"
+#include "http.h"
 #include "tree.h"
 
 namespace ink::server {
@@ -34,7 +26,7 @@ int64_t Now() {
       .count();
 }
 
-void Error(httplib::Response& res, int status, const std::string& message) {
+void Error(http::Response& res, int status, const std::string& message) {
   res.status = status;
   res.set_content(Json{{"error", message}}.dump(), "application/json");
 }
@@ -55,6 +47,46 @@ std::string LogSafe(std::string_view text) {
   }
   if (text.size() > 300) out += "...";
   return out;
+}
+
+// One byte range of an object of `size` bytes ("bytes=a-b", "bytes=a-", "bytes=-n"). Not
+// `valid` when the header is not one range we read (the whole object is served, as RFC 9110
+// allows); `unsatisfiable` when it starts past the end (416).
+struct ByteRange {
+  bool valid = false, unsatisfiable = false;
+  uint64_t from = 0, length = 0;
+};
+ByteRange ParseRange(const std::string& header, uint64_t size) {
+  ByteRange r;
+  if (header.rfind("bytes=", 0) != 0) return r;
+  const std::string spec = header.substr(6);
+  if (spec.find(',') != std::string::npos) return r;
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos) return r;
+  auto number = [](const std::string& t, uint64_t& out) {
+    if (t.empty() || t.size() > 18 ||
+        !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    out = std::stoull(t);
+    return true;
+  };
+  const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  uint64_t first = 0, last = 0;
+  if (a.empty()) {
+    if (!number(b, last)) return r;
+    if (last == 0 || size == 0) return r.unsatisfiable = true, r;
+    r.from = size - std::min(last, size);
+    r.length = size - r.from;
+    r.valid = true;
+    return r;
+  }
+  if (!number(a, first)) return r;
+  if (!b.empty() && (!number(b, last) || last < first)) return r;
+  if (first >= size) return r.unsatisfiable = true, r;
+  r.from = first;
+  r.length = (b.empty() ? size - 1 : std::min(last, size - 1)) - first + 1;
+  r.valid = true;
+  return r;
 }
 
 std::string Etag(int64_t version) {
@@ -179,186 +211,46 @@ bool ReadFile(const std::string& file, std::string& out) {
 }
 
 // The token in "Authorization: Bearer <token>"; empty when there is none.
-std::string BearerToken(const httplib::Request& req) {
+std::string BearerToken(const http::Request& req) {
   const std::string h = req.get_header_value("Authorization");
   if (h.size() <= 7 || h.compare(0, 7, "Bearer ") != 0) return {};
   return h.substr(7);
 }
-
-// The HTTP library listens with a backlog of 5, so a burst of new clients finds its connection
-// attempts dropped and waits for the retransmission (1 s, then 3 s). Our own listening socket
-// is found among the process's and given the system's full backlog.
-void RaiseListenBacklog(int port) {
-  for (int fd = 0; fd < 4096; ++fd) {
-    int listening = 0;
-    socklen_t len = sizeof listening;
-    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
-    sockaddr_storage addr{};
-    socklen_t alen = sizeof addr;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
-    int p = 0;
-    if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-    if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-    if (p == port) listen(fd, SOMAXCONN);
-  }
-}
-
-// One connection as the HTTP library's requests see it: reads come from a buffer filled by one
-// recv when it runs dry, an answer's head and body leave in one send once the request is
-// answered, and the addresses are read once per connection. (The library's own stream polls
-// before every recv and send, sends head and body apart, and looks the addresses up on every
-// request: each a system call, the split answer a second segment for the client to wake for.)
-// The socket blocks, with the read and write timeouts as its own.
-class Connection final : public httplib::Stream {
- public:
-  explicit Connection(int fd) : fd_(fd) {
-    Address(true, remoteIp_, remotePort_);
-    Address(false, localIp_, localPort_);
-  }
-
-  bool Buffered() const { return inBegin_ < inEnd_; }
-
-  // Sends what the answer wrote; false when the client is gone.
-  bool Flush() {
-    size_t off = 0;
-    while (ok_ && off < out_.size()) {
-      const ssize_t n = send(fd_, out_.data() + off, out_.size() - off, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok_ = false;
-      else
-        off += static_cast<size_t>(n);
-    }
-    out_.clear();
-    return ok_;
-  }
-
-  bool is_readable() const override {
-    if (Buffered()) return true;
-    pollfd p{fd_, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-  }
-  bool is_writable() const override { return ok_; }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (!Buffered()) {
-      // What was written is what the client waits for before it sends more (100 Continue).
-      if (!out_.empty() && !Flush()) return -1;
-      ssize_t n;
-      do n = recv(fd_, in_, sizeof in_, 0);
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      inBegin_ = 0;
-      inEnd_ = static_cast<size_t>(n);
-    }
-    const size_t n = std::min(size, inEnd_ - inBegin_);
-    std::memcpy(ptr, in_ + inBegin_, n);
-    inBegin_ += n;
-    return static_cast<ssize_t>(n);
-  }
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!ok_) return -1;
-    out_.append(ptr, size);
-    // A long body (content) goes out as it comes instead of gathering whole in memory.
-    if (out_.size() >= kFlushBytes && !Flush()) return -1;
-    return static_cast<ssize_t>(size);
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = remoteIp_;
-    port = remotePort_;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip = localIp_;
-    port = localPort_;
-  }
-  int socket() const override { return fd_; }
-
- private:
-  static constexpr size_t kFlushBytes = 64 * 1024;
-
-  void Address(bool remote, std::string& ip, int& port) const {
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    if ((remote ? getpeername(fd_, reinterpret_cast<sockaddr*>(&a), &len)
-                : getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len)) != 0)
-      return;
-    char buf[INET6_ADDRSTRLEN] = {};
-    if (a.ss_family == AF_INET) {
-      const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
-      if (inet_ntop(AF_INET, &v4->sin_addr, buf, sizeof buf)) ip = buf;
-      port = ntohs(v4->sin_port);
-    } else if (a.ss_family == AF_INET6) {
-      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
-      if (inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf)) ip = buf;
-      port = ntohs(v6->sin6_port);
-    }
-  }
-
-  int fd_;
-  bool ok_ = true;
-  char in_[16 * 1024];
-  size_t inBegin_ = 0, inEnd_ = 0;
-  std::string out_;
-  std::string remoteIp_, localIp_;
-  int remotePort_ = 0, localPort_ = 0;
-};
-
-// The HTTP library with its connections kept by Connection: the library still parses, routes
-// and writes every request and answer; the keep-alive rules are its own (at most
-// keep_alive_max_count requests, an idle connection closed after keep_alive_timeout, none kept
-// once the server stops).
-class HttpServer final : public httplib::Server {
- private:
-  bool process_and_close_socket(socket_t sock) override {
-    const int one = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    Timeout(sock, SO_RCVTIMEO, read_timeout_sec_, read_timeout_usec_);
-    Timeout(sock, SO_SNDTIMEO, write_timeout_sec_, write_timeout_usec_);
-    bool ok = false;
-    {
-      Connection c(sock);
-      for (size_t left = keep_alive_max_count_; left > 0 && Idle(c, sock); --left) {
-        bool closed = false;
-        ok = process_request(c, left == 1, closed, nullptr);
-        if (!c.Flush() || !ok || closed) break;
-      }
-    }
-    shutdown(sock, SHUT_RDWR);
-    close(sock);
-    return ok;
-  }
-  static void Timeout(int sock, int which, time_t sec, time_t usec) {
-    timeval tv{};
-    tv.tv_sec = sec;
-    tv.tv_usec = static_cast<suseconds_t>(usec);
-    setsockopt(sock, SOL_SOCKET, which, &tv, sizeof tv);
-  }
-  // Whether the next request has come; waits at most the keep-alive time, in short slices so a
-  // stopping server lets its idle connections go soon.
-  bool Idle(const Connection& c, int sock) const {
-    if (svr_sock_ == INVALID_SOCKET) return false;
-    if (c.Buffered()) return true;
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-    while (svr_sock_ != INVALID_SOCKET) {
-      pollfd p{sock, POLLIN, 0};
-      const int n = poll(&p, 1, 100);
-      if (n > 0) return true;
-      if (n < 0 && errno != EINTR) return false;
-      if (std::chrono::steady_clock::now() >= until) return false;
-    }
-    return false;
-  }
-};
 
 }  // namespace
 
 struct Server::Impl {
   ServerConfig config;
   std::unique_ptr<Store> store;
-  std::unique_ptr<httplib::Server> http;
-  std::thread thread;
+  std::unique_ptr<http::Listener> listener;
   int port = 0;
+  // A route is a path, or a prefix followed by at least one character (what follows is the
+  // request's `match`). Plain comparisons: a regular expression per route per request cost
+  // more than the rest of the HTTP layer.
+  struct Routed {
+    std::string method;
+    std::string path;
+    bool prefix;
+    http::Handler handler;
+  };
+  std::vector<Routed> routes;
+
+  // The route whose method and pattern fit (HEAD as GET), with what the pattern captured.
+  void Dispatch(http::Request& req, http::Response& res) {
+    const std::string method = req.method == "HEAD" ? "GET" : req.method;
+    bool pathKnown = false;
+    for (const Routed& r : routes) {
+      if (r.prefix ? req.path.size() <= r.path.size() || req.path.compare(0, r.path.size(), r.path)
+                   : req.path != r.path)
+        continue;
+      pathKnown = true;
+      if (r.method != method) continue;
+      req.match = r.prefix ? req.path.substr(r.path.size()) : std::string();
+      return r.handler(req, res);
+    }
+    if (pathKnown) return Error(res, 405, "method not allowed");
+    Error(res, 404, "no such route");
+  }
   RateLimiter limiter;
   Metrics metrics;
   std::map<std::string, JwkKey> googleKeys;
@@ -371,8 +263,8 @@ struct Server::Impl {
 
   // The request's route name for metrics and the log (never the query, never a header).
   template <typename F>
-  httplib::Server::Handler Route(std::string route, F f) {
-    return [this, route, f](const httplib::Request& req, httplib::Response& res) {
+  http::Handler Route(std::string route, F f) {
+    return [this, route, f](const http::Request& req, http::Response& res) {
       const auto t0 = std::chrono::steady_clock::now();
       try {
         if (const int wait =
@@ -401,8 +293,7 @@ struct Server::Impl {
         Error(res, 500, "internal error");
       }
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      // The HTTP library fills in 200 or 206 (a range) after us.
-      const int status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
+      const int status = res.status;
       metrics.Record(route, req.method, status, s);
       if (config.logRequests)
         LogLine(req.method + " " + LogSafe(req.path) + " " + std::to_string(status) + " " +
@@ -437,7 +328,7 @@ struct Server::Impl {
   }
 
   // The signed-in user of the request, or an answer (401, 429) already set.
-  std::optional<std::string> SignedIn(const httplib::Request& req, httplib::Response& res) {
+  std::optional<std::string> SignedIn(const http::Request& req, http::Response& res) {
     const std::string token = BearerToken(req);
     if (token.empty() || token.size() > 256) {
       Error(res, 401, "sign in first");
@@ -458,7 +349,7 @@ struct Server::Impl {
   }
 
   // Whether the body is within the size and nesting bounds, else the answer (413, 400) is set.
-  bool BodyWithinBounds(const httplib::Request& req, httplib::Response& res) {
+  bool BodyWithinBounds(const http::Request& req, http::Response& res) {
     if (req.body.size() > config.maxBodyBytes) {
       Error(res, 413, "the body is too large");
       return false;
@@ -471,7 +362,7 @@ struct Server::Impl {
   }
 
   // A JSON request body within the bounds, or an answer (400, 413) already set.
-  std::optional<Json> Body(const httplib::Request& req, httplib::Response& res) {
+  std::optional<Json> Body(const http::Request& req, http::Response& res) {
     if (!BodyWithinBounds(req, res)) return std::nullopt;
     Json v = Json::parse(req.body, nullptr, false);
     if (v.is_discarded()) {
@@ -481,7 +372,7 @@ struct Server::Impl {
     return v;
   }
 
-  void IssueSession(const std::string& userId, httplib::Response& res) {
+  void IssueSession(const std::string& userId, http::Response& res) {
     const std::string token = Base64UrlEncode(RandomBytes(32));
     const std::string refresh = Base64UrlEncode(RandomBytes(32));
     const int64_t now = Now();
@@ -497,9 +388,9 @@ struct Server::Impl {
   }
 
   // Which record of the signed-in user a database path names, or an answer (400, 403) set.
-  bool Place(const httplib::Request& req, httplib::Response& res, const std::string& user,
+  bool Place(const http::Request& req, http::Response& res, const std::string& user,
              std::string& key, std::vector<std::string>& rest) {
-    auto segs = SplitPath(req.matches[1].str(), config.maxPathSegments, config.maxPathBytes);
+    auto segs = SplitPath(req.match, config.maxPathSegments, config.maxPathBytes);
     if (!segs) {
       Error(res, 400, "bad path");
       return false;
@@ -513,7 +404,7 @@ struct Server::Impl {
     return true;
   }
 
-  void DbGet(const httplib::Request& req, httplib::Response& res) {
+  void DbGet(const http::Request& req, http::Response& res) {
     auto user = SignedIn(req, res);
     if (!user) return;
     std::string key;
@@ -528,7 +419,7 @@ struct Server::Impl {
     res.set_content(sub->dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
   }
 
-  void DbPut(const httplib::Request& req, httplib::Response& res) {
+  void DbPut(const http::Request& req, http::Response& res) {
     auto user = SignedIn(req, res);
     if (!user) return;
     std::string key;
@@ -594,7 +485,7 @@ struct Server::Impl {
     res.set_content(Json{{"version", r.version}}.dump(), "application/json");
   }
 
-  void Anonymous(const httplib::Request& req, httplib::Response& res) {
+  void Anonymous(const http::Request& req, http::Response& res) {
     auto body = Body(req, res);
     if (!body) return;
     const auto it = body->find("device_id");
@@ -611,7 +502,7 @@ struct Server::Impl {
     IssueSession(store->CreateUser(it->get<std::string>()), res);
   }
 
-  void Refresh(const httplib::Request& req, httplib::Response& res) {
+  void Refresh(const http::Request& req, http::Response& res) {
     auto body = Body(req, res);
     if (!body) return;
     const auto it = body->find("refresh_token");
@@ -635,7 +526,7 @@ struct Server::Impl {
 
   // Ends the session of the bearer token and the refresh token issued with it; a refresh token
   // in the body (the access one may have expired) ends that pair too.
-  void SignOut(const httplib::Request& req, httplib::Response& res) {
+  void SignOut(const http::Request& req, http::Response& res) {
     bool ended = false;
     const std::string token = BearerToken(req);
     if (!token.empty() && token.size() <= 256) {
@@ -707,7 +598,7 @@ struct Server::Impl {
     return sub->get<std::string>();
   }
 
-  void Google(const httplib::Request& req, httplib::Response& res) {
+  void Google(const http::Request& req, http::Response& res) {
     if (googleKeys.empty() || config.googleAudience.empty())
       return Error(res, 501, "Google sign-in is not configured");
     auto body = Body(req, res);
@@ -720,7 +611,7 @@ struct Server::Impl {
     IssueSession(store->UserForIdentity("google", sub), res);
   }
 
-  void Facebook(const httplib::Request& req, httplib::Response& res) {
+  void Facebook(const http::Request& req, http::Response& res) {
     if (config.facebookVerifyUrl.empty())
       return Error(res, 501, "Facebook sign-in is not configured");
     auto body = Body(req, res);
@@ -735,8 +626,9 @@ struct Server::Impl {
     const std::string origin = slash == std::string::npos ? url : url.substr(0, slash);
     const std::string path = slash == std::string::npos ? "/" : url.substr(slash);
     httplib::Client cli(origin);
-    cli.set_connection_timeout(5);
-    cli.set_read_timeout(10);
+    // Short: the call holds this worker's loop, and with it the other connections it serves.
+    cli.set_connection_timeout(3);
+    cli.set_read_timeout(5);
     httplib::Params params{{"input_token", it->get<std::string>()},
                            {"access_token", config.facebookAppToken}};
     auto r = cli.Get(path, params, httplib::Headers{}, httplib::Progress{});
@@ -778,7 +670,7 @@ struct Server::Impl {
     return file;
   }
 
-  void StorageUrl(const httplib::Request& req, httplib::Response& res) {
+  void StorageUrl(const http::Request& req, http::Response& res) {
     if (config.contentNeedsSignIn && !SignedIn(req, res)) return;
     const std::string path = req.get_param_value("path");
     if (!SplitPath(path, config.maxPathSegments, config.maxPathBytes))
@@ -805,9 +697,9 @@ struct Server::Impl {
     return std::string(tls ? "https://" : "http://") + config.host + ":" + std::to_string(port);
   }
 
-  void Content(const httplib::Request& req, httplib::Response& res) {
+  void Content(const http::Request& req, http::Response& res) {
     if (config.contentDir.empty()) return Error(res, 404, "no content is served here");
-    const std::string path = req.matches[1].str();
+    const std::string path = req.match;
     if (!SplitPath(path, config.maxPathSegments, config.maxPathBytes))
       return Error(res, 400, "bad path");
     const std::string exp = req.get_param_value("expires");
@@ -831,27 +723,31 @@ struct Server::Impl {
                              "\"";
     res.set_header("ETag", etag);
     res.set_header("Cache-Control", "private, max-age=3600");
+    res.set_header("Accept-Ranges", "bytes");
     if (req.get_header_value("If-None-Match") == etag) {
       res.status = 304;
       return;
     }
-    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-    if (!*in) return Error(res, 404, "no object at that path");
-    res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
-                             [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                               char buf[64 * 1024];
-                               in->clear();
-                               in->seekg(static_cast<std::streamoff>(offset));
-                               while (length > 0) {
-                                 const size_t n = std::min(length, sizeof buf);
-                                 in->read(buf, static_cast<std::streamsize>(n));
-                                 const auto got = static_cast<size_t>(in->gcount());
-                                 if (got == 0) return false;
-                                 if (!sink.write(buf, got)) return false;
-                                 length -= got;
-                               }
-                               return true;
-                             });
+    uint64_t from = 0, length = size;
+    if (req.has_header("Range")) {
+      const auto range = ParseRange(req.get_header_value("Range"), size);
+      if (range.unsatisfiable) {
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return Error(res, 416, "the range is outside the object");
+      }
+      if (range.valid) {
+        from = range.from;
+        length = range.length;
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                            std::to_string(from + length - 1) + "/" +
+                                            std::to_string(size));
+      }
+    }
+    res.contentType = "application/octet-stream";
+    res.file = file.string();
+    res.fileOffset = from;
+    res.fileLength = length;
   }
 
   bool LoadGoogleKeys(std::string& error) {
@@ -895,32 +791,24 @@ bool Server::Start(std::string& error) {
   Impl& m = *impl_;
   if (!m.LoadGoogleKeys(error)) return false;
   if (m.config.signingSecret.empty()) m.config.signingSecret = RandomBytes(32);
-  if (!m.config.tlsCert.empty() || !m.config.tlsKey.empty()) {
-    auto ssl =
-        std::make_unique<httplib::SSLServer>(m.config.tlsCert.c_str(), m.config.tlsKey.c_str());
-    if (!ssl->is_valid()) return error = "the TLS certificate or key does not load", false;
-    m.http = std::move(ssl);
-  } else {
-    m.http = std::make_unique<HttpServer>();
-  }
-  httplib::Server& s = *m.http;
-  const int threads = std::max(1, m.config.threads);
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  s.set_tcp_nodelay(true);
-  s.set_keep_alive_max_count(static_cast<size_t>(std::max(1, m.config.keepAliveRequests)));
-  s.set_payload_max_length(m.config.maxBodyBytes);
-  s.set_read_timeout(30);
-  s.set_write_timeout(30);
-  s.Get(R"(/v1/db/(.+))", m.Route("db", [&m](auto& q, auto& r) { m.DbGet(q, r); }));
-  s.Put(R"(/v1/db/(.+))", m.Route("db", [&m](auto& q, auto& r) { m.DbPut(q, r); }));
-  s.Post("/v1/auth/anonymous", m.Route("auth", [&m](auto& q, auto& r) { m.Anonymous(q, r); }));
-  s.Post("/v1/auth/refresh", m.Route("auth", [&m](auto& q, auto& r) { m.Refresh(q, r); }));
-  s.Post("/v1/auth/signout", m.Route("auth", [&m](auto& q, auto& r) { m.SignOut(q, r); }));
-  s.Post("/v1/auth/google", m.Route("auth", [&m](auto& q, auto& r) { m.Google(q, r); }));
-  s.Post("/v1/auth/facebook", m.Route("auth", [&m](auto& q, auto& r) { m.Facebook(q, r); }));
-  s.Get("/v1/storage/url", m.Route("storage", [&m](auto& q, auto& r) { m.StorageUrl(q, r); }));
-  s.Get(R"(/v1/content/(.+))", m.Route("content", [&m](auto& q, auto& r) { m.Content(q, r); }));
-  s.Get("/healthz", [&m](const httplib::Request&, httplib::Response& r) {
+  // "/v1/db/*": the prefix "/v1/db/" and what follows it.
+  auto route = [&m](const char* method, std::string path, http::Handler h) {
+    const bool prefix = !path.empty() && path.back() == '*';
+    if (prefix) path.pop_back();
+    m.routes.push_back({method, std::move(path), prefix, std::move(h)});
+  };
+  route("GET", "/v1/db/*", m.Route("db", [&m](auto& q, auto& r) { m.DbGet(q, r); }));
+  route("PUT", "/v1/db/*", m.Route("db", [&m](auto& q, auto& r) { m.DbPut(q, r); }));
+  route("POST", "/v1/auth/anonymous",
+        m.Route("auth", [&m](auto& q, auto& r) { m.Anonymous(q, r); }));
+  route("POST", "/v1/auth/refresh", m.Route("auth", [&m](auto& q, auto& r) { m.Refresh(q, r); }));
+  route("POST", "/v1/auth/signout", m.Route("auth", [&m](auto& q, auto& r) { m.SignOut(q, r); }));
+  route("POST", "/v1/auth/google", m.Route("auth", [&m](auto& q, auto& r) { m.Google(q, r); }));
+  route("POST", "/v1/auth/facebook", m.Route("auth", [&m](auto& q, auto& r) { m.Facebook(q, r); }));
+  route("GET", "/v1/storage/url",
+        m.Route("storage", [&m](auto& q, auto& r) { m.StorageUrl(q, r); }));
+  route("GET", "/v1/content/*", m.Route("content", [&m](auto& q, auto& r) { m.Content(q, r); }));
+  route("GET", "/healthz", [&m](const http::Request&, http::Response& r) {
     try {
       m.store->GetRecord("healthz");
       r.set_content("ok\n", "text/plain");
@@ -929,36 +817,33 @@ bool Server::Start(std::string& error) {
       r.set_content("store unavailable\n", "text/plain");
     }
   });
-  // The library's own refusals (413, 400, 404 of no route) answer like every other error.
-  s.set_error_handler([](const httplib::Request&, httplib::Response& r) {
-    if (r.body.empty())
-      r.set_content(
-          Json{{"error", "the request cannot be served (HTTP " + std::to_string(r.status) + ")"}}
-              .dump(),
-          "application/json");
+  route("GET", "/metrics", [&m](const http::Request&, http::Response& r) {
+    r.set_content(m.metrics.Text() + "inkvale_open_connections " +
+                      std::to_string(m.listener ? m.listener->connections() : 0) + "\n",
+                  "text/plain; version=0.0.4");
   });
-  s.Get("/metrics", [&m](const httplib::Request&, httplib::Response& r) {
-    r.set_content(m.metrics.Text(), "text/plain; version=0.0.4");
-  });
-  if (m.config.port == 0) {
-    m.port = s.bind_to_any_port(m.config.host);
-    if (m.port <= 0) return error = "cannot listen on " + m.config.host, false;
-  } else {
-    if (!s.bind_to_port(m.config.host, m.config.port))
-      return error = "cannot listen on " + m.config.host + ":" + std::to_string(m.config.port),
-             false;
-    m.port = m.config.port;
-  }
-  RaiseListenBacklog(m.port);
-  m.thread = std::thread([&s] { s.listen_after_bind(); });
+  http::Limits limits;
+  limits.maxBodyBytes = m.config.maxBodyBytes;
+  limits.headSeconds = m.config.headSeconds;
+  limits.bodySeconds = m.config.bodySeconds;
+  limits.idleSeconds = m.config.idleSeconds;
+  limits.keepAliveRequests = std::max(1, m.config.keepAliveRequests);
+  limits.maxConnections = m.config.maxConnections;
+  limits.maxConnectionsPerAddress = m.config.maxConnectionsPerAddress;
+  limits.workers = std::max(1, m.config.threads);
+  m.listener = std::make_unique<http::Listener>();
+  if (!m.listener->Start(
+          m.config.host, m.config.port, m.config.tlsCert, m.config.tlsKey, limits,
+          [&m](http::Request& q, http::Response& r) { m.Dispatch(q, r); }, error))
+    return false;
+  m.port = m.listener->port();
   return true;
 }
 
 void Server::Stop() {
-  if (!impl_ || !impl_->http) return;
-  impl_->http->stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-  impl_->http.reset();
+  if (!impl_ || !impl_->listener) return;
+  impl_->listener->Stop();
+  impl_->listener.reset();
 }
 
 bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& error) {
@@ -1004,6 +889,11 @@ bool LoadServerConfig(const std::string& file, ServerConfig& c, std::string& err
     num("max_json_depth", c.maxJsonDepth);
     num("threads", c.threads);
     num("keep_alive_requests", c.keepAliveRequests);
+    num("head_seconds", c.headSeconds);
+    num("body_seconds", c.bodySeconds);
+    num("idle_seconds", c.idleSeconds);
+    num("max_connections", c.maxConnections);
+    num("max_connections_per_address", c.maxConnectionsPerAddress);
     if (v.contains("log_requests")) c.logRequests = v.at("log_requests").get<bool>();
   } catch (const std::exception& e) {
     return error = file + ": " + e.what(), false;

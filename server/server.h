@@ -2,10 +2,11 @@
 // The Inkvale server: player records with per-player access, sign-in, signed content URLs,
 // health and metrics, over HTTP/1.1 with JSON.
 //
-// Threads: Start() and Stop() from one controlling thread; requests run on the HTTP library's
-// worker pool, which shares only the store (thread-safe), the rate limiter, the memory of
-// recently seen sessions and the metrics (each behind its own lock).
-// Failure policy: a request the server cannot serve gets an error status and a JSON body
+// Threads: Start() and Stop() from one controlling thread; connections are served and their
+// requests answered by the workers, each on an event loop of its own, which share only the store
+// (thread-safe), the rate limiter, the memory of recently seen sessions and the metrics (each
+// behind its own lock). Failure policy: a request the server cannot serve gets an error status and
+// a JSON body
 // {"error": "..."}; a store failure is 503 and leaves every record as it was. Session tokens,
 // identity tokens and secrets never reach a log line.
 
@@ -22,11 +23,19 @@ struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 8470;              // 0: any free port (see Server::port)
   std::string tlsCert, tlsKey;  // both given: HTTPS
-  int threads = 32;
-  // Requests one connection may carry before the server closes it (the HTTP library's default is
-  // 5, which makes a busy client connect again every few writes). An idle connection is closed
-  // after 5 seconds either way, handing its worker to a waiting one.
+  // Request workers: how many requests are answered at once. Each serves its share of the
+  // connections on an event loop of its own; a connection holds its worker only while one of its
+  // requests is answered, never while it waits, is read or is written to.
+  int threads = 64;
+  // Requests one connection may carry before the server closes it.
   int keepAliveRequests = 1000;
+  // Whole-request deadlines (not restarted by each byte): a request's head from its first byte,
+  // its body; and how long a kept-alive connection may wait for its next request.
+  int headSeconds = 10, bodySeconds = 30, idleSeconds = 5;
+  // Open connections in all and per client address (0: no cap per address; behind a reverse
+  // proxy every connection comes from the proxy, so set 0 there).
+  int maxConnections = 10000;
+  int maxConnectionsPerAddress = 256;
   bool logRequests = true;
 
   // Bounds checked before a body is parsed.

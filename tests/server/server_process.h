@@ -44,6 +44,7 @@ class ServerProcess {
   }
   ~ServerProcess() { Stop(SIGTERM); }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   void Stop(int signal) {
     if (pid_ <= 0) return;
     kill(pid_, signal);
