@@ -48,6 +48,14 @@ inline constexpr StringKey kMainMenuButton{"mainmenu_button", ""};
 inline constexpr StringKey kPlayerKey{"inkvale_player_key2"};
 inline constexpr StringKey kSeriesProgress{"ikv_story_vlm"};
 inline constexpr StringKey kPlayerLogEvents{"inkvale_player_log_events", "{}"};
+// The changes not yet in the cloud record (a JSON list), what names this install's changes,
+// the balances last known (shown offline), and the text of a cloud record that could not be
+// read whole (kept as it was, beside the record).
+inline constexpr StringKey kCloudChanges{"inkvale_cloud_changes", "[]"};
+inline constexpr StringKey kCloudChangeTag{"inkvale_cloud_change_tag", ""};
+inline constexpr IntKey kCloudChangeSeq{"inkvale_cloud_change_seq", 0};
+inline constexpr StringKey kLastKnownBalances{"inkvale_last_balances", ""};
+inline constexpr StringKey kUnreadCloudRecord{"inkvale_cloud_record_unread", ""};
 // The player record lives under the build's version id (a build setting) + "_mainsavefile".
 std::string MainSaveFileKey(std::string_view versionId);
 // "assets/profile_photo" + the user id.

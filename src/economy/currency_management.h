@@ -59,13 +59,14 @@ class CurrencyManagement : public Behaviour {
   // Log texts of the transaction events.
   static std::string TransactionEventText(std::string_view desc, Currency c, int amount);
   static std::string FreeTicketEventText(std::string_view desc);
+  // Redraws the currency figures (balances, and whether the cloud has confirmed them).
+  void RefreshDisplay();
 
  protected:
   void Awake() override;
 
  private:
   GameManager* Gm();
-  void RefreshDisplay();
 
   Services services_;
 };

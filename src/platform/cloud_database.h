@@ -26,6 +26,8 @@ struct CloudReadResult {
   // Nothing stored at the path: ok with no value.
   std::optional<std::string> rawJson;
   std::string error;
+  // The record's version where the database keeps one (the server's ETag), else empty.
+  std::string version;
 };
 
 struct CloudWriteResult {
@@ -33,6 +35,19 @@ struct CloudWriteResult {
   std::string error;
   // False when trying again cannot help (a bad path, bad JSON, a key that cannot name a node).
   bool retryable = true;
+  // A conditional write found a newer record than the version it was made on: nothing written.
+  bool conflict = false;
+  // The record's version after the write (or the newer one on a conflict), where kept.
+  std::string version;
+};
+
+// How a whole record is written: on the version it was made from (refused with `conflict` when
+// the database holds another), and under a key that names this write, so a retry after a lost
+// answer can be recognised by a database that keeps them.
+struct RecordWrite {
+  bool conditional = false;
+  std::string ifVersion;
+  std::string idempotencyKey;
 };
 
 // Segments of one or more characters joined by '/'; a segment holds no control character and
@@ -55,6 +70,16 @@ class CloudDatabase {
   virtual void GetValue(const std::string& path, ReadDone done) = 0;
   virtual void SetRawJsonValue(const std::string& path, const std::string& json,
                                WriteDone done) = 0;
+  // A record read and written as a whole, with its version, straight to the database (the
+  // caller keeps what it has not delivered). Without versions (one device, the embedded
+  // database) they are the plain read and write.
+  virtual void ReadRecord(const std::string& path, ReadDone done) {
+    GetValue(path, std::move(done));
+  }
+  virtual void WriteRecord(const std::string& path, const std::string& json, const RecordWrite&,
+                           WriteDone done) {
+    SetRawJsonValue(path, json, std::move(done));
+  }
   // For the logs: what kind of database this is and where (never a secret).
   virtual std::string Describe() const = 0;
 };

@@ -69,6 +69,14 @@ class CloudOutbox final : public CloudDatabase {
 
   void GetValue(const std::string& path, ReadDone done) override;
   void SetRawJsonValue(const std::string& path, const std::string& json, WriteDone done) override;
+  // Straight to the database: the caller journals its own changes.
+  void ReadRecord(const std::string& path, ReadDone done) override {
+    inner_.ReadRecord(path, std::move(done));
+  }
+  void WriteRecord(const std::string& path, const std::string& json, const RecordWrite& how,
+                   WriteDone done) override {
+    inner_.WriteRecord(path, json, how, std::move(done));
+  }
   std::string Describe() const override;
 
   // Writes not yet delivered (the one being sent included).

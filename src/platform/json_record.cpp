@@ -106,3 +106,54 @@ bool ParseJson(std::string_view text, OrderedJson& out, std::string* error,
 }
 
 }  // namespace ink
+
+namespace ink::json_detail {
+
+bool EraseAtPlace(OrderedJson& doc, const std::string& place) {
+  // Steps: keys separated by '.', indexes in brackets.
+  std::vector<std::pair<std::string, long>> steps;  // key, or index when key is empty
+  size_t i = 0;
+  while (i < place.size()) {
+    if (place[i] == '.') {
+      ++i;
+      continue;
+    }
+    if (place[i] == '[') {
+      const size_t end = place.find(']', i);
+      if (end == std::string::npos) return false;
+      const std::string digits = place.substr(i + 1, end - i - 1);
+      if (digits.empty() || digits.size() > 9 ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      steps.emplace_back("", std::stol(digits));
+      i = end + 1;
+      continue;
+    }
+    const size_t end = place.find_first_of(".[", i);
+    steps.emplace_back(place.substr(i, end == std::string::npos ? std::string::npos : end - i), -1);
+    i = end == std::string::npos ? place.size() : end;
+  }
+  if (steps.empty()) return false;
+  OrderedJson* cur = &doc;
+  for (size_t s = 0; s + 1 < steps.size(); ++s) {
+    const auto& [key, index] = steps[s];
+    if (key.empty()) {
+      if (!cur->is_array() || index < 0 || static_cast<size_t>(index) >= cur->size()) return false;
+      cur = &(*cur)[static_cast<size_t>(index)];
+    } else {
+      if (!cur->is_object() || !cur->contains(key)) return false;
+      cur = &(*cur)[key];
+    }
+  }
+  const auto& [key, index] = steps.back();
+  if (key.empty()) {
+    if (!cur->is_array() || index < 0 || static_cast<size_t>(index) >= cur->size()) return false;
+    cur->erase(static_cast<size_t>(index));
+    return true;
+  }
+  if (!cur->is_object() || !cur->contains(key)) return false;
+  cur->erase(key);
+  return true;
+}
+
+}  // namespace ink::json_detail

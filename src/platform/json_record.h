@@ -353,6 +353,37 @@ bool FromJsonText(std::string_view text, T& record, std::string* error = nullptr
   return true;
 }
 
+namespace json_detail {
+// Removes the value at a place an error named ("a.b[2].c"): a key from its object, an element
+// from its list. False when the place is not there.
+bool EraseAtPlace(OrderedJson& doc, const std::string& place);
+}  // namespace json_detail
+
+// Reads a record field by field: a field that cannot be read keeps its default and its place
+// goes to `badPlaces`; the rest is read. False (record unchanged) only when the value is not an
+// object of the record's shape at all. Never throws.
+template <typename T>
+bool FromJsonFieldByField(const OrderedJson& doc, T& record, std::vector<std::string>& badPlaces) {
+  OrderedJson work = doc;
+  // Each round removes one bad value; a record has far fewer fields than this.
+  for (int round = 0; round < 4096; ++round) {
+    try {
+      T parsed = record;
+      from_json(work, parsed);
+      record = std::move(parsed);
+      return true;
+    } catch (const json_detail::FieldError& e) {
+      if (!json_detail::EraseAtPlace(work, e.Path())) return false;
+      badPlaces.push_back(e.Path() + ": " + e.Message());
+    } catch (const nlohmann::json::exception&) {
+      return false;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  return false;
+}
+
 template <typename T>
 OrderedJson ToJsonValue(const T& record) {
   OrderedJson j;

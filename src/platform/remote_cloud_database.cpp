@@ -53,6 +53,67 @@ void RemoteCloudDatabase::SetRawJsonValue(const std::string& path, const std::st
                [result, done = std::move(done)] { done(std::move(*result)); });
 }
 
+void RemoteCloudDatabase::ReadRecord(const std::string& path, ReadDone done) {
+  GetValue(path, std::move(done));
+}
+
+void RemoteCloudDatabase::WriteRecord(const std::string& path, const std::string& json,
+                                      const RecordWrite& how, WriteDone done) {
+  if (!worker_) return;
+  auto result = std::make_shared<CloudWriteResult>();
+  worker_->Run([this, result, path, json, how] { *result = WriteOnce(path, json, how); },
+               [result, done = std::move(done)] { done(std::move(*result)); });
+}
+
+CloudWriteResult RemoteCloudDatabase::WriteOnce(const std::string& path, const std::string& json,
+                                                const RecordWrite& how) {
+  CloudWriteResult r;
+  if (!IsValidDatabasePath(path)) {
+    r.error = "bad path";
+    r.retryable = false;
+    return r;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string token = signIn_.Token();
+    if (token.empty()) {
+      r.error = "not signed in to the server";
+      return r;
+    }
+    HttpCall call{"PUT",
+                  signIn_.backendUrl() + "/v1/db/" + UrlEncoded(path),
+                  json,
+                  token,
+                  how.conditional ? how.ifVersion : "",
+                  15,
+                  how.idempotencyKey};
+    // A conditional write on "nothing stored" still names a version: the server's 0.
+    if (how.conditional && call.ifMatch.empty()) call.ifMatch = "\"0\"";
+    const HttpAnswer a = SendHttp(call);
+    r.version = a.etag;
+    if (!a.etag.empty()) versions_[RecordOf(path)] = a.etag;
+    // Only a read of the whole record tells the version of what it returns.
+    if (RecordOf(path) == path) r.version = a.etag;
+    if (a.status == 200) {
+      r.ok = true;
+      return r;
+    }
+    if (a.status == 401 && attempt == 0) {
+      signIn_.TokenRefused(token);
+      continue;
+    }
+    if (a.status == 412) {
+      r.conflict = true;
+      r.error = "the record changed on the server";
+      return r;
+    }
+    r.error = a.status ? "the server answered HTTP " + std::to_string(a.status) : a.error;
+    r.retryable = !(a.status == 400 || a.status == 403 || a.status == 413);
+    return r;
+  }
+  r.error = "the server refused the session";
+  return r;
+}
+
 CloudReadResult RemoteCloudDatabase::Read(const std::string& path) {
   CloudReadResult r;
   if (!IsValidDatabasePath(path)) {
@@ -65,13 +126,15 @@ CloudReadResult RemoteCloudDatabase::Read(const std::string& path) {
       r.error = "not signed in to the server";
       return r;
     }
-    const HttpAnswer a =
-        SendHttp({"GET", signIn_.backendUrl() + "/v1/db/" + UrlEncoded(path), "", token, "", 15});
+    const HttpAnswer a = SendHttp(
+        {"GET", signIn_.backendUrl() + "/v1/db/" + UrlEncoded(path), "", token, "", 15, ""});
     if (a.status == 401 && attempt == 0) {
       signIn_.TokenRefused(token);
       continue;
     }
     if (!a.etag.empty()) versions_[RecordOf(path)] = a.etag;
+    // Only a read of the whole record tells the version of what it returns.
+    if (RecordOf(path) == path) r.version = a.etag;
     if (a.status == 200) {
       r.ok = true;
       r.rawJson = a.body;
@@ -104,7 +167,7 @@ CloudWriteResult RemoteCloudDatabase::Write(const std::string& path, const std::
     auto known = versions_.find(record);
     const std::string ifMatch = known == versions_.end() ? "" : known->second;
     const HttpAnswer a = SendHttp(
-        {"PUT", signIn_.backendUrl() + "/v1/db/" + UrlEncoded(path), json, token, ifMatch, 15});
+        {"PUT", signIn_.backendUrl() + "/v1/db/" + UrlEncoded(path), json, token, ifMatch, 15, ""});
     if (a.status == 200) {
       if (!a.etag.empty()) versions_[record] = a.etag;
       r.ok = true;

@@ -29,6 +29,11 @@ class RemoteCloudDatabase final : public CloudDatabase {
 
   void GetValue(const std::string& path, ReadDone done) override;
   void SetRawJsonValue(const std::string& path, const std::string& json, WriteDone done) override;
+  // With the server's version: a conditional write that finds a newer record reports a conflict
+  // and writes nothing, so the caller can merge its changes into the newer one.
+  void ReadRecord(const std::string& path, ReadDone done) override;
+  void WriteRecord(const std::string& path, const std::string& json, const RecordWrite& how,
+                   WriteDone done) override;
   std::string Describe() const override;
 
   // Main thread. Blocks until every issued request has been answered (tests and shutdown).
@@ -39,6 +44,8 @@ class RemoteCloudDatabase final : public CloudDatabase {
  private:
   CloudReadResult Read(const std::string& path);
   CloudWriteResult Write(const std::string& path, const std::string& json);
+  CloudWriteResult WriteOnce(const std::string& path, const std::string& json,
+                             const RecordWrite& how);
 
   RemoteSignIn& signIn_;
   std::unique_ptr<WorkerExecutor> worker_;

@@ -51,6 +51,8 @@ HttpAnswer SendHttp(const HttpCall& call) {
   if (!call.bearer.empty()) headers = curl_slist_append(headers, auth.c_str());
   const std::string ifMatch = "If-Match: " + call.ifMatch;
   if (!call.ifMatch.empty()) headers = curl_slist_append(headers, ifMatch.c_str());
+  const std::string idempotency = "Idempotency-Key: " + call.idempotencyKey;
+  if (!call.idempotencyKey.empty()) headers = curl_slist_append(headers, idempotency.c_str());
   if (call.method != "GET") headers = curl_slist_append(headers, "Content-Type: application/json");
   curl_easy_setopt(h, CURLOPT_URL, call.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -24,6 +24,7 @@ struct HttpCall {
   std::string bearer;
   std::string ifMatch;
   double timeoutSeconds = 15;
+  std::string idempotencyKey;  // names the write, so a retried one can be told from a new one
 };
 
 HttpAnswer SendHttp(const HttpCall& call);

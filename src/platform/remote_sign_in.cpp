@@ -60,7 +60,7 @@ void RemoteSignIn::Save() {
 
 RemoteSignInResult RemoteSignIn::Exchange(const std::string& route, const std::string& body) {
   RemoteSignInResult result;
-  const HttpAnswer a = SendHttp({"POST", url_ + route, body, "", "", 15});
+  const HttpAnswer a = SendHttp({"POST", url_ + route, body, "", "", 15, ""});
   if (a.status != 200) {
     result.error = a.status == 0 ? a.error : "the server answered HTTP " + std::to_string(a.status);
     if (a.status == 501) result.error = "this sign-in is not offered by the server";
@@ -87,7 +87,7 @@ RemoteSignInResult RemoteSignIn::Exchange(const std::string& route, const std::s
 bool RemoteSignIn::RefreshLocked() {
   if (state_.refresh.empty()) return false;
   const std::string body = nlohmann::json{{"refresh_token", state_.refresh}}.dump();
-  const HttpAnswer a = SendHttp({"POST", url_ + "/v1/auth/refresh", body, "", "", 15});
+  const HttpAnswer a = SendHttp({"POST", url_ + "/v1/auth/refresh", body, "", "", 15, ""});
   if (a.status != 200) {
     if (a.status == 401) {
       LogError("Sign-in: the server no longer knows this session");

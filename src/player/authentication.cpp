@@ -54,6 +54,13 @@ GameManager* Authentication::Gm() {
 }
 
 void Authentication::Authenticate() {
+  // One start-up sign-in per run, whoever asks for it: a second one would download the record
+  // again, log in twice and run a second retry chain.
+  if (startedUp_) {
+    Log("Authentication: the start-up sign-in has run already");
+    return;
+  }
+  startedUp_ = true;
   Log("Starting Authentication!");
   SignIn();
 }

@@ -51,7 +51,7 @@ class Authentication : public Behaviour {
   // Called when the top bar should show its logo (the home shell binds it).
   std::function<void()> setLogoObjectActive;
 
-  // Logs "Starting Authentication!" and SignIn().
+  // Logs "Starting Authentication!" and SignIn(), once per run.
   void Authenticate();
   void SignIn();
   // GOOGLE, FACEBOOK: their logins; APPLE: nothing; anything else: a guest sign-in.
@@ -82,6 +82,7 @@ class Authentication : public Behaviour {
   Routine SignInWithFacebookToken(std::string token);
   Services services_;
   bool started_ = false;
+  bool startedUp_ = false;
 };
 
 }  // namespace ink

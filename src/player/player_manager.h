@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,14 @@
 #include "economy/currency.h"
 #include "engine/behaviour.h"
 #include "player/player_records.h"
+#include "player/record_merge.h"
 
 namespace ink {
 
 class GameManager;
 class CloudDatabase;
+struct CloudReadResult;
+struct CloudWriteResult;
 class ReaderProgress;
 
 class PlayerManager : public Behaviour {
@@ -89,11 +93,24 @@ class PlayerManager : public Behaviour {
   void SyncDataUpload();
   void SyncDataDownload();
   Routine TryDownloadingAgain();
-  // The currency sub-record upload and the transaction event of an applied transaction. `id`
-  // (empty for changes without one) names the change; the write that carries it is the one to
-  // deliver once.
+  // The balance change and the transaction event of an applied transaction, as changes for the
+  // cloud record. `id` names a grant or charge that must count once however often it is
+  // made (empty: a new one each call).
   void AuthorizeTransaction(Currency c, int amount, std::string_view desc,
                             std::string_view id = {});
+
+  // The cloud copy. Every change goes to a durable list first and reaches the cloud record only
+  // after this run has read that record (returned or confirmed none), laid over what it holds.
+  void SubmitChange(OrderedJson body, std::string_view id = {});
+  size_t PendingChangeCount() const { return changes_.size(); }
+  const std::vector<PlayerChange>& PendingChanges() const { return changes_; }
+  bool HasReadCloudRecord() const { return base_.known; }
+  // The balances shown are not yet what the cloud holds: the record was not read this run, or
+  // a grant or charge is still on its way.
+  bool BalancesUnsynced() const;
+  // The next progress of the book sets its chapter on purpose (a replay), not the furthest.
+  void NoteReplay(std::string_view bookKey) { replayBooks_.insert(std::string(bookKey)); }
+  void NoteReplayOfLoadedBook();
 
   // Event log.
   void LogEvent(const PlayerLogEvent_KVP& kvp);
@@ -106,6 +123,11 @@ class PlayerManager : public Behaviour {
   static constexpr std::string_view kFailTitle = "FAIL";
   static constexpr std::string_view kFailText =
       "Please Check your internet connection, Inkvale app was unable to connect to the server!";
+  // Told once when the saved game in the cloud has parts this game cannot read.
+  static constexpr std::string_view kUnreadableTitle = "Saved game";
+  static constexpr std::string_view kUnreadableText =
+      "Part of your saved game could not be read. It is kept as it was, and everything else you "
+      "have is here. Changes to that part wait until it can be read.";
 
   // Copies the current balances into the record's currency sub-record (created if missing).
   void CopyBalancesIntoRecord();
@@ -124,6 +146,26 @@ class PlayerManager : public Behaviour {
   void AttachCurrent(int i) { currentIndex_ = i; }
   void WriteThrough();
   JSON_Player_SeriesProgress& EnsureSeries();
+  // Step 2 of the upload: the signed-in key replaces one that differs.
+  void AdoptSignedInKey();
+  void SubmitProgress(const JSON_Player_SerieProgress& entry);
+  void AppendEventInMemory(const PlayerLogEvent_KVP& kvp);
+  void LoadChanges();
+  void SaveChanges();
+  std::string NextChangeId();
+  void SetBase(const std::string& path, const CloudReadResult& result);
+  std::optional<OrderedJson> BaseForMerge() const;
+  // Sends the pending changes of the signed-in player's record when it can.
+  void Pump();
+  void OnWritten(const std::string& path, const std::vector<std::string>& applied,
+                 const OrderedJson& written, const CloudWriteResult& result);
+  void RetrySendLater();
+  Routine RetrySend(double seconds);
+  // After a write: the balances the record holds with what is still pending laid over.
+  void RefreshBalancesFromCloud();
+  void SaveLastKnownBalances();
+  void LoadLastKnownBalances();
+  void ReportUnreadable(const std::string& raw, const std::vector<std::string>& places);
 
   Services services_;
   ReaderProgress* reader_ = nullptr;
@@ -132,6 +174,28 @@ class PlayerManager : public Behaviour {
   int currentIndex_ = -1;
   // Completions check it: a manager destroyed meanwhile is never touched.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // The changes not yet in the cloud record, in the order made (kept in the settings store).
+  std::vector<PlayerChange> changes_;
+  // The cloud record as last read or written this run.
+  struct Base {
+    bool known = false;
+    std::optional<OrderedJson> doc;  // nullopt: nothing stored
+    std::string version;
+  };
+  std::string basePath_;
+  Base base_;
+  bool sending_ = false;
+  bool retryWaiting_ = false;
+  bool needsReread_ = false;
+  double backoff_ = 1;
+  std::set<std::string> replayBooks_;
+  // The download of this sign-in, while it (or its retry) is under way; a new sign-in's
+  // download ends the older chain.
+  void Download(bool retry);
+  bool downloading_ = false;
+  std::string downloadPath_;
+  int downloadGen_ = 0;
 };
 
 }  // namespace ink

@@ -81,14 +81,16 @@ void from_json(const BasicJson& j, JSON_Player_SerieProgress& r) {
   if (!j.is_object()) throw nlohmann::detail::type_error::create(302, "expected an object", &j);
   using json_detail::ReadField;
   ReadField(j, "key", r.key);
-  if (auto it = j.find("episodeprogress"); it != j.end()) {
-    if (!it->is_number())
-      throw nlohmann::detail::type_error::create(302, "expected a number", &*it);
-    const double d = it->template get<double>();
-    // Out of float range (or not finite) is bad data, not a huge chapter number.
-    if (!std::isfinite(d) || std::fabs(d) > 1e9)
-      throw nlohmann::detail::out_of_range::create(406, "number does not fit its field", &*it);
-    r.episodeprogress = static_cast<float>(d);
+  if (auto it = j.find("episodeprogress"); it != j.end() && !it->is_null()) {
+    json_detail::AtPlace("episodeprogress", 0, [&] {
+      if (!it->is_number())
+        throw nlohmann::detail::type_error::create(302, "expected a number", &*it);
+      const double d = it->template get<double>();
+      // Out of float range (or not finite) is bad data, not a huge chapter number.
+      if (!std::isfinite(d) || std::fabs(d) > 1e9)
+        throw nlohmann::detail::out_of_range::create(406, "number does not fit its field", &*it);
+      r.episodeprogress = static_cast<float>(d);
+    });
   }
   ReadField(j, "characters", r.characters);
   ReadField(j, "assets", r.assets);

@@ -104,11 +104,11 @@ std::function<StorageUrlResult(const std::string& path)> ServerStorageUrls(std::
     // when the server refuses it.
     const std::string url = backendUrl + "/v1/storage/url?path=" + UrlEncoded(path);
     std::string token = signIn ? signIn->Token() : std::string();
-    HttpAnswer a = SendHttp({"GET", url, "", token, "", 15});
+    HttpAnswer a = SendHttp({"GET", url, "", token, "", 15, ""});
     if (a.status == 401 && signIn && !token.empty()) {
       signIn->TokenRefused(token);
       token = signIn->Token();
-      a = SendHttp({"GET", url, "", token, "", 15});
+      a = SendHttp({"GET", url, "", token, "", 15, ""});
     }
     if (a.status == 200) {
       auto v = nlohmann::json::parse(a.body, nullptr, false);

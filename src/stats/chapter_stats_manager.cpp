@@ -10,6 +10,7 @@
 #include "engine/widgets.h"
 #include "platform/settings_store.h"
 #include "platform/social.h"
+#include "player/player_manager.h"
 #include "ui/device_size.h"
 #include "ui/ui_manager.h"
 
@@ -196,6 +197,8 @@ void ChapterStatsManager::OnReplaEpisodeClicked() {
     if (onNoTicket) onNoTicket(false);
     return;
   }
+  // The cloud copy takes this chapter as set on purpose, not as progress lost.
+  if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
   BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (reader->CurrentChapter() == 1) reader->RestartCharacterCreator();
@@ -229,6 +232,7 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     if (onNoTicket) onNoTicket();
     return;
   }
+  if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);
   reader->SetCurrentElement(0);

@@ -17,6 +17,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "player/player_manager.h"
 #include "story/episode_reader.h"
 #include "story_screens/text_fit.h"
 #include "ui/device_size.h"
@@ -230,6 +231,11 @@ void MenuController::UpdateCurrencyUI() {
   if (currency_diamonds) currency_diamonds->text = std::to_string(cm->Balance(Currency::diamond));
   if (currency_coins) currency_coins->text = std::to_string(cm->Balance(Currency::coin));
   if (currency_keys) currency_keys->text = std::to_string(tickets);
+  // Figures the cloud has not confirmed yet (offline, or a grant on its way) are shown dimmed.
+  const PlayerManager* players = gameManager->playerManager;
+  const uint8_t alpha = players && players->BalancesUnsynced() ? kUnsyncedAlpha : 255;
+  for (Text* t : {currency_diamonds, currency_coins, currency_keys})
+    if (t) t->color.a = alpha;
 }
 
 TopBarHandler* TopBarHandler::Instance = nullptr;

@@ -157,6 +157,8 @@ class MenuController : public Behaviour, public CurrencyDisplay {
   Text* currency_diamonds = nullptr;
   Text* currency_coins = nullptr;
   Text* currency_keys = nullptr;
+  // The figures' alpha while the cloud has not confirmed them.
+  static constexpr uint8_t kUnsyncedAlpha = 140;
   GameManager* gameManager = nullptr;
   void UpdateCurrencyUI() override;
   void ShowMainMenu() {}  // called after a game save; the figures refresh with the top bar

@@ -61,8 +61,13 @@ TEST_F(CurrencyTest, FreeTicketPaysFirstAndUploadsNothing) {
     EXPECT_EQ(rig.cm->currency_tickets, c.tickets);
     EXPECT_EQ(shown(), c.tickets);
     EXPECT_GT(rig.display.updates, updates);
-    EXPECT_EQ(rig.net->writes, writes);
+    // Only the event goes to the cloud; no balance is written.
+    EXPECT_GT(rig.net->writes, writes);
+    EXPECT_FALSE(rig.Cloud("inkvale_users/K1/currency"));
     EXPECT_EQ(Events().back(), "Next Episode #CURRENCY(FREE TICKET USED)#");
+    const auto log = rig.Cloud("inkvale_users/K1/playerlogs/kvplist");
+    ASSERT_TRUE(log);
+    EXPECT_NE(log->find("Next Episode #CURRENCY(FREE TICKET USED)#"), std::string::npos);
   }
 }
 
@@ -74,9 +79,10 @@ TEST_F(CurrencyTest, TicketGrantLeavesTheFreeTicket) {
 }
 
 TEST_F(CurrencyTest, GrantOfZeroIsAppliedUploadedAndLogged) {
-  rig.cm->currency_coins = 7;
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 7, "Notification Reward"));
   EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 0, "Notification Reward"));
   rig.Settle();
+  EXPECT_EQ(rig.cm->currency_coins, 7);
   EXPECT_EQ(Events().back(), "Notification Reward #CURRENCY(coin)##AMOUNT(0)#");
   EXPECT_EQ(rig.Cloud("inkvale_users/K1/currency"),
             R"({"currency_coins":7,"currency_diamonds":0,"currency_tickets":0})");
@@ -120,8 +126,9 @@ TEST_F(CurrencyTest, SignedOutTransactionsWriteIntoNoOnesRecord) {
 // A grant or charge with an id is applied once: the id goes up with the balances in one write,
 // comes back with them in a download, and a repeat changes nothing (and is not refused).
 TEST_F(CurrencyTest, AChangeWithAnIdIsAppliedOnceAcrossARestart) {
-  rig.cm->currency_coins = 20;
-  rig.cm->currency_diamonds = 10;
+  // Balances come from grants: the cloud adds changes, so a balance set by hand is not there.
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 20, "REWARD"));
+  EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::diamond, 10, "REWARD"));
   EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/1"));
   EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, 10, "Notification Reward", "story/a/1"));
   EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::diamond, -4, "Premium Purchase", "story/a/2"));

@@ -14,6 +14,7 @@
 #include "engine/render/headless.h"
 #include "engine/widgets.h"
 #include "player/authentication.h"
+#include "player/player_manager.h"
 #include "rewards/achievement_category_popup.h"
 #include "rewards/achievements_manager.h"
 #include "rewards/daily_missions_manager.h"
@@ -231,11 +232,14 @@ TEST(EconomyInTheGame, AWriteMadeWhileTheDatabaseIsGoneArrivesAfterARestart) {
     game.session().cloudDatabase().Close();  // the database goes away under the game
     EXPECT_TRUE(gm.currencyManager->CompleteTransaction(Currency::coin, 25, "End Episode Reward"));
     game.RunFrames(5);
-    EXPECT_EQ(game.session().outbox().PendingCount(), 1u);
+    // The grant and its event wait as changes, kept in the data folder.
+    EXPECT_EQ(gm.playerManager->PendingChangeCount(), 2u);
   }
   HarnessOptions o;
   o.dataDir = dir.path();
   GameHarness game(o);
+  game.RunFrames(2);
+  game.refs().gameManager->authenticationHandler->OnAuthenticateCompleted("U1");
   // Frames on the virtual clock take no time: let the database's worker finish between them.
   auto settle = [&game] {
     for (int i = 0; i < 4; ++i) {
@@ -244,7 +248,7 @@ TEST(EconomyInTheGame, AWriteMadeWhileTheDatabaseIsGoneArrivesAfterARestart) {
     }
   };
   settle();
-  EXPECT_EQ(game.session().outbox().PendingCount(), 0u);
+  EXPECT_EQ(game.refs().gameManager->playerManager->PendingChangeCount(), 0u);
   std::optional<CloudReadResult> read;
   game.session().cloudDatabase().GetValue("inkvale_users/U1/currency",
                                           [&](CloudReadResult r) { read = std::move(r); });

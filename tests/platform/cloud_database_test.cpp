@@ -268,7 +268,8 @@ TEST(CloudOutboxInTheGame, OfflineTransactionsArriveAndTheDownloadKeepsThem) {
     EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::coin, -40, "Exchanging coins for diamonds"));
     EXPECT_TRUE(rig.cm->CompleteTransaction(Currency::diamond, 1, "Exchanging coins for diamonds"));
     rig.Settle();
-    EXPECT_EQ(rig.outbox->PendingCount(), 1u);  // the second currency write replaced the first
+    // Two changes of the balances and their two events wait, none in the cloud yet.
+    EXPECT_EQ(rig.pm->PendingChangeCount(), 4u);
     EXPECT_EQ(rig.Cloud("inkvale_users/U1/currency/currency_coins"), "50");
   }
   RigOptions o;
@@ -282,11 +283,8 @@ TEST(CloudOutboxInTheGame, OfflineTransactionsArriveAndTheDownloadKeepsThem) {
   EXPECT_EQ(rig.cm->currency_coins, 10);
   EXPECT_EQ(rig.cm->currency_diamonds, 1);
   rig.net->writesDown = false;
-  while (rig.timer.Armed()) {
-    rig.timer.Fire();
-    rig.Settle();
-  }
-  EXPECT_EQ(rig.outbox->PendingCount(), 0u);
+  rig.RunFor(5);  // the next try after the back-off
+  EXPECT_EQ(rig.pm->PendingChangeCount(), 0u);
   EXPECT_EQ(rig.Cloud("inkvale_users/U1/currency"),
             R"({"currency_coins":10,"currency_diamonds":1,"currency_tickets":0})");
 }

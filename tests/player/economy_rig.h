@@ -52,7 +52,7 @@ class SwitchableDatabase final : public CloudDatabase {
     if (down || failNextReads > 0) {
       if (failNextReads > 0) --failNextReads;
       ++failedReads;
-      queue_.Post([done] { done({false, std::nullopt, "offline"}); });
+      queue_.Post([done] { done({false, std::nullopt, "offline", ""}); });
       return;
     }
     inner_.GetValue(path, std::move(done));
@@ -60,7 +60,7 @@ class SwitchableDatabase final : public CloudDatabase {
   void SetRawJsonValue(const std::string& path, const std::string& json, WriteDone done) override {
     ++writes;
     if (down || writesDown) {
-      queue_.Post([done] { done({false, "offline", true}); });
+      queue_.Post([done] { done({false, "offline", true, false, ""}); });
       return;
     }
     inner_.SetRawJsonValue(path, json, std::move(done));

@@ -18,13 +18,21 @@ TEST(PlayerRecord, RegistrationWithHyphenatedKeyUploadsTheExactShapeUnderTheSign
   // Register stored the key with underscores; the upload right after put the signed-in key back.
   EXPECT_EQ(rig.pm->player_key, "ab-cd-ef");
   EXPECT_EQ(rig.settings->GetString("inkvale_player_key2", ""), "ab-cd-ef");
+  // The new record goes out once the download has confirmed none is stored, with the two events
+  // of the sign-in in its log and the ids of the three changes it holds.
+  const auto stored = rig.Cloud("inkvale_users/ab-cd-ef");
+  ASSERT_TRUE(stored);
+  OrderedJson doc = OrderedJson::parse(*stored);
+  ASSERT_EQ(doc["appliedchanges"].size(), 3u);
+  doc.erase("appliedchanges");
   EXPECT_EQ(
-      rig.Cloud("inkvale_users/ab-cd-ef"),
+      doc.dump(),
       R"({"playerkey":"ab-cd-ef","seriesprogress":{"serieprogress":[]},"settings":{"isSoundOn":1},)"
       R"("profile":{"playername":"Unkown","playerage":18,"playerregistertimestamp":86400,)"
       R"("playerlogtimetotal":0,"playerlogtimelastsession":86400},)"
       R"("currency":{"currency_coins":0,"currency_diamonds":0,"currency_tickets":0},)"
-      R"("playerlogs":{"kvplist":[]}})");
+      R"("playerlogs":{"kvplist":[{"key":86400,"value":"User has registered with key 'ab-cd-ef'"},)"
+      R"({"key":86400,"value":"Player with key 'ab-cd-ef' has just logged in!"}]}})");
   EXPECT_FALSE(rig.Cloud("inkvale_users/ab_cd_ef"));
 }
 
@@ -197,6 +205,21 @@ TEST(PlayerRecord, FailedDownloadsRetryEverySecondAndWarnOnEveryFourth) {
     EXPECT_EQ(rig.net->reads, c.failures + 1);
     EXPECT_EQ(log.CountContaining("Inkvale app was unable to connect to the server!"), c.messages);
   }
+}
+
+TEST(PlayerRecord, ASecondSignInWhileTheDownloadIsUnderWayStartsNoSecondRetryChain) {
+  EconomyRig rig;
+  rig.Start();
+  rig.PutCloud("inkvale_users/U1", R"({"playerkey":"U1"})");
+  rig.net->failNextReads = 3;
+  LogCapture log;
+  rig.auth->OnAuthenticateCompleted("U1");
+  rig.auth->OnAuthenticateCompleted("U1");
+  rig.RunFor(5.5);
+  EXPECT_TRUE(rig.pm->isReadyToUpload);
+  // One chain: three failures, one read that worked, nothing more.
+  EXPECT_EQ(rig.net->reads, 4);
+  EXPECT_EQ(log.Count("PM: the record's download is already under way"), 1);
 }
 
 TEST(PlayerRecord, LocalSavesUseTheirKeys) {
