@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/render/headless.h"
 #include "engine/window.h"
+#include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/device.h"
 #include "platform/memory.h"
@@ -94,6 +95,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   ink::SetStderrLogLevel(options->logLevel);
+  if (!options->now) {
+    if (const char* now = std::getenv(ink::kNowVariable); now && *now) {
+      options->now = ink::ParseInstant(now);
+      if (!options->now) {
+        std::fprintf(stderr, "inkvale: %s needs a date and time such as 2027-03-06T10:00\n",
+                     ink::kNowVariable);
+        return 2;
+      }
+    }
+  }
 
   std::shared_ptr<ink::EpisodeInfo> episode;
   std::optional<ScratchFolder> scratch;
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
 
   ink::SessionOptions so;
   so.dataDir = *dataDir;
+  if (options->now) so.wallClock = std::make_unique<ink::ShiftedClock>(*options->now);
   so.contentDir = options->contentDir;
   so.storageUrl = options->storageUrl;
   so.backendUrl = options->backendUrl;

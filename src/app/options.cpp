@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/clock.h"
 #include "platform/remote_http.h"
 
 namespace ink {
@@ -44,6 +45,9 @@ const char* AppUsage() {
          "                           state starts the next episode\n"
          "  --debug                  debug controls on the in-game console (episode skips, "
          "grants)\n"
+         "  --now 2027-03-06T10:00   start the game clock at this time (UTC unless a zone\n"
+         "                           such as +02:00 follows) to try the daily rewards;\n"
+         "                           also INKVALE_NOW\n"
          "  --help                   this text\n";
 }
 
@@ -168,6 +172,13 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
       o.nextEpisode = true;
     } else if (a == "--debug") {
       o.debug = true;
+    } else if (a == "--now") {
+      if (!value(v)) return std::nullopt;
+      o.now = ParseInstant(v);
+      if (!o.now) {
+        error = "--now needs a date and time such as 2027-03-06T10:00, not '" + v + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -41,11 +41,16 @@ struct AppOptions {
   int diamonds = 0;  // granted at the start of the run, logged as a transaction
   uint64_t seed = 1;
   bool debug = false;  // the debug episode panel on the console
+  // The game clock starts at this instant (milliseconds since the epoch, UTC) and runs on.
+  std::optional<int64_t> now;
   // The whole-book bot plays this book ("Velmora" or "Zenquil") through the game's own flow.
   std::string book;
   bool PlaysEpisode() const { return !bundle.empty() || !episode.empty(); }
   bool PlaysBook() const { return !book.empty(); }
 };
+
+// The environment variable that sets the game clock when --now is not given.
+inline constexpr const char* kNowVariable = "INKVALE_NOW";
 
 // Parses argv; on a bad argument returns nullopt and sets error.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);

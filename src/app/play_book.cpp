@@ -28,7 +28,7 @@ int PlayBookFromOptions(const AppOptions& o, const std::filesystem::path& dataDi
   bo.seed = o.seed;
   // The player starts today; from then on the bot's clock is the game's.
   SystemClock system;
-  bo.startMilliseconds = system.NowMilliseconds();
+  bo.startMilliseconds = o.now ? *o.now : system.NowMilliseconds();
   bo.utcOffsetSeconds = system.UtcOffsetSeconds(bo.startMilliseconds);
   bo.output = PrintLine;
   auto make = [&](std::unique_ptr<Clock> wall) {

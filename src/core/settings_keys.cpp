@@ -8,6 +8,11 @@ std::string CollectableKey(int templateId) {
   return std::to_string(templateId);
 }
 
+std::string CollectableKey(std::string_view book, int templateId) {
+  if (book == "Zenquil") return "Zenquil_" + std::to_string(templateId);
+  return CollectableKey(templateId);
+}
+
 std::string MainSaveFileKey(std::string_view versionId) {
   std::string key(versionId);
   key += "_mainsavefile";
@@ -23,6 +28,10 @@ std::string ProfilePhotoKey(std::string_view userId) {
 
 std::string CollectedDailyMissionKey(int missionId) {
   return std::string(kCollectedDailyMission.name) + std::to_string(missionId);
+}
+
+std::string AchievementPaidKey(std::string_view achievementName) {
+  return "PaidAchievement_" + std::string(achievementName);
 }
 
 std::string_view FtueTypeKey(int type) {

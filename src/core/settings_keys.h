@@ -31,9 +31,12 @@ inline constexpr IntKey kIsDreaming{"IsDreaming", 0};
 inline constexpr IntKey kIsFlashback{"IsFlashback", 0};
 inline constexpr IntKey kLoveInterestGender{"LoveInterestGender", 0};  // 0 male, 1 female
 
-// Story presentation: one key per collectable template, its id in decimal.
+// Story presentation: one key per book and collectable template. The first book's is the
+// template id in decimal, the key every collection was kept under before books had their own;
+// the second book's is "Zenquil_" + the id.
 inline constexpr std::string_view kCollectableDefault = "";
 std::string CollectableKey(int templateId);
+std::string CollectableKey(std::string_view book, int templateId);
 
 // UI shell.
 inline constexpr IntKey kEnableSound{"enableSound", 1};  // absent means on
@@ -84,6 +87,12 @@ inline constexpr IntKey kSocialLogin{"SocialLogin_ACH", 0};
 inline constexpr IntKey kMeetFriend{"MeetFriend_ACH", 0};
 // The first-choice achievement flag. It must not be "FirstChoice": that is the tutorial key.
 inline constexpr IntKey kFirstChoiceAchievement{"FirstChoice_ACH", 0};
+// The distinct episodes finished, "Velmora/1,Zenquil/3"; absent in stores of an older layout.
+inline constexpr StringKey kFinishedEpisodes{"FinishedEpisodes_ACH", ""};
+// Set once the counted achievements an older store had reached are marked paid.
+inline constexpr IntKey kPaidMarksMigrated{"PaidMarksMigrated_ACH", 0};
+// "PaidAchievement_" + the achievement's name: 1 once its reward has been paid.
+std::string AchievementPaidKey(std::string_view achievementName);
 inline constexpr IntKey kTodaysStartChapter{"TodaysStartChapter_ACH", 0};
 inline constexpr IntKey kTodaysChoicesMade{"TodaysChoicesMade_ACH", 0};
 inline constexpr IntKey kTodaysPremiumChoicesMade{"TodaysPremiumChoicesMade_ACH", 0};
@@ -125,7 +134,9 @@ inline constexpr int kFtueShownDefault = 0;
 // The flag key of a panel type; empty for a value outside the list.
 std::string_view FtueTypeKey(int type);
 inline constexpr StringKey kPlayerChoicesVlm{"ikv_playerChoices_vlm", ""};
-inline constexpr StringKey kPlayerChoicesZql{"ikv_playerChoices_zql"};  // only ever written
+inline constexpr StringKey kPlayerChoicesZql{"ikv_playerChoices_zql", ""};
+// The percentages shown for answers, drawn once each (JSON_Choice_Shares).
+inline constexpr StringKey kChoiceShares{"ikv_choiceShares", ""};
 
 // Every fixed int key, for tooling and the fresh-install check (tutorial flags not included).
 inline constexpr std::array kAllIntKeys{

@@ -45,6 +45,7 @@ void AdsManager::Awake() {
   e.rewarded = [this](const AdPlacement& p) { RewardedVideoAdRewardedEvent(p); };
   e.showFailed = [this](const std::string& error) {
     LogError("REACHED: RewardedVideoAdShowFailedEvent(" + error + ")");
+    VideoEndedWithoutReward();
     if (ads) ads->ValidateIntegration();
   };
   ads->SetEvents(std::move(e));
@@ -61,10 +62,18 @@ void AdsManager::RunAdVideo(int i) {
   rewardType = i;
   if (!ads) {
     LogError("AdsManager: no ad service to show a video");
+    VideoEndedWithoutReward();
     return;
   }
   ads->ShowRewardedVideo();
   Log("Rewarded video requested");
+}
+
+void AdsManager::VideoEndedWithoutReward() {
+  // A doubling video marks the ladder as not its own until its reward comes; one that never
+  // pays must give the mark back, or the next ladder video would pay without moving on.
+  GameManager* gm = gameManager ? gameManager : GameManager::Instance;
+  if (gm && gm->userInterfaceManager) gm->userInterfaceManager->shouldUpdateRewardAds = true;
 }
 
 void AdsManager::RewardedVideoAdRewardedEvent(const AdPlacement& placement) {

@@ -43,6 +43,8 @@ class AdsManager : public Behaviour {
   int rewardType = 0;
 
   void RunAdVideo(int i);
+  // A video that could not be shown: the ad ladder owns the next video again.
+  void VideoEndedWithoutReward();
   void RewardedVideoAdRewardedEvent(const AdPlacement& placement);
   void OnApplicationPause(bool paused);
 

@@ -66,6 +66,54 @@ int64_t UtcMilliseconds(int year, int month, int day, int hour, int minute, int 
          int64_t{second} * 1000 + millisecond;
 }
 
+std::optional<int64_t> ParseInstant(std::string_view text) {
+  size_t pos = 0;
+  auto number = [&](size_t digits, int& out) {
+    if (pos + digits > text.size()) return false;
+    int v = 0;
+    for (size_t i = 0; i < digits; ++i) {
+      const char c = text[pos + i];
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    pos += digits;
+    out = v;
+    return true;
+  };
+  auto literal = [&](char c) {
+    if (pos < text.size() && text[pos] == c) {
+      ++pos;
+      return true;
+    }
+    return false;
+  };
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (!number(4, y) || !literal('-') || !number(2, mo) || !literal('-') || !number(2, d))
+    return std::nullopt;
+  if (!literal('T') && !literal(' ')) return std::nullopt;
+  if (!number(2, h) || !literal(':') || !number(2, mi)) return std::nullopt;
+  if (literal(':') && !number(2, sec)) return std::nullopt;
+  int offsetMinutes = 0;
+  if (pos < text.size()) {
+    if (literal('Z')) {
+    } else if (text[pos] == '+' || text[pos] == '-') {
+      const int sign = text[pos++] == '-' ? -1 : 1;
+      int oh = 0, om = 0;
+      if (!number(2, oh)) return std::nullopt;
+      literal(':');
+      if (!number(2, om) || oh > 14 || om > 59) return std::nullopt;
+      offsetMinutes = sign * (oh * 60 + om);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (pos != text.size()) return std::nullopt;
+  if (y < 1970 || mo < 1 || mo > 12 || h > 23 || mi > 59 || sec > 59 || d < 1) return std::nullopt;
+  // A day past the month's end (30 February) is refused, not rolled over.
+  if (ToCalendarTime(UtcMilliseconds(y, mo, d)).day != d) return std::nullopt;
+  return UtcMilliseconds(y, mo, d, h, mi, sec) - int64_t{offsetMinutes} * 60000;
+}
+
 int64_t SystemClock::NowMilliseconds() const {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -3,6 +3,8 @@
 // Clock& so tests can pass a FakeClock and set the day they need.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace ink {
 
@@ -47,6 +49,26 @@ class SystemClock final : public Clock {
   int64_t NowMilliseconds() const override;
   int UtcOffsetSeconds(int64_t millisecondsSinceEpoch) const override;
 };
+
+// The machine's clock set to read `startMilliseconds` when made, running on from there with the
+// machine's time zone: a chosen day for trying the daily rules on the shipped program.
+class ShiftedClock final : public Clock {
+ public:
+  explicit ShiftedClock(int64_t startMilliseconds)
+      : shift_(startMilliseconds - system_.NowMilliseconds()) {}
+  int64_t NowMilliseconds() const override { return system_.NowMilliseconds() + shift_; }
+  int UtcOffsetSeconds(int64_t millisecondsSinceEpoch) const override {
+    return system_.UtcOffsetSeconds(millisecondsSinceEpoch);
+  }
+
+ private:
+  SystemClock system_;
+  int64_t shift_;
+};
+
+// "2027-03-06T10:00", with optional seconds and a zone ("Z", "+02:00", "-0530"; none is UTC), as
+// an instant; nothing when the text is not a valid date and time.
+std::optional<int64_t> ParseInstant(std::string_view text);
 
 // A clock that stands still until told otherwise, with a fixed local offset.
 class FakeClock final : public Clock {

@@ -199,4 +199,19 @@ struct JSON_Player_Choices {
 };
 INK_JSON_RECORD(JSON_Player_Choices, playerChoicesList)
 
+// The share of players shown for one answer, drawn once and kept so every view agrees. `key` is
+// "book/episode/element/option".
+struct JSON_Choice_Share {
+  std::string key;
+  int percent = 0;
+  bool operator==(const JSON_Choice_Share&) const = default;
+};
+INK_JSON_RECORD(JSON_Choice_Share, key, percent)
+
+struct JSON_Choice_Shares {
+  std::vector<JSON_Choice_Share> shares;
+  bool operator==(const JSON_Choice_Shares&) const = default;
+};
+INK_JSON_RECORD(JSON_Choice_Shares, shares)
+
 }  // namespace ink

@@ -167,11 +167,14 @@ Routine DoubleRewardAchievementPopup::CollectRoutine(bool doubled) {
   GameManager* gm = GameManager::Instance;
   CurrencyManagement* cm =
       gm && gm->currencyManager ? gm->currencyManager : CurrencyManagement::Instance;
+  // Paid once for good: the grant id goes with the balance and the mark to the store.
+  const std::string name = currentAchievement ? currentAchievement->AchievementName : "";
   if (cm)
-    cm->CompleteTransaction(coin ? Currency::coin : Currency::diamond, amount,
-                            "Achievement Reward");
+    cm->CompleteTransaction(coin ? Currency::coin : Currency::diamond, amount, "Achievement Reward",
+                            AchievementsManager::GrantId(name));
   else
     LogError("AM: no currency manager to pay the achievement reward");
+  if (AchievementsManager::Instance) AchievementsManager::Instance->MarkPaid(name);
   if (refreshExchange) refreshExchange();
   co_await WaitRealSeconds(1.0);
   if (popupButton) popupButton->interactable = true;

@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "content/download_story.h"
+#include "core/books.h"
 #include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "economy/currency_management.h"
 #include "engine/log.h"
 #include "platform/settings_store.h"
 #include "rewards/achievement_category_popup.h"
@@ -149,6 +152,7 @@ void AchievementsManager::GetAchievementsList() {
   if (achievementsData)
     achievementsList.insert(achievementsList.end(), achievementsData->achievementsList.begin(),
                             achievementsData->achievementsList.end());
+  MigratePaidMarks();
 }
 
 void AchievementsManager::ShowAchievementCategory(std::string_view categoryTitle) {
@@ -173,27 +177,96 @@ void AchievementsManager::Announce(const Achievement& achievement) {
                              true);
 }
 
+std::string AchievementsManager::GrantId(std::string_view achievementName) {
+  return "achievement/" + std::string(achievementName);
+}
+
+bool AchievementsManager::IsPaid(std::string_view achievementName) const {
+  const SettingsStore* store = services_.settings;
+  if (store && store->GetInt(keys::AchievementPaidKey(achievementName), 0) == 1) return true;
+  const GameManager* gm = GameManager::Instance;
+  const CurrencyManagement* cm =
+      gm && gm->currencyManager ? gm->currencyManager : CurrencyManagement::Instance;
+  return cm && cm->WasApplied(GrantId(achievementName));
+}
+
+void AchievementsManager::MarkPaid(std::string_view achievementName) {
+  std::erase(announced_, std::string(achievementName));
+  if (!services_.settings) return;
+  services_.settings->SetInt(keys::AchievementPaidKey(achievementName), 1);
+  services_.settings->Save();
+}
+
+void AchievementsManager::AnnounceReached(AchievementType type, int value, bool pauseChapterEnd) {
+  for (const Achievement& a : achievementsList) {
+    if (a.AchievementType != type || a.ConditionGoalValue > value) continue;
+    if (IsPaid(a.AchievementName)) continue;
+    if (std::find(announced_.begin(), announced_.end(), a.AchievementName) != announced_.end())
+      continue;
+    announced_.push_back(a.AchievementName);
+    if (pauseChapterEnd) shouldPauseChapterEndScreen = true;
+    Announce(a);
+  }
+}
+
+void AchievementsManager::MigratePaidMarks() {
+  SettingsStore* store = services_.settings;
+  // Only with the delivered list: it names the achievements those counters passed.
+  if (!store || !achievementsData || store->HasKey(keys::kPaidMarksMigrated.name)) return;
+  // The old counters announced each goal they reached: those rewards were offered already.
+  for (const Achievement& a : achievementsList) {
+    const std::string_view counter = CounterKeyOf(a.AchievementType);
+    if (!counter.empty() && store->GetInt(counter, 0) >= a.ConditionGoalValue)
+      store->SetInt(keys::AchievementPaidKey(a.AchievementName), 1);
+  }
+  keys::Write(*store, keys::kPaidMarksMigrated, 1);
+  store->Save();
+}
+
 void AchievementsManager::CheckChapterAchievementConditions(int currentChapter) {
+  CheckChapterAchievementConditions(kFirstBookTitle, currentChapter);
+}
+
+void AchievementsManager::CheckChapterAchievementConditions(std::string_view book,
+                                                            int currentChapter) {
   SettingsStore* store = services_.settings;
   if (!store) {
     LogError("AM: no settings store for the chapter achievements");
     return;
   }
-  const int n = currentChapter;
-  if (store->GetInt(GameDataKeys::ChaptersCompleted, 0) < n) {
-    for (const Achievement& a : achievementsList) {
-      if (a.AchievementType == AchievementType::Episode && a.ConditionGoalValue == n) {
-        shouldPauseChapterEndScreen = true;
-        Announce(a);
-      }
-    }
+  MigratePaidMarks();
+  // Distinct episodes finished, over both books: "Velmora/1,Zenquil/3".
+  const std::string episode = std::string(book) + "/" + std::to_string(currentChapter);
+  std::string finished = keys::Read(*store, keys::kFinishedEpisodes);
+  std::vector<std::string> list;
+  for (size_t start = 0; start < finished.size();) {
+    size_t end = finished.find(',', start);
+    if (end == std::string::npos) end = finished.size();
+    if (end > start) list.emplace_back(finished.substr(start, end - start));
+    start = end + 1;
   }
-  const int v = std::min(n, 5);
-  store->SetInt(GameDataKeys::TodaysStartChapter, v);
-  store->SetInt(GameDataKeys::ChaptersCompleted, v);
+  if (currentChapter >= 1 && std::find(list.begin(), list.end(), episode) == list.end()) {
+    list.push_back(episode);
+    finished += (finished.empty() ? "" : ",") + episode;
+    keys::Write(*store, keys::kFinishedEpisodes, finished);
+  }
+  int booksRead = 0;
+  for (std::string_view b : {kFirstBookTitle, kSecondBookTitle})
+    if (std::find(list.begin(), list.end(), std::string(b) + "/5") != list.end()) ++booksRead;
+  // Counters only grow (an older store may hold more than its list shows).
+  const int episodes =
+      std::max(store->GetInt(GameDataKeys::ChaptersCompleted, 0), static_cast<int>(list.size()));
+  booksRead = std::max(store->GetInt(GameDataKeys::ReadStories, 0), booksRead);
+  store->SetInt(GameDataKeys::ChaptersCompleted, episodes);
+  store->SetInt(GameDataKeys::ReadStories, booksRead);
+  // The day's count: one more episode finished today.
+  const int today = store->GetInt(GameDataKeys::TodaysStartChapter, 0);
+  store->SetInt(GameDataKeys::TodaysStartChapter, today < 0 ? 1 : today + 1);
+  store->Save();
+  AnnounceReached(AchievementType::Episode, episodes, true);
+  AnnounceReached(AchievementType::Serie, booksRead, true);
   if (DailyMissionsManager::instance)
     DailyMissionsManager::instance->UpdateDailyMissionsScore(DailyMissionType::FinishChapter, 1);
-  store->Save();
 }
 
 void AchievementsManager::CheckCounted(std::string_view counterKey, AchievementType type, int n) {
@@ -202,15 +275,14 @@ void AchievementsManager::CheckCounted(std::string_view counterKey, AchievementT
     LogError("AM: no settings store for the achievements");
     return;
   }
-  if (store->GetInt(counterKey, 0) < n) {
-    for (const Achievement& a : achievementsList)
-      if (a.AchievementType == type && a.ConditionGoalValue == n) Announce(a);
-  }
-  store->SetInt(counterKey, n);
+  MigratePaidMarks();
+  const int value = std::max(store->GetInt(counterKey, 0), n);
+  store->SetInt(counterKey, value);
   if (type == AchievementType::PremiumChoice && DailyMissionsManager::instance)
     DailyMissionsManager::instance->UpdateDailyMissionsScore(DailyMissionType::MakePremiumChoice,
                                                              1);
   store->Save();
+  AnnounceReached(type, value, false);
 }
 
 void AchievementsManager::CheckReadStoryAchievementConditions(int currentStory) {

@@ -1,7 +1,11 @@
 #pragma once
-// Achievements: counted ones (chapters finished, books read, premium choices and outfits) compare
-// a stored counter with each achievement's goal and are announced when the counter reaches the
-// goal exactly; one-time ones are stored flags, announced the first time they are reported.
+// Achievements: counted ones (episodes finished, books read, premium choices and outfits) compare
+// a stored counter with each achievement's goal; one-time ones are stored flags, announced the
+// first time they are reported. Counters only grow: the episode counter is the number of
+// distinct episodes finished over both books (a replay adds nothing) and the books counter the
+// books whose last episode was finished. A counted achievement is announced once its counter has
+// reached the goal and it has not been paid; it is paid once for good (a paid mark in the
+// settings store and the grant id GrantId(name) in the currency record).
 // The list is the fixed one-time table followed by the achievements of the game-data bundle.
 // Announcing pushes an achievement notification; reports also feed the daily missions.
 //
@@ -58,7 +62,14 @@ class AchievementsManager : public Behaviour {
   void GetAchievementsList();
   void ShowAchievementCategory(std::string_view categoryTitle);
 
+  // The chapter just finished in `book` (the first book when not given).
   void CheckChapterAchievementConditions(int currentChapter);
+  void CheckChapterAchievementConditions(std::string_view book, int currentChapter);
+  // The grant id of an achievement's reward, and whether it was paid (its mark or its id).
+  static std::string GrantId(std::string_view achievementName);
+  bool IsPaid(std::string_view achievementName) const;
+  // Records the payment: the mark is saved at once (the grant id travels with the balance).
+  void MarkPaid(std::string_view achievementName);
   void CheckReadStoryAchievementConditions(int currentStory);
   void CheckPremiumOutfitAchievementConditions(int newPremiumOutfitValue);
   void CheckPremiumChoiceAchievementConditions(int newPremiumChoiceValue);
@@ -80,6 +91,11 @@ class AchievementsManager : public Behaviour {
   Routine DownloadAchievementsData();
   void Announce(const Achievement& achievement);
   void CheckCounted(std::string_view counterKey, AchievementType type, int n);
+  // Announces every achievement of `type` whose goal `value` has reached and that is unpaid.
+  void AnnounceReached(AchievementType type, int value, bool pauseChapterEnd);
+  // Stores of an older layout paid the counted achievements their counters had passed.
+  void MigratePaidMarks();
+  std::vector<std::string> announced_;  // this run, waiting to be collected
   GameManager* Gm();
   Services services_;
 };

@@ -25,7 +25,13 @@ void DailyMissionPanel::SetDailyMissionPanel(std::string_view title, Sprite curr
   if (currencyImage) currencyImage->sprite = std::move(currency);
   if (rewardTitle) rewardTitle->text = " x " + std::string(reward);
   UpdateMissionPanel(false, {}, progress, fillAmount);
-  if (IsCollected()) AfterCollect();
+  if (IsCollected()) {
+    AfterCollect();
+  } else {
+    // A new day's mission on a panel collected yesterday: it can be collected again.
+    if (AlphaGroup* group = node().alphaGroup()) group->alpha = 1.0f;
+    if (collectButton) collectButton->interactable = true;
+  }
 }
 
 void DailyMissionPanel::UpdateMissionPanel(bool completed, std::function<void()> onCollectAction,

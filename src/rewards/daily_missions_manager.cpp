@@ -1,5 +1,6 @@
 #include "rewards/daily_missions_manager.h"
 
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -50,13 +51,30 @@ const DailyMission* DailyMissionsManager::Mission(int slot) const {
 
 void DailyMissionsManager::Awake() {
   gameManager = GameManager::Instance;
+  StartDay();
+}
+
+std::string DailyMissionsManager::GrantId(int day, int slot) {
+  return "mission/" + std::to_string(day) + "/" + std::to_string(slot);
+}
+
+void DailyMissionsManager::StartDayIfNew() {
+  // Only a later day draws again; a clock set back keeps what was drawn.
+  if (services_.clock && days::Today(*services_.clock) > missionDay) StartDay();
+}
+
+void DailyMissionsManager::StartDay() {
   SettingsStore* store = services_.settings;
   if (!store || !services_.clock) {
     LogError("DM: daily missions need the settings store and the clock");
     return;
   }
-  const int today = services_.clock->UtcNow().day;
-  isDailyMissionSet = today == keys::Read(*store, keys::kDailyMissionDate);
+  const int today = days::Today(*services_.clock);
+  missionDay = today;
+  // A clock set back keeps the later day's missions: nothing is drawn or paid again.
+  const std::optional<int> drawn = days::ReadDay(*store, keys::kDailyMissionDate, today);
+  isDailyMissionSet = drawn && *drawn >= today;
+  if (drawn && *drawn > today) missionDay = *drawn;
   currentDailyMissionIndex1 = keys::Read(*store, keys::kDailyMissionIndex1);
   currentDailyMissionIndex2 = keys::Read(*store, keys::kDailyMissionIndex2);
   const int size = static_cast<int>(DailyMissionsList.size());
@@ -80,6 +98,7 @@ void DailyMissionsManager::Awake() {
     currentDailyMissions.push_back(GetDailyMission(2));
     keys::Write(*store, keys::kDailyMissionDate, today);
     SetDailyMissionStartingValues();
+    store->Save();
   }
   for (int slot = 1; slot <= 2; ++slot) {
     FillPanel(slot);
@@ -108,7 +127,8 @@ void DailyMissionsManager::SetDailyMissionStartingValues() {
   Log("Resetting Daily Rewards Values");
   SettingsStore* store = services_.settings;
   if (!store) return;
-  store->SetInt(GameDataKeys::TodaysStartChapter, keys::Read(*store, keys::kChaptersCompleted));
+  // What was done today, from nothing: the all-time counters are not today's.
+  store->SetInt(GameDataKeys::TodaysStartChapter, 0);
   store->SetInt(GameDataKeys::TodaysChoicesMade, 0);
   store->SetInt(GameDataKeys::TodaysPremiumChoicesMade, 0);
   store->SetInt(keys::CollectedDailyMissionKey(missionPanel ? missionPanel->id : 1), 0);
@@ -219,6 +239,7 @@ void DailyMissionsManager::UpdateProgressValue(bool isCompleted, int slot) {
 }
 
 void DailyMissionsManager::onDailyMissionsOpen() {
+  StartDayIfNew();
   for (int slot = 1; slot <= 2; ++slot) {
     const DailyMission* m = Mission(slot);
     if (!m) continue;
@@ -246,8 +267,13 @@ void DailyMissionsManager::GiveReward(int slot) {
     LogError("DM: no currency manager to pay the mission reward");
     return;
   }
-  cm->CompleteTransaction(m->RewardType, m->RewardAmount, "Completed Daily Mission");
-  if (sendRewardEffect) sendRewardEffect(slot, m->RewardAmount, m->RewardType);
+  const std::string id = GrantId(missionDay, slot);
+  const bool paid = !cm->WasApplied(id) && cm->CompleteTransaction(m->RewardType, m->RewardAmount,
+                                                                   "Completed Daily Mission", id);
+  // The panel's mark goes to disk with the grant; a grant paid before a crash only marks it.
+  if (panel) panel->AfterCollect();
+  if (services_.settings) services_.settings->Save();
+  if (paid && sendRewardEffect) sendRewardEffect(slot, m->RewardAmount, m->RewardType);
 }
 
 void DailyMissionsManager::GiveReward1() {

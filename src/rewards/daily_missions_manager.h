@@ -3,7 +3,9 @@
 // counters of the settings store and a reward collected once per mission through the panel's
 // collect button.
 //
-// Main thread only. The day is compared by day of the month only, as the stored date holds.
+// Main thread only. Days are UTC day numbers (core/calendar_day.h); the day counters start at 0
+// each day and count what was done that day. A mission's reward is a grant with the id
+// GrantId(day, slot), so it pays once whatever happens to the game after the tap.
 
 #include <array>
 #include <functional>
@@ -74,6 +76,13 @@ class DailyMissionsManager : public Behaviour {
   float GetDailyMissionProgressFillValue(const DailyMission& mission) const;
   void UpdateProgressValue(bool isCompleted, int slot);
 
+  // The day the current missions belong to (-1 before the first draw).
+  int missionDay = -1;
+  // A new UTC day since the missions were drawn: draws the new day's (the rewards screen asks
+  // when it opens, so a session across midnight does not keep yesterday's).
+  void StartDayIfNew();
+  static std::string GrantId(int day, int slot);
+
   // Mission of slot 1 or 2; null before the day's missions exist.
   const DailyMission* Mission(int slot) const;
 
@@ -81,6 +90,7 @@ class DailyMissionsManager : public Behaviour {
   void Awake() override;
 
  private:
+  void StartDay();
   int ProgressValue(const DailyMission& mission) const;
   void FillPanel(int slot);
   void GiveReward(int slot);

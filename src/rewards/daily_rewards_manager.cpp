@@ -1,5 +1,6 @@
 #include "rewards/daily_rewards_manager.h"
 
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -9,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "rewards/achievements_manager.h"
+#include "rewards/week_login_manager.h"
 #include "ui/fly_to.h"
 #include "ui/modal_manager.h"
 #include "ui/ui_manager.h"
@@ -26,11 +28,15 @@ DailyRewardsManager::~DailyRewardsManager() {
 }
 
 int DailyRewardsManager::Today() const {
-  return services_.clock ? services_.clock->UtcNow().day : 0;
+  return services_.clock ? days::Today(*services_.clock) : 0;
 }
 
 bool DailyRewardsManager::DailyTicketTakenToday() const {
-  return services_.settings && Today() == keys::Read(*services_.settings, keys::kHasGotDailyTicket);
+  if (!services_.settings) return false;
+  const int today = Today();
+  const std::optional<int> taken =
+      days::ReadDay(*services_.settings, keys::kHasGotDailyTicket, today);
+  return taken && *taken >= today;
 }
 
 void DailyRewardsManager::SetTexts(std::string_view title, int amount) {
@@ -55,7 +61,11 @@ void DailyRewardsManager::TryToGiveDailyReward() {
   currency = Currency::ticket;
   rewardAmount = 0;
   SettingsStore* store = services_.settings;
-  hasGotDailyReward = store && Today() == keys::Read(*store, keys::kHasGotDailyTicket);
+  const int today = Today();
+  // Taken today, or on a later day when the clock has been set back since.
+  const std::optional<int> taken =
+      store ? days::ReadDay(*store, keys::kHasGotDailyTicket, today) : std::nullopt;
+  hasGotDailyReward = taken && *taken >= today;
   if (rewardTitle) rewardTitle->text = "Daily Ticket";
   if (dailyTicketAnimator) dailyTicketAnimator->Play("Idle");
   GameManager* gm = GameManager::Instance;
@@ -76,6 +86,7 @@ void DailyRewardsManager::SetAchievementReward(int amount, std::string_view rewa
     rewardIcon->sprite = gm->diamondSprite;
   isSevenDaysRewardPopup = false;
   paysAchievement_ = true;
+  achievementName_ = std::string(rewardString);
   rewardAmount = amount;
   currency = Currency::diamond;
   SetTexts(rewardString, amount);
@@ -106,9 +117,11 @@ void DailyRewardsManager::GetReward() {
   if (isSevenDaysRewardPopup) {
     // The calendar pays no tickets: a ticket row is paid as coins.
     if (currency == Currency::ticket) currency = Currency::coin;
-    if (store) keys::Write(*store, keys::kHasReceivedDailyRowReward, Today());
     isSevenDaysRewardPopup = false;
-    if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+    if (WeekLoginManager* week = WeekLoginManager::Instance)
+      week->PayToday(currency, rewardAmount);
+    else
+      LogError("DailyRewardsManager: no calendar to pay the row");
     if (isActiveAndEnabled()) {
       StartRoutine(DelayHideTicket());
     } else if (gm && gm->userInterfaceManager) {
@@ -116,7 +129,15 @@ void DailyRewardsManager::GetReward() {
     }
     return;
   }
-  if (cm) cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+  if (cm) {
+    if (paysAchievement_)
+      cm->CompleteTransaction(currency, rewardAmount, "REWARD",
+                              AchievementsManager::GrantId(achievementName_));
+    else
+      cm->CompleteTransaction(currency, rewardAmount, "REWARD");
+  }
+  if (paysAchievement_ && AchievementsManager::Instance)
+    AchievementsManager::Instance->MarkPaid(achievementName_);
   if (store) keys::Write(*store, keys::kLastDayRewardCollected, Today());
   if (gm && gm->userInterfaceManager)
     gm->userInterfaceManager->HideScreen(Screens::DailyTicketPopup, 0);

@@ -3,8 +3,8 @@
 // seven-day calendar, and the diamonds of an achievement announced by the notification banner.
 // GetReward pays what the popup offers through the transaction gate.
 //
-// Main thread only. Days are UTC days of the month in the settings store. The scene builds the
-// widgets and sets the pointers; any may be null.
+// Main thread only. Days are UTC day numbers in the settings store (core/calendar_day.h). The scene
+// builds the widgets and sets the pointers; any may be null.
 
 #include <string>
 #include <string_view>
@@ -54,6 +54,7 @@ class DailyRewardsManager : public Behaviour {
   // The popup pays an achievement: the story and the chapter end wait for it, as for the coin
   // popup, so paying it lets them go on.
   bool paysAchievement_ = false;
+  std::string achievementName_;
   int Today() const;
   void SetTexts(std::string_view title, int amount);
   Services services_;

@@ -3,10 +3,16 @@
 // calendar row from the rewards the game-data bundle delivers.
 //
 // Main thread only. The streak lives in the settings store under the keys of the calendar;
-// days are UTC days of the month. The rows are drawn into the popup's `WeekRowElement`s (the
-// scene sets them) and their states are kept in `rowStates`; the popup is offered through the
-// modal queue once a day until a row is collected.
+// days are UTC day numbers (core/calendar_day.h). The streak is the days collected in a row: the
+// first collection lights row 0, each next day's collection the next row, a day missed starts
+// again at row 0, and after the last row a new week begins. The rows are drawn into the popup's
+// `WeekRowElement`s (the scene sets them) and their states are kept in `rowStates`; the popup is
+// offered through the modal queue until the day's row is collected. A day's reward is a grant
+// with the id GrantId(day, streak): the id is written into the record with the balance it paid,
+// so it pays once however the game is stopped, and the streak can be read back from it.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/services.h"
@@ -17,6 +23,7 @@
 namespace ink {
 
 class WeekRowElement;
+class CurrencyManagement;
 
 enum class WeekRowState : int { Over = 0, Active = 1, Upcoming = 2 };
 
@@ -37,8 +44,18 @@ class WeekLoginManager : public Behaviour {
   // bundle has loaded.
   void SetWeekRowRewards(const SevenDayLoginData& sevenDaysData);
   void InitiateSevenDaysData();
-  // Queues the calendar popup unless a row was collected today.
+  // Queues the calendar popup unless today's row was collected (or the clock went back).
   void TryToShowSevenDaysPopup();
+  // The grant id of the calendar reward of a day, the streak's `streak`-th day.
+  static std::string GrantId(int day, int streak);
+  // Pays today's row (once): true when it was paid.
+  bool PayToday(Currency currency, int amount);
+  // Days collected in a row before today, as last drawn.
+  int streakBeforeToday = 0;
+  // Whether the reward of that day was collected (the stored mark or the applied grant).
+  bool CollectedOn(int day) const;
+  // Set when the last draw found today before the last day counted.
+  bool clockWentBack = false;
   Sprite GetCurrencySprite(Currency currency) const;
 
   // The popup's rows, in order; at most weekRowCount are drawn.
@@ -48,6 +65,14 @@ class WeekLoginManager : public Behaviour {
   void Awake() override;
 
  private:
+  struct Collected {
+    int day;
+    int streak;
+  };
+  // The last day collected and the streak it made: the stored mark, or the record's grants
+  // when they are later.
+  std::optional<Collected> LastCollected(int today) const;
+  const CurrencyManagement* Currencies() const;
   Services services_;
 };
 

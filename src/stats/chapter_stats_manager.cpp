@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/books.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -54,9 +55,14 @@ void ShareThroughSocial(SocialService* social, const std::string& link, const st
   });
 }
 
+// The book's next playthrough starts with no recorded choices.
 void BlankChoiceKey(SettingsStore* store, bool firstBook) {
-  if (!store) return;
-  keys::Write(*store, firstBook ? keys::kPlayerChoicesVlm : keys::kPlayerChoicesZql, "");
+  const std::string_view book = firstBook ? kFirstBookTitle : kSecondBookTitle;
+  if (PlayerChoiceManager::Instance) {
+    PlayerChoiceManager::Instance->ClearBook(book);
+  } else if (store) {
+    keys::Write(*store, firstBook ? keys::kPlayerChoicesVlm : keys::kPlayerChoicesZql, "");
+  }
 }
 
 // ---- chapter statistics
@@ -232,6 +238,7 @@ void SeriesStatsManager::OnReplayStoryClicked() {
     if (onNoTicket) onNoTicket();
     return;
   }
+  BlankChoiceKey(services_.settings, reader->IsFirstBook());
   if (PlayerManager::Instance) PlayerManager::Instance->NoteReplayOfLoadedBook();
   reader->SetLastRewardGathered(reader->CurrentChapter());
   reader->SetCurrentChapter(1);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <numeric>
 
+#include "core/settings_keys.h"
 #include "economy/currency_management.h"
 #include "engine/log.h"
 #include "platform/settings_store.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kPurchase = "Premium Purchase";
 // The content holds one collection, template 1, of eight pieces; buying the rest fills it.
 constexpr const char* kWholeCollection = "0,1,2,3,4,5,6,7";
-constexpr const char* kWholeCollectionKey = "1";
 }  // namespace
 
 Sprite UICollectTemplate::Picture(int index) const {
@@ -77,7 +77,11 @@ std::string UICollectManager::JoinIndexes(const std::vector<int>& indexes) {
 }
 
 std::string UICollectManager::StoreKey() const {
-  return std::to_string(currentlySelectedTemplate ? currentlySelectedTemplate->TemplateID : 1);
+  // Each book has its own collection: Zenquil's pieces never count in Velmora's, nor the reverse.
+  EpisodeReader* r = ReaderOr(episodeReader);
+  const std::string_view book = r && !r->IsFirstBook() ? "Zenquil" : "Velmora";
+  return keys::CollectableKey(
+      book, currentlySelectedTemplate ? currentlySelectedTemplate->TemplateID : 1);
 }
 
 bool UICollectManager::Charge(int amount, std::string_view what) {
@@ -220,7 +224,7 @@ void UICollectManager::BuyAllRemainingOnes() {
   if (!Charge(total, "collect-all")) return;
   SetActive(lastChanceParent, false);
   if (services_.settings) {
-    services_.settings->SetString(kWholeCollectionKey, kWholeCollection);
+    services_.settings->SetString(StoreKey(), kWholeCollection);
     services_.settings->Save();
   }
   // What was paid for is owned: the picture shows it, and it is never charged again.

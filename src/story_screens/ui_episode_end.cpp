@@ -1,5 +1,6 @@
 #include "story_screens/ui_episode_end.h"
 
+#include "core/books.h"
 #include "economy/currency_management.h"
 #include "engine/log.h"
 #include "rewards/achievements_manager.h"
@@ -75,7 +76,9 @@ Routine UIRewardScreen::DelayConfirmAction() {
   AchievementsManager* am = achievements ? achievements : AchievementsManager::Instance;
   if (completedScreenAnimator) completedScreenAnimator->SetTrigger("Collect");
   const int chapter = r ? r->currentChapter() : 0;
-  if (am) am->CheckChapterAchievementConditions(chapter);
+  if (am)
+    am->CheckChapterAchievementConditions(
+        r && !r->IsFirstBook() ? kSecondBookTitle : kFirstBookTitle, chapter);
   co_await WaitRealSeconds(kPayDelay);
 
   CurrencyManagement* cm = currency ? currency

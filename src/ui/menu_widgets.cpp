@@ -7,6 +7,7 @@
 
 #include "content/download_story.h"
 #include "core/books.h"
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -311,7 +312,8 @@ void UIAdsGroup::SendReward(int index) {
 
 void UIAdsGroup::WriteCountdown() {
   if (!services_.clock) return;
-  const CalendarTime now = services_.clock->LocalNow();
+  // The ladder resets at the start of the UTC day, so that is what the countdown counts to.
+  const CalendarTime now = services_.clock->UtcNow();
   timer_ = TimeToLocalMidnight(now.hour, now.minute, now.second, now.millisecond);
   if (text_ads_timer && text_ads_timer->text != timer_) text_ads_timer->text = timer_;
   if (secondText_ads_timer && secondText_ads_timer->text != timer_)
@@ -328,7 +330,14 @@ void UIAdsGroup::OnEnable() {
 
 Routine UIAdsGroup::Countdown() {
   // Routines stop with the group, so this ends when the rewards screen is hidden.
+  int day = days::Today(*services_.clock);
   while (true) {
+    // The countdown ran out while shown: the new day's ladder starts now.
+    if (const int today = days::Today(*services_.clock); today != day) {
+      day = today;
+      if (GameManager* gm = GameManager::Instance; gm && gm->userInterfaceManager)
+        gm->userInterfaceManager->ResetRewardAdsForToday();
+    }
     WriteCountdown();
     co_await WaitSeconds(0.2);
   }

@@ -202,7 +202,8 @@ class UIAdTile : public Behaviour {
   void SetActiveLook(bool active);
 };
 
-// The "h'h:'m'm:'s's'" countdown from a local time to the next local midnight (5h:3m:9s).
+// The "h'h:'m'm:'s's'" countdown from a time of day to the next midnight (5h:3m:9s); the ad
+// ladder's countdown gives it UTC, the zone of its reset.
 std::string TimeToLocalMidnight(int hour, int minute, int second, int millisecond);
 
 class UIAdsGroup : public Behaviour, public RewardAdTiles {

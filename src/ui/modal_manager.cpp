@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/menu_downloader.h"
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
@@ -119,7 +120,7 @@ void ModalManager::ConfirmTriggerWarning(bool b) {
 
 void ModalManager::PickUpTicket() {
   if (services_.settings && services_.clock)
-    keys::Write(*services_.settings, keys::kHasGotDailyTicket, services_.clock->UtcNow().day);
+    keys::Write(*services_.settings, keys::kHasGotDailyTicket, days::Today(*services_.clock));
   else
     LogError("ModalManager: no settings store or clock to record the daily ticket");
   if (gameManager) gameManager->freeTicket = true;

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "core/books.h"
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "engine/log.h"
@@ -66,7 +67,7 @@ float UIManager::DeviceDiagonalSizeInInches() const {
   return ink::DeviceDiagonalSizeInInches(*services_.device);
 }
 
-// The ad ladder restarts each UTC day; the day is only looked at when the app starts.
+// The ad ladder restarts each UTC day: at start-up, and when its countdown reaches the new day.
 void UIManager::ResetRewardAdsForToday() {
   SettingsStore* store = services_.settings;
   if (!store || !services_.clock) {
@@ -74,10 +75,12 @@ void UIManager::ResetRewardAdsForToday() {
     return;
   }
   lastwatchedad = keys::Read(*store, keys::kLastWatchedAd);
-  const int today = services_.clock->UtcNow().day;
-  if (today != keys::Read(*store, keys::kResetAds)) lastwatchedad = -1;
+  const int today = days::Today(*services_.clock);
+  // A clock set back keeps the later day's ladder.
+  const std::optional<int> reset = days::ReadDay(*store, keys::kResetAds, today);
+  if (!reset || *reset < today) lastwatchedad = -1;
   keys::Write(*store, keys::kLastWatchedAd, lastwatchedad);
-  keys::Write(*store, keys::kResetAds, today);
+  keys::Write(*store, keys::kResetAds, reset && *reset > today ? *reset : today);
   shouldUpdateRewardAds = true;
 
   if (!rewardAdTiles) return;

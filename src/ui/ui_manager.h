@@ -203,6 +203,9 @@ class UIManager : public Behaviour {
   };
   static std::span<const RegistryRow> Registry();
 
+  // The day's ad ladder: from the first tile on a new UTC day, else where today's videos left it.
+  void ResetRewardAdsForToday();
+
   const Services& services() const {
     return services_;
   }
@@ -212,7 +215,6 @@ class UIManager : public Behaviour {
   void OnEnable() override;
 
  private:
-  void ResetRewardAdsForToday();
   void OfferDailyRewards();
   void StartEpisodeLoading(int chapter);
 

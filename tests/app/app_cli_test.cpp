@@ -8,14 +8,17 @@
 
 #include <sys/wait.h>
 
+#include "platform/clock.h"
+#include "platform/settings_store.h"
 #include "support/test_paths.h"
 
 namespace ink::test {
 namespace {
 
-int RunGame(const std::string& args, std::string* output = nullptr) {
-  const std::string cmd =
-      std::string("SDL_AUDIODRIVER=dummy ") + INKVALE_BINARY_DIR + "/inkvale " + args + " 2>&1";
+int RunGame(const std::string& args, std::string* output = nullptr,
+            const std::string& environment = "") {
+  const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + environment + " " +
+                          INKVALE_BINARY_DIR + "/inkvale " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];
@@ -69,6 +72,9 @@ TEST(AppCli, BadArgumentsSayWhatIsWrong) {
       {"--book Velmora --autoplay", "--book needs --autoplay and --headless"},
       {"--book Velmora --autoplay --headless --diamonds 50", "not with --diamonds"},
       {"--autoplay", "need --bundle, --episode or --book"},
+      {"--now tomorrow", "--now needs a date and time such as 2027-03-06T10:00, not 'tomorrow'"},
+      {"--now 2027-02-30T10:00", "--now needs a date and time"},
+      {"--now 2027-03-06", "--now needs a date and time"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -79,6 +85,38 @@ TEST(AppCli, BadArgumentsSayWhatIsWrong) {
   EXPECT_EQ(RunGame("--help", &help), 0);
   EXPECT_NE(help.find("--headless"), std::string::npos);
   EXPECT_NE(help.find("--book Velmora|Zenquil"), std::string::npos);
+}
+
+// The game clock of the shipped program: a day rule tried on two dates a month apart, the
+// second set through the environment. The 6th of the next month is another day.
+TEST(AppCli, NowSetsTheGameClockForTheDailyRules) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  auto missionDay = [&] {
+    auto store = SettingsStore::Open(dir.path() / "data" / "settings.db");
+    return store->GetInt("DailyMission_Date", 0);
+  };
+  std::string out;
+  ASSERT_EQ(RunGame("--headless --frames 60 --now 2027-03-06T10:00 --data-dir " + data, &out), 0)
+      << out;
+  EXPECT_EQ(missionDay(), 20883);  // days from 1970-01-01 to 2027-03-06
+  ASSERT_EQ(RunGame("--headless --frames 60 --data-dir " + data, &out,
+                    "INKVALE_NOW=2027-04-06T09:30+02:00"),
+            0)
+      << out;
+  EXPECT_EQ(missionDay(), 20914);
+  EXPECT_EQ(RunGame("--headless --frames 1 --data-dir " + data, &out, "INKVALE_NOW=soon"), 2);
+  EXPECT_NE(out.find("INKVALE_NOW needs a date and time"), std::string::npos) << out;
+}
+
+TEST(AppCli, InstantsAreReadInUtcUnlessAZoneIsGiven) {
+  EXPECT_EQ(ParseInstant("2027-03-06T10:00"), UtcMilliseconds(2027, 3, 6, 10));
+  EXPECT_EQ(ParseInstant("2027-03-06T10:00:30Z"), UtcMilliseconds(2027, 3, 6, 10, 0, 30));
+  EXPECT_EQ(ParseInstant("2027-03-06T10:00+02:00"), UtcMilliseconds(2027, 3, 6, 8));
+  EXPECT_EQ(ParseInstant("2028-02-29T00:00-0530"), UtcMilliseconds(2028, 2, 29, 5, 30));
+  for (const char* bad : {"", "2027-3-6T10:00", "2027-02-29T10:00", "2027-03-06T24:00",
+                          "2027-03-06T10:00+", "2027-03-06T10:00 junk", "1969-12-31T10:00"})
+    EXPECT_EQ(ParseInstant(bad), std::nullopt) << bad;
 }
 
 // Files named on the command line take a bundle's limits and are refused from their size: a

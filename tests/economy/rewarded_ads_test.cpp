@@ -146,6 +146,26 @@ TEST(RewardedAds, TheDoublingVideoPaysItsCoinsAndLeavesTheLadderAlone) {
   EXPECT_TRUE(r.rig.ui->shouldUpdateRewardAds);
 }
 
+// A doubling video that cannot be shown leaves the ladder's next video to move the ladder on.
+TEST(RewardedAds, ADoublingVideoThatFailsDoesNotTakeTheNextLadderVideo) {
+  AdsRig r;
+  r.Watch(0);
+  r.rig.RunFor(3.1);
+  ASSERT_TRUE(r.tiles.active[1]);
+  r.rig.ui->shouldUpdateRewardAds = false;  // what the achievement popup sets
+  r.ads->SetAvailable(false);
+  r.Watch(0);
+  r.ads->SetAvailable(true);
+  r.rig.Settle(2);
+  EXPECT_TRUE(r.rig.ui->shouldUpdateRewardAds);
+  r.Watch(1);
+  r.rig.RunFor(3.1);
+  EXPECT_EQ(r.rig.cm->Currency_Coins(), 4);
+  EXPECT_EQ(keys::Read(*r.rig.settings, keys::kLastWatchedAd), 1);
+  EXPECT_FALSE(r.tiles.active[1]);
+  EXPECT_TRUE(r.tiles.active[2]);
+}
+
 TEST(RewardedAds, FailuresAndUnknownRewardsPayNothing) {
   AdsRig r;
   LogCapture log;

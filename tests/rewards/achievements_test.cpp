@@ -1,5 +1,5 @@
-// Achievements: counted goals reached exactly, one-time flags, the category list and the coin
-// reward popup with its doubling.
+// Achievements: counted goals over distinct episodes and growing counters, paid once for good,
+// one-time flags, the category list and the coin reward popup with its doubling.
 
 #include <gtest/gtest.h>
 
@@ -35,30 +35,95 @@ struct AchievementRig {
   }
 };
 
-TEST(Achievements, ChapterSevenStoresFiveAndAnnouncesOnlyFromBelow) {
+// The episode counter counts distinct episodes over both books; a replay adds nothing, and the
+// day's counter counts every episode finished today from 0.
+TEST(Achievements, EpisodesCountOncePerBookAndEpisodeAndEachGoalIsAnnouncedOnce) {
   AchievementRig a;
-  a.rig.achievements->CheckChapterAchievementConditions(7);
-  EXPECT_EQ(a.rig.settings->GetInt("ChaptersCompleted_ACH", 0), 5);
-  EXPECT_EQ(a.rig.settings->GetInt("TodaysStartChapter_ACH", 0), 5);
-  EXPECT_EQ(a.announced, std::vector<std::string>{"Chapter 7"});
-  EXPECT_TRUE(a.rig.achievements->shouldPauseChapterEndScreen);
+  a.rig.achievements->achievementsList.clear();
+  AchievementsData data;
+  data.achievementsList = {Counted("Two Chapters", AchievementType::Episode, 2),
+                           Counted("Three Chapters", AchievementType::Episode, 3),
+                           Counted("Six Chapters", AchievementType::Episode, 6),
+                           Counted("First Book Read", AchievementType::Serie, 1)};
+  a.rig.achievements->SetAchievementsData(data);
+  struct Step {
+    const char* book;
+    int chapter;
+    int episodes;  // the stored counter after the step
+    std::vector<std::string> announced;
+  };
+  const Step steps[] = {
+      {"Velmora", 1, 1, {}},
+      {"Velmora", 2, 2, {"Two Chapters"}},
+      {"Velmora", 3, 3, {"Three Chapters"}},
+      {"Zenquil", 1, 4, {}},
+      {"Zenquil", 2, 5, {}},
+      {"Velmora", 2, 5, {}},  // a replay
+      {"Zenquil", 3, 6, {"Six Chapters"}},
+  };
+  int today = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(st.book) + " " + std::to_string(st.chapter));
+    a.announced.clear();
+    a.rig.achievements->CheckChapterAchievementConditions(st.book, st.chapter);
+    EXPECT_EQ(a.rig.settings->GetInt("ChaptersCompleted_ACH", 0), st.episodes);
+    EXPECT_EQ(a.rig.settings->GetInt("TodaysStartChapter_ACH", 0), ++today);
+    EXPECT_EQ(a.announced, st.announced);
+    // Paid at once, as a player collecting the popup would.
+    for (const std::string& name : a.announced) a.rig.achievements->MarkPaid(name);
+  }
+  // Finishing a book's last episode counts a book read.
   a.announced.clear();
-  a.rig.settings->SetInt("ChaptersCompleted_ACH", 7);
-  a.rig.achievements->CheckChapterAchievementConditions(7);
-  EXPECT_TRUE(a.announced.empty());
+  a.rig.achievements->CheckChapterAchievementConditions("Zenquil", 5);
+  EXPECT_EQ(a.announced, std::vector<std::string>{"First Book Read"});
+  EXPECT_EQ(a.rig.settings->GetInt("ReadStories_ACH", 0), 1);
+  // Completed achievements stay completed in the list.
+  for (const Achievement& x : data.achievementsList)
+    EXPECT_TRUE(a.rig.achievements->IsAchievementCompleted(x)) << x.AchievementName;
 }
 
-TEST(Achievements, CountedGoalsAreAnnouncedOnlyWhenReachedExactly) {
+// Paid once for good: an announced reward not yet collected is offered again after a restart;
+// a paid one never is, even when its counter is reported again.
+TEST(Achievements, ACountedRewardIsOfferedUntilPaidAndNeverAfter) {
   AchievementRig a;
   a.rig.achievements->CheckPremiumChoiceAchievementConditions(2);
   a.rig.achievements->CheckPremiumChoiceAchievementConditions(3);
-  a.rig.achievements->CheckPremiumChoiceAchievementConditions(3);  // not below any more
+  a.rig.achievements->CheckPremiumChoiceAchievementConditions(3);  // announced, not collected
   EXPECT_EQ(a.announced, std::vector<std::string>{"Three premium"});
+  {
+    AchievementRig restarted;  // a new run on another store: the counter jumped past the goal
+    restarted.rig.settings->SetInt("PremiumChoices_ACH", 1);
+    restarted.rig.achievements->CheckPremiumChoiceAchievementConditions(4);
+    EXPECT_EQ(restarted.announced, std::vector<std::string>{"Three premium"});
+    EXPECT_EQ(restarted.rig.settings->GetInt("PremiumChoices_ACH", 0), 4);
+    // A lower report never takes the counter back.
+    restarted.rig.achievements->CheckPremiumChoiceAchievementConditions(2);
+    EXPECT_EQ(restarted.rig.settings->GetInt("PremiumChoices_ACH", 0), 4);
+  }
   a.announced.clear();
-  a.rig.settings->SetInt("PremiumChoices_ACH", 1);
-  a.rig.achievements->CheckPremiumChoiceAchievementConditions(4);  // jumps past the goal
+  a.rig.achievements->MarkPaid("Three premium");
+  a.rig.achievements->CheckPremiumChoiceAchievementConditions(5);
   EXPECT_TRUE(a.announced.empty());
-  EXPECT_EQ(a.rig.settings->GetInt("PremiumChoices_ACH", 0), 4);
+  EXPECT_EQ(a.rig.settings->GetInt("PaidAchievement_Three premium", 0), 1);
+}
+
+// A store of the older layout: the goals its counters had passed were offered then, so they are
+// marked paid and not offered again.
+TEST(Achievements, AnOlderStoreKeepsTheRewardsItWasOffered) {
+  EconomyRig rig;
+  rig.settings->SetInt("ChaptersCompleted_ACH", 3);
+  rig.Start();
+  std::vector<std::string> announced;
+  rig.achievements->announce = [&](const Achievement& x) {
+    announced.push_back(x.AchievementName);
+  };
+  AchievementsData data;
+  data.achievementsList = {Counted("Chapter 3", AchievementType::Episode, 3),
+                           Counted("Chapter 4", AchievementType::Episode, 4)};
+  rig.achievements->SetAchievementsData(data);
+  EXPECT_EQ(rig.settings->GetInt("PaidAchievement_Chapter 3", 0), 1);
+  for (int c : {1, 2, 3, 4}) rig.achievements->CheckChapterAchievementConditions("Velmora", c);
+  EXPECT_EQ(announced, std::vector<std::string>{"Chapter 4"});
 }
 
 TEST(Achievements, OneTimeIsAnnouncedOnceAndTheSecondReportStillShowsTheBanner) {

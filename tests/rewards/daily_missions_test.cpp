@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/calendar_day.h"
 #include "engine/widgets.h"
 #include "player/economy_rig.h"
 #include "rewards/daily_mission_panel.h"
@@ -58,30 +59,59 @@ TEST(DailyMissions, EachNewDayDrawsTwoDifferentMissionsAndTheSameDayKeepsThem) {
     ASSERT_GE(i1, 0);
     ASSERT_LT(i2, 6);
     EXPECT_NE(i1, i2);
-    EXPECT_EQ(m.rig.settings->GetInt("DailyMission_Date", 0), 24);
+    EXPECT_EQ(m.rig.settings->GetInt("DailyMission_Date", 0), days::Today(m.rig.clock));
   }
-  // The same day of the next month counts as the same day.
-  MissionRig m;
-  m.Preset(24, 4, 1);
-  m.rig.clock.SetUtc(2027, 1, 24, 9);
-  m.Build();
-  EXPECT_EQ(m.dm->Mission(1)->MissionTitle, "Make 2 Choices");
-  EXPECT_EQ(m.dm->Mission(2)->MissionTitle, "Finish 2 Episodes");
+  struct Case {
+    const char* name;
+    int storedDate;  // a day number, or a day of the month as older stores kept it
+    bool kept;
+  };
+  const int today = days::DayNumber(UtcMilliseconds(2027, 1, 24, 9));
+  const Case cases[] = {
+      {"the same day", today, true},
+      {"the same day, stored as a day of the month", 24, true},
+      {"the 24th of last month", today - 31, false},
+      {"yesterday", today - 1, false},
+      {"a clock set back keeps the later day's", today + 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissionRig m;
+    m.Preset(24, 4, 1);
+    m.rig.settings->SetInt("DailyMission_Date", c.storedDate);
+    m.rig.settings->SetInt("CollectedDailyMission_ACH1", 1);
+    m.rig.clock.SetUtc(2027, 1, 24, 9);
+    m.Build();
+    if (c.kept) {
+      EXPECT_EQ(m.dm->Mission(1)->MissionTitle, "Make 2 Choices");
+      EXPECT_EQ(m.dm->Mission(2)->MissionTitle, "Finish 2 Episodes");
+    }
+    // A new day can be collected again.
+    EXPECT_EQ(m.rig.settings->GetInt("CollectedDailyMission_ACH1", 0), c.kept ? 1 : 0);
+  }
 }
 
-TEST(DailyMissions, ANewDayStartsFromTheChaptersAlreadyCompleted) {
+TEST(DailyMissions, ANewDayCountsEpisodesFromNothing) {
   MissionRig m;
   m.Preset(23, 0, 1);
   m.rig.clock.SetUtc(2026, 12, 24, 9);  // a new day: a fresh draw, but force the table entries
   m.rig.settings->SetInt("ChaptersCompleted_ACH", 3);
+  m.rig.settings->SetInt("TodaysStartChapter_ACH", 3);
   m.Build();
   m.dm->currentDailyMissions = {DailyMissionsDataContainer::DailyMissionsContainer()[0],
                                 DailyMissionsDataContainer::DailyMissionsContainer()[1]};
   m.dm->UpdateDailyMissionsScore(DailyMissionType::FinishChapter, 0);
+  EXPECT_FALSE(m.dm->Mission(1)->completed);
+  EXPECT_FALSE(m.dm->Mission(2)->completed);
+  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(1)), " 0/1");
+  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(2)), " 0/2");
+  // One episode finished today completes the first and half the second.
+  m.rig.achievements->CheckChapterAchievementConditions("Velmora", 4);
   EXPECT_TRUE(m.dm->Mission(1)->completed);
-  EXPECT_TRUE(m.dm->Mission(2)->completed);
-  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(1)), " 3/1");
-  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(2)), " 3/2");
+  EXPECT_FALSE(m.dm->Mission(2)->completed);
+  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(2)), " 1/2");
+  m.rig.achievements->CheckChapterAchievementConditions("Velmora", 4);  // replayed: still today's
+  EXPECT_EQ(m.dm->GetDailyMissionProgressText(*m.dm->Mission(2)), " 2/2");
 }
 
 TEST(DailyMissions, TwoChoicesCompleteMakeTwoChoicesAndItsRewardIsPaidOnce) {
@@ -110,6 +140,12 @@ TEST(DailyMissions, TwoChoicesCompleteMakeTwoChoicesAndItsRewardIsPaidOnce) {
   m.dm->onDailyMissionsOpen();
   EXPECT_FALSE(m.buttons[0]->interactable);
   EXPECT_EQ(m.rig.settings->GetInt("CollectedDailyMission_ACH1", 0), 1);
+  // The grant carries the day and the slot: a run that lost the panel's mark still pays nothing.
+  m.rig.settings->SetInt("CollectedDailyMission_ACH1", 0);
+  m.panels[0]->node().alphaGroup()->alpha = 1;
+  m.dm->GiveReward1();
+  EXPECT_EQ(m.rig.cm->currency_coins, 2);
+  EXPECT_TRUE(m.rig.cm->WasApplied(DailyMissionsManager::GrantId(days::Today(m.rig.clock), 1)));
 }
 
 TEST(DailyMissions, DamagedStoredIndicesDrawAgain) {

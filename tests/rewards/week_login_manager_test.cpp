@@ -1,10 +1,11 @@
-// The login streak behind the seven-day calendar: counting once a day, a missed day, a new month,
-// and never more rows than delivered rewards.
+// The login streak behind the seven-day calendar: counting once a day, a missed day, a day
+// collected, and never more rows than delivered rewards.
 
 #include "rewards/week_login_manager.h"
 
 #include <gtest/gtest.h>
 
+#include "core/calendar_day.h"
 #include "core/settings_keys.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -28,30 +29,32 @@ struct Rig {
   }
 };
 
-TEST(WeekLoginManager, CountsTheStreakOncePerDayAndDrawsTheRows) {
+// Drawing only reads the streak; collecting a row is what counts a day (daily_rewards_test).
+TEST(WeekLoginManager, DrawsTheRowsFromTheDaysCollectedInARow) {
   using S = WeekRowState;
+  constexpr int kNone = -1000;  // the key is absent
   struct Case {
     const char* name;
-    int streak, lastLogged, added, lastCollected, today;
-    std::vector<S> rows;  // first three rows as drawn
+    int streak, lastLogged, collected;  // days relative to today
+    std::vector<S> rows;                // first three rows as drawn
     int storedStreak;
   };
   const Case cases[] = {
-      {"first day", 0, 1, 0, 0, 1, {S::Active, S::Upcoming, S::Upcoming}, 1},
-      {"next day", 1, 4, 4, 0, 5, {S::Over, S::Active, S::Upcoming}, 2},
-      {"same day again", 2, 5, 5, 0, 5, {S::Over, S::Over, S::Active}, 2},
-      {"collected today", 1, 5, 5, 5, 5, {S::Over, S::Over, S::Upcoming}, 1},
-      {"a missed day resets", 3, 3, 3, 0, 5, {S::Active, S::Upcoming, S::Upcoming}, 0},
-      {"a new month is no gap", 2, 31, 31, 0, 1, {S::Over, S::Over, S::Active}, 3},
+      {"first day", 0, kNone, kNone, {S::Active, S::Upcoming, S::Upcoming}, 0},
+      {"collected yesterday", 1, -1, -1, {S::Over, S::Active, S::Upcoming}, 1},
+      {"played today, collected yesterday", 2, 0, -1, {S::Over, S::Over, S::Active}, 2},
+      {"collected today", 2, 0, 0, {S::Over, S::Over, S::Upcoming}, 2},
+      {"a missed day starts again", 3, -2, -2, {S::Active, S::Upcoming, S::Upcoming}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    rig.clock.SetUtc(2026, 12, c.today, 9);
+    rig.clock.SetUtc(2026, 12, 5, 9);
+    const int today = days::Today(rig.clock);
     keys::Write(*rig.store, keys::kLoginRowStreak, c.streak);
-    keys::Write(*rig.store, keys::kLastDayLogged, c.lastLogged);
-    keys::Write(*rig.store, keys::kHasAlreadyAddedToLoginStreak, c.added);
-    keys::Write(*rig.store, keys::kLastDayRewardCollected, c.lastCollected);
+    if (c.lastLogged != kNone) keys::Write(*rig.store, keys::kLastDayLogged, today + c.lastLogged);
+    if (c.collected != kNone)
+      keys::Write(*rig.store, keys::kHasReceivedDailyRowReward, today + c.collected);
     WeekLoginManager m(rig.services);
     EXPECT_EQ(WeekLoginManager::Instance, &m);
     m.SetWeekRowRewards(Rewards(7));

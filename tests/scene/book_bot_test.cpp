@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar_day.h"
 #include "core/settings_keys.h"
 #include "engine/time.h"
 #include "platform/clock.h"
@@ -86,7 +87,7 @@ TEST(BookBot, FirstEpisodeThenTheNextDayPaysTheSecond) {
   const size_t next = run.IndexOf("* ChapterStats: next episode");
   EXPECT_LT(noTicket, daily) << transcript;
   EXPECT_LT(daily, next);
-  EXPECT_LT(week, next);
+  EXPECT_LT(week, next) << transcript;
   EXPECT_LT(next, run.IndexOf("* NextStory: play"));
   EXPECT_EQ(run.bot->daysPassed(), 1);
   EXPECT_GT(run.bot->elementsPlayed(), 100);
@@ -97,8 +98,9 @@ TEST(BookBot, FirstEpisodeThenTheNextDayPaysTheSecond) {
   EXPECT_GE(run.bot->coins(), 20);
   // The game's own state agrees: the reader is in episode 2, the calendar row is taken today.
   auto store = SettingsStore::OpenInFolder(run.data.path());
-  EXPECT_EQ(keys::Read(*store, keys::kHasReceivedDailyRowReward), 24);
-  EXPECT_EQ(keys::Read(*store, keys::kHasGotDailyTicket), 24);
+  const int nextDay = days::DayNumber(kStart) + 1;
+  EXPECT_EQ(keys::Read(*store, keys::kHasReceivedDailyRowReward), nextDay);
+  EXPECT_EQ(keys::Read(*store, keys::kHasGotDailyTicket), nextDay);
 }
 
 TEST(BookBot, TheSecondBookIsReachedFromTheHomeScreen) {

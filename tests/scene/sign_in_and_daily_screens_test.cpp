@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -62,9 +63,9 @@ TEST(SignInAndDailyScreens, EachScreenLooksRightInBothLayouts) {
     ExpectLooksRight(game, "Screens/Login3", "login3" + suffix);
 
     // The calendar on its third day: two rows over, the third lit.
+    const int day = days::Today(game.wallClock());
     game.settings().SetInt(keys::kLoginRowStreak.name, 2);
-    game.settings().SetInt(keys::kLastDayLogged.name, 22);
-    game.settings().SetInt(keys::kHasAlreadyAddedToLoginStreak.name, 22);
+    game.settings().SetInt(keys::kHasReceivedDailyRowReward.name, day - 1);
     SevenDayLoginData data;
     const int amounts[] = {5, 50, 3, 20, 2, 100, 4};
     for (int a : amounts)
@@ -120,7 +121,7 @@ TEST(SignInAndDailyScreens, TheDailyTicketTheCalendarAndAnAdThroughTheRealScreen
   ASSERT_TRUE(game.Tap("Screens/DailyTicketPopup/Card/Body/Collect"));
   game.RunFor(1.2);
   EXPECT_TRUE(gm.freeTicket);
-  const int today = game.wallClock().UtcNow().day;
+  const int today = days::Today(game.wallClock());
   EXPECT_EQ(game.settings().GetInt(keys::kHasGotDailyTicket.name, 0), today);
   game.RunFrames(3);
   EXPECT_EQ(gm.modalManager->currentModal, Screens::SevenDaysLoginAwardPopup);

@@ -55,6 +55,24 @@ TEST(Collect, APaidPieceIsChargedStoredAndCounted) {
   EXPECT_EQ(rig.resolved, (std::vector<int>{0}));
 }
 
+// Each book has its own collection: Zenquil's first piece leaves seven to go whatever Velmora
+// holds, and Velmora's (under the key all collections had before) is left alone.
+TEST(Collect, EachBookCountsItsOwnPieces) {
+  CollectRig rig;
+  rig.game.settings().SetString("1", "0,1,2");
+  rig.reader->CurrentStoryId = "Zenquil";
+  rig.Offer(0, 0);
+  rig.cm->InitiateCollect();
+  EXPECT_EQ(rig.cm->piecesLeftText->text()->text, "7 left to go");
+  EXPECT_EQ(rig.game.settings().GetString("Zenquil_1", ""), "0");
+  EXPECT_EQ(rig.Stored(), "0,1,2");
+  rig.reader->CurrentStoryId = "Velmora";
+  rig.Offer(3, 0);
+  rig.cm->InitiateCollect();
+  EXPECT_EQ(rig.cm->piecesLeftText->text()->text, "4 left to go");
+  EXPECT_EQ(rig.Stored(), "0,1,2,3");
+}
+
 // Each book shows its own collection: its name on both cards and its own pictures, on the
 // offer and on the assembled picture.
 TEST(Collect, EachBookShowsItsOwnCollection) {

@@ -60,8 +60,67 @@ TEST(ChoiceStatistics, ChoicesAreRecordedByChapterWithADashForTwoOptions) {
   ASSERT_EQ(chapter3.size(), 1u);
   EXPECT_EQ(chapter3[0].ChoiseText, "Run?");
   EXPECT_TRUE(rig.choices->GetPlayerChoicesCollection(4).empty());
-  rig.settings->SetString("ikv_playerChoices_vlm", "x");
-  EXPECT_TRUE(rig.choices->GetPlayerChoicesCollection(3).empty());
+  // A run that finds damaged text under the key starts with no choices.
+  EconomyRig damaged;
+  damaged.settings->SetString("ikv_playerChoices_vlm", "x");
+  damaged.reader.chapterVlm = 3;
+  EXPECT_TRUE(damaged.choices->GetPlayerChoicesCollection(3).empty());
+}
+
+// Each book keeps its own choices, a new playthrough starts with none, an answer given again
+// replaces its line, and each answer shows one figure on every view and after a restart.
+TEST(ChoiceStatistics, EachBookAndPlaythroughKeepsItsOwnChoicesAndEachAnswerOneFigure) {
+  EconomyRig rig;
+  auto record = [&](const char* book, int element, const char* question, int option) {
+    rig.reader.storyId = book;
+    rig.reader.chapterVlm = rig.reader.chapterZql = 2;
+    rig.reader.elementVlm = rig.reader.elementZql = element;
+    rig.choices->UploadChoiceData(question, option, "a", "b", "c");
+  };
+  auto questions = [&](const char* book) {
+    rig.reader.storyId = book;
+    std::vector<std::string> out;
+    for (const ChoiceStat& c : rig.choices->GetPlayerChoicesCollection(2))
+      out.push_back(c.ChoiseText);
+    return out;
+  };
+  record("Velmora", 3, "V3", 0);
+  record("Velmora", 5, "V5", 1);
+  record("Zenquil", 3, "Z3", 2);
+  record("Velmora", 5, "V5 again", 2);  // resolved again: one line
+  EXPECT_EQ(questions("Velmora"), (std::vector<std::string>{"V3", "V5 again"}));
+  EXPECT_EQ(questions("Zenquil"), std::vector<std::string>{"Z3"});
+  rig.reader.storyId = "Velmora";
+  const auto first = rig.choices->GetPlayerChoicesCollection(2);
+  for (int view = 0; view < 5; ++view) {
+    const auto again = rig.choices->GetPlayerChoicesCollection(2);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_EQ(again[i].UsersFakePercentage, first[i].UsersFakePercentage);
+  }
+  // A replay of Velmora's episode: the last playthrough's questions are gone, Zenquil's stay.
+  rig.choices->ClearBook("Velmora");
+  record("Velmora", 5, "V5 replayed", 2);
+  EXPECT_EQ(questions("Velmora"), std::vector<std::string>{"V5 replayed"});
+  EXPECT_EQ(questions("Zenquil"), std::vector<std::string>{"Z3"});
+  rig.reader.storyId = "Velmora";
+  // The same answer as before (element 5, option 2) keeps its figure.
+  EXPECT_EQ(rig.choices->GetPlayerChoicesCollection(2)[0].UsersFakePercentage,
+            first[1].UsersFakePercentage);
+  // A restart reads each book's list and the kept figures back.
+  const std::string zql = rig.settings->GetString("ikv_playerChoices_zql", "");
+  const std::string shares = rig.settings->GetString("ikv_choiceShares", "");
+  EconomyRig restarted;
+  restarted.settings->SetString("ikv_playerChoices_zql", zql);
+  restarted.settings->SetString("ikv_choiceShares", shares);
+  restarted.reader.storyId = "Zenquil";
+  restarted.reader.chapterZql = 2;
+  rig.reader.storyId = "Zenquil";
+  const auto before = rig.choices->GetPlayerChoicesCollection(2);
+  const auto after = restarted.choices->GetPlayerChoicesCollection(2);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].ChoiseText, "Z3");
+  EXPECT_EQ(after[0].UsersFakePercentage, before[0].UsersFakePercentage);
 }
 
 struct StatsRig {
@@ -95,8 +154,11 @@ struct StatsRig {
 TEST(ChapterStats, NavigationWrapsAndTheThirdRowHidesForTwoOptions) {
   StatsRig s;
   s.rig.reader.chapterVlm = 2;
+  s.rig.reader.elementVlm = 10;
   s.rig.choices->UploadChoiceData("Q0", 0, "a", "b", std::nullopt);
+  s.rig.reader.elementVlm = 11;
   s.rig.choices->UploadChoiceData("Q1", 1, "a", "b", "c");
+  s.rig.reader.elementVlm = 12;
   s.rig.choices->UploadChoiceData("Q2", 2, "a", "b", "c");
   s.stats->SetChapterStatsInitial(2);
   EXPECT_EQ(s.stats->phone.episodeTitleText->text, "Episode 2 Completed!");

@@ -13,6 +13,7 @@
 
 #include "content/bundle_instances.h"
 #include "content/menu_downloader.h"
+#include "core/calendar_day.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "economy/currency_management.h"
@@ -413,7 +414,7 @@ TEST(HomeQueue, TheFreeTicketIsSetBeforeTheRewardIsBooked) {
   rig.h.RunFor(1.2);
   ASSERT_TRUE(freeTicketAtReward.has_value());
   EXPECT_TRUE(*freeTicketAtReward);
-  EXPECT_EQ(keys::Read(rig.h.settings(), keys::kHasGotDailyTicket), rig.h.wallClock().UtcNow().day);
+  EXPECT_EQ(keys::Read(rig.h.settings(), keys::kHasGotDailyTicket), days::Today(rig.h.wallClock()));
   EXPECT_FALSE(m.isModalActive);
   EXPECT_TRUE(m.modalsToPop.empty());
   // The top bar counts the held ticket.
@@ -434,7 +435,7 @@ TEST(HomeWidgets, LibraryRowsFollowShowAmount) {
   }
 }
 
-TEST(HomeWidgets, CountdownToLocalMidnight) {
+TEST(HomeWidgets, CountdownToTheUtcMidnightTheLadderResetsAt) {
   struct Case {
     int h, m, s, ms;
     const char* text;
@@ -442,10 +443,15 @@ TEST(HomeWidgets, CountdownToLocalMidnight) {
   for (const Case& c : {Case{23, 59, 59, 500, "0h:0m:0s"}, Case{0, 0, 1, 0, "23h:59m:59s"},
                         Case{18, 56, 51, 0, "5h:3m:9s"}})
     EXPECT_EQ(TimeToLocalMidnight(c.h, c.m, c.s, c.ms), c.text);
-  // On the rewards screen it runs on the local clock, not UTC.
+  // On the rewards screen it counts to the UTC midnight the ad ladder resets at, whatever the
+  // local zone (here 23:59 local is 21:59 UTC: two hours to go).
   GameHarness h(Device(false));
   h.wallClock().SetUtc(2026, 12, 23, 21, 59, 59, 500);
   h.wallClock().SetUtcOffsetSeconds(2 * 3600);
+  UIAdsGroup& local = *h.refs().uiManager->menuAdsGroupHandler;
+  local.WriteCountdown();
+  EXPECT_EQ(local.text_ads_timer->text, "2h:0m:0s");
+  h.wallClock().SetUtc(2026, 12, 23, 23, 59, 59, 500);
   UIAdsGroup& ads = *h.refs().uiManager->menuAdsGroupHandler;
   ads.WriteCountdown();
   EXPECT_EQ(ads.text_ads_timer->text, "0h:0m:0s");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/calendar_day.h"
 #include "core/settings_keys.h"
 #include "screen_rig.h"
 #include "ui/currency_display.h"
@@ -385,6 +386,9 @@ TEST(UIManagerAds, DailyResetOfTheAdTiles) {
       {"every tile watched today", true, 3, 18, 3, -1},
       {"garbage index", true, INT_MAX, 18, INT_MAX, -1},
       {"negative garbage", true, -7, 18, -7, -1},
+      // Day numbers: today (18 December 2026) and 18 November, the same day of another month.
+      {"today by its day number", true, 1, 20805, 1, 2},
+      {"the 18th of last month is another day", true, 1, 20775, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,7 +405,7 @@ TEST(UIManagerAds, DailyResetOfTheAdTiles) {
     EXPECT_EQ(rig.ui->lastwatchedad, c.expectLast);
     EXPECT_TRUE(rig.ui->shouldUpdateRewardAds);
     EXPECT_EQ(keys::Read(*rig.settings, keys::kLastWatchedAd), c.expectLast);
-    EXPECT_EQ(keys::Read(*rig.settings, keys::kResetAds), 18);
+    EXPECT_EQ(keys::Read(*rig.settings, keys::kResetAds), days::Today(rig.clock));
     for (int i = 0; i < tiles.TileCount(); ++i)
       EXPECT_EQ(tiles.active[i], i == c.expectActiveTile) << i;
 
