@@ -20,6 +20,7 @@
 #include "story/episode_reader.h"
 #include "story/reader_bot.h"
 #include "story/save_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -43,6 +44,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// One game for the whole run: building a session per input (scene, services, stores) costs
+// far more than most inputs take to play. Each input gets a clean reader and store instead.
+struct Session {
+  std::unique_ptr<ink::GameSession> game;
+  ink::EpisodeReader* reader = nullptr;
+  ink::Node* botHolder = nullptr;
+};
+
+Session& TheSession() {
+  static Session s = [] {
+    Session out;
+    ink::SessionOptions so;
+    so.dataDir = DataDir();
+    so.frameClock = std::make_unique<ink::VirtualFrameClock>();
+    so.wallClock = std::make_unique<ink::FakeClock>(1797897600000);
+    so.randomSeed = 1;
+    out.game = std::make_unique<ink::GameSession>(std::move(so));
+    out.game->settings().DeleteAll();
+    ink::MainSceneRefs& refs = out.game->refs();
+    out.reader = &refs.managers->AddBehaviour<ink::EpisodeReader>(out.game->services());
+    refs.gameManager->episodeReader = out.reader;
+    refs.gameManager->saveManager =
+        &refs.managers->AddBehaviour<ink::SaveManager>(out.game->services());
+    out.reader->CurrentStoryId = "Velmora";
+    out.game->Start();
+    return out;
+  }();
+  return s;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.find('\0');
@@ -62,22 +95,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ink::FromJsonText(info->episode_json, info->episode);
   ink::FromJsonText(info->character_json, info->characterList);
 
-  ink::SessionOptions so;
-  so.dataDir = DataDir();
-  so.frameClock = std::make_unique<ink::VirtualFrameClock>();
-  so.wallClock = std::make_unique<ink::FakeClock>(1797897600000);
-  so.randomSeed = 1;
-  ink::GameSession game(std::move(so));
-  game.settings().DeleteAll();
+  Session& s = TheSession();
+  ink::GameSession& game = *s.game;
   ink::MainSceneRefs& refs = game.refs();
-  auto& reader = refs.managers->AddBehaviour<ink::EpisodeReader>(game.services());
-  refs.gameManager->episodeReader = &reader;
-  refs.gameManager->saveManager = &refs.managers->AddBehaviour<ink::SaveManager>(game.services());
-  reader.CurrentStoryId = "Velmora";
-  auto& bot = refs.managers->AddBehaviour<ink::ReaderBot>(reader, 1);
+  // What the input before left behind: its bot, its screens, its stored state.
+  if (s.botHolder) refs.managers->DestroyChild(*s.botHolder);
+  if (refs.uiManager) refs.uiManager->HideAllScreens(0);
+  game.scene().Frame();
+  game.settings().DeleteAll();
+  ink::EpisodeReader& reader = *s.reader;
+  reader.sets.clear();
+  reader.points.clear();
+  reader.tempSets.clear();
+  reader.prices.clear();
+  reader.screensToTurnOffAfterNext.clear();
+  reader.timecaveChoices.clear();
+  reader.currentElementVlm = 0;
+  reader.currentChapterVlm = 0;
+  reader.isPhoneActive = false;
+  reader.isConfirmationRequired = false;
+
+  s.botHolder = &refs.managers->AddChild("FuzzBot");
+  auto& bot = s.botHolder->AddBehaviour<ink::ReaderBot>(reader, 1);
   bot.maxElements = 200;
   bot.stuckSeconds = 5;
-  game.Start();
   reader.StartReadingStory(info);
   reader.PlayEpisode();
   for (int frame = 0; frame < 200 * 120 && !bot.finished(); ++frame) game.scene().Frame();

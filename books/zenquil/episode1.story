@@ -74,8 +74,8 @@ if likes_women
   change VAEL outfit 55045
 end
 
-if likes_men: VAEL (neutral): Idris Ardent. Chief of Security. You'll be within three metres of me until that auction closes.
-if likes_women: VAEL (neutral): Imara Ardent. Chief of Security. You'll be within three metres of me until that auction closes.
+if likes_men: VAEL (neutral): Vael Ardent. Chief of Security. You'll be within three metres of me until that auction closes.
+if likes_women: VAEL (neutral): Vael Ardent. Chief of Security. You'll be within three metres of me until that auction closes.
 meet VAEL
 PLAYER (surprised): Three metres? Do I get to visit the bathroom alone?
 VAEL (happy): Two point nine, then. I'm reasonable.

@@ -137,8 +137,8 @@ if ep2.kept_sample: HESPER: With this I can tell you where the rest of it is. Th
 flashback start
 > Eleven years ago. A greenhouse made of old fuel tanks. A young Hesper Qiu plants nine seeds in zero gravity, and they grow in spirals.
 HESPER (happy): Grow any way you like. Nobody up here is going to tell you which way is down.
-if ep1.likes_men: > A teenage boy with muddy knees holds the watering can. He will grow up to be Idris Ardent.
-if ep1.likes_women: > A teenage girl with muddy knees holds the watering can. She will grow up to be Imara Ardent.
+if ep1.likes_men: > A teenage boy with muddy knees holds the watering can. He will grow up to be Vael Ardent.
+if ep1.likes_women: > A teenage girl with muddy knees holds the watering can. She will grow up to be Vael Ardent.
 flashback end
 HESPER (neutral): Sit. You're a taster, so taste. I want to know what you're made of.
 Hesper pours from a dented flask into a cup made from a seed pod. The tea is the colour of a bruise and smells of smoke and violets.
@@ -166,8 +166,8 @@ if promised_hesper: HESPER (happy): Then I'll plant the next nine seeds tonight.
 (shake): The steel door booms under a fist.
 VAEL (angry): Taster! Five minutes were up four minutes ago!
 HESPER (surprised): ...Is that who I think it is?
-if ep1.likes_men: VAEL (surprised): ...Doc? It's me. Idris.
-if ep1.likes_women: VAEL (surprised): ...Doc? It's me. Imara.
+if ep1.likes_men: VAEL (surprised): ...Doc? It's me. Vael.
+if ep1.likes_women: VAEL (surprised): ...Doc? It's me. Vael.
 HESPER (sad): My gardener. Still wearing Marlowe's badge.
 VAEL (sad): I looked for you every night for a week.
   * Let them talk [love1 +1, ethos1 +1]

@@ -175,8 +175,8 @@ PLAYER (happy): That's how it should be drunk.
 
 == ending ==
 if vael_ending
-  if ep1.likes_men: VAEL (flirty): Idris Ardent, gardener. Pleased to meet you properly.
-  if ep1.likes_women: VAEL (flirty): Imara Ardent, gardener. Pleased to meet you properly.
+  if ep1.likes_men: VAEL (flirty): Vael Ardent, gardener. Pleased to meet you properly.
+  if ep1.likes_women: VAEL (flirty): Vael Ardent, gardener. Pleased to meet you properly.
   You spend the next sunrise, and the one after, with your hands in the spiral beds and Vael's shoulder against yours.
 end
 if juno_ending

@@ -1,6 +1,7 @@
 #include "authoring/checker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "authoring/diagnostic_codes.h"
@@ -395,6 +396,7 @@ class EpisodeChecker {
     }
 
     if (e.content) Placeholders(i, *e.content, loc);
+    if (e.content) LoveNames(*e.content, loc);
     if (e.salecopy) Placeholders(i, *e.salecopy, FieldLoc(i, "salecopy"));
     for (size_t k = 0; k < e.choices.size(); ++k) {
       Placeholders(i, e.choices[k], OptionLoc(i, static_cast<int>(k)));
@@ -562,6 +564,40 @@ class EpisodeChecker {
   }
 
   static int ToIntEmotion(CharacterEmotion e) { return static_cast<int>(e); }
+
+  // The chosen love interest shows the name of the book's multigender character; a line that
+  // writes a love record's other name contradicts the name tag beside it.
+  void LoveNames(std::string_view text, SourceLoc loc) {
+    const int m = book_.constants.multigenderChar;
+    if (m < 0 || m >= static_cast<int>(book_.characters.size())) return;
+    const std::string& shown = book_.characters[static_cast<size_t>(m)].record.name;
+    for (const auto* group : {&book_.maleLove, &book_.femaleLove}) {
+      for (const auto& love : *group) {
+        const std::string& written = love.record.name;
+        if (written.empty() || written == shown || !ContainsWord(text, written)) continue;
+        Warning(loc, code::kLoveNameNotShown,
+                "this line calls the love interest " + written + ", but the name tag shows " +
+                    shown + " (the name of the multigender character); give the love records " +
+                    "the same name or write #" +
+                    book_.characters[static_cast<size_t>(m)].record.key + "_name#");
+        return;
+      }
+    }
+  }
+
+  static bool ContainsWord(std::string_view text, std::string_view word) {
+    auto isWordChar = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#';
+    };
+    for (size_t pos = text.find(word); pos != std::string_view::npos;
+         pos = text.find(word, pos + 1)) {
+      const bool before = pos == 0 || !isWordChar(text[pos - 1]);
+      const size_t end = pos + word.size();
+      const bool after = end >= text.size() || !isWordChar(text[end]);
+      if (before && after) return true;
+    }
+    return false;
+  }
 
   // The game replaces every "#...#" in a text: a character reference (it contains the story
   // id), a pronoun pair of the book, or else nothing at all.

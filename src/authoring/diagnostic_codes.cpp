@@ -65,6 +65,7 @@ constexpr DiagnosticCode kCodes[] = {
     {code::kChoiceMissesItsPart, "a timed or premium choice without what it needs"},
     {code::kPlaceholderShowsNothing, "a placeholder that shows as nothing"},
     {code::kGenderTestDecidesAlone, "a gender test mixed with flags"},
+    {code::kLoveNameNotShown, "a line names the love interest otherwise than the name tag"},
     {code::kStaleJump, "an option jump a stale flag can take"},
     {code::kRoutingFlagNotShifted, "an option jump routed by a flag the shift keeps"},
     {code::kBookFlagInJumpFlags, "a named flag among the book's jump flags"},

@@ -75,6 +75,7 @@ inline constexpr int kOneOption = 313;
 inline constexpr int kChoiceMissesItsPart = 314;
 inline constexpr int kPlaceholderShowsNothing = 315;
 inline constexpr int kGenderTestDecidesAlone = 316;
+inline constexpr int kLoveNameNotShown = 317;
 
 // 04xx: option jumps and their flags.
 inline constexpr int kStaleJump = 401;

@@ -78,21 +78,6 @@ void LogError(std::string_view text) {
   LogMessage(LogType::Error, text);
 }
 
-namespace {
-thread_local bool routineTrace = false;
-}  // namespace
-
-void LogErrorTrace(std::string_view text) {
-  const bool outer = routineTrace;
-  routineTrace = true;
-  LogMessage(LogType::Error, text);
-  routineTrace = outer;
-}
-
-bool IsRoutineErrorTrace() {
-  return routineTrace;
-}
-
 int AddLogHook(LogHook hook) {
   HookTable& t = Table();
   std::lock_guard lock(t.mutex);

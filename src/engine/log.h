@@ -18,12 +18,8 @@ void LogWarning(std::string_view text);
 void LogError(std::string_view text);
 void LogMessage(LogType type, std::string_view text, std::string_view stackTrace = {});
 
-// The error-level lines the game writes as routine traces ("Setting Background to 12", "Saving
-// Choice ..."): they go out at error level like any error, but a hook that counts faults can
-// tell them apart: IsRoutineErrorTrace() is true on the logging thread while the hooks of such
-// a line run. Every trace of that kind goes through here, so no hook has to match texts.
-void LogErrorTrace(std::string_view text);
-bool IsRoutineErrorTrace();
+// Each line goes out at the level its meaning has: routine traces ("Setting Background to 12",
+// "Saving Choice ...") are plain log lines, so the error level stays for faults.
 
 // Returns an id for RemoveLogHook.
 int AddLogHook(LogHook hook);

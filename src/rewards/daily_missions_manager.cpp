@@ -124,7 +124,7 @@ DailyMission DailyMissionsManager::GetDailyMission(int slot) {
 }
 
 void DailyMissionsManager::SetDailyMissionStartingValues() {
-  LogErrorTrace("Resetting Daily Rewards Values");
+  Log("Resetting Daily Rewards Values");
   SettingsStore* store = services_.settings;
   if (!store) return;
   // What was done today, from nothing: the all-time counters are not today's.

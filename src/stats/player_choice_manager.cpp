@@ -72,7 +72,7 @@ void PlayerChoiceManager::UploadChoiceData(std::string_view choiceText, int chos
                                            std::string_view firstChoice,
                                            std::string_view secondChoice,
                                            std::optional<std::string_view> thirdChoice) {
-  LogErrorTrace("Saving Choice " + std::string(choiceText) + std::to_string(chosenIndex));
+  Log("Saving Choice " + std::string(choiceText) + std::to_string(chosenIndex));
   JSON_Player_Choice choice;
   if (reader_) {
     choice.choiceChapter = CurrentChapterOfCurrentBook(*reader_);
@@ -100,7 +100,7 @@ void PlayerChoiceManager::UploadChoiceData(std::string_view choiceText, int chos
 void PlayerChoiceManager::SaveChoicesDataLocally() {
   const int slot = BookSlot(CurrentBook());
   const std::string json = ToJsonText(Choices());
-  LogErrorTrace("Saving json as " + json);
+  Log("Saving json as " + json);
   if (services_.settings) keys::Write(*services_.settings, BookKey(slot), json);
 }
 

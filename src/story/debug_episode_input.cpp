@@ -1,5 +1,7 @@
 #include "story/debug_episode_input.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "engine/node.h"
@@ -47,18 +49,26 @@ int DebugEpisodeInput::AlmostSkipIndex(int chapter) {
   }
 }
 
+// The table's indices are those of the first content; an episode of another length gets a
+// few elements before its own end, never an index past it.
+int DebugEpisodeInput::NearTheEnd(const EpisodeReader& r, int index) {
+  const int n = r.elementCount();
+  if (n <= 0) return index;
+  return std::clamp(index, 0, std::max(0, n - kElementsBeforeTheEnd));
+}
+
 void DebugEpisodeInput::AlmostSkipEpisode() {
   EpisodeReader* r = Reader();
   if (!r) return;
-  r->currentElement() = AlmostSkipIndex(r->currentChapter());
+  r->currentElement() = NearTheEnd(*r, AlmostSkipIndex(r->currentChapter()));
   UpdateDebugText(fmt::format("element {}", r->currentElement()));
 }
 
 void DebugEpisodeInput::EpisodeOneSkip() {
   EpisodeReader* r = Reader();
   if (!r || !r->IsFirstBook()) return;
-  r->currentElementVlm = 1240;
-  UpdateDebugText("element 1240");
+  r->currentElementVlm = NearTheEnd(*r, 1240);
+  UpdateDebugText(fmt::format("element {}", r->currentElementVlm));
 }
 
 void DebugEpisodeInput::BuildPanel(Node& parent) {

@@ -31,6 +31,9 @@ class DebugEpisodeInput : public Behaviour {
 
   // The element index AlmostSkipEpisode sets for a chapter (same table for both books).
   static int AlmostSkipIndex(int chapter);
+  // How many elements before the episode's end the skips land at the latest.
+  static constexpr int kElementsBeforeTheEnd = 5;
+  static int NearTheEnd(const EpisodeReader& r, int index);
 
   // Builds the panel's buttons and text line under parent (the console panel).
   void BuildPanel(Node& parent);

@@ -364,10 +364,22 @@ void EpisodeReader::LoadNextElementAsync() {
 void EpisodeReader::LoadNextElementAsync(int target) {
   if (!episode) return;
   if (stoppedOnCycle_) return;
+  const JSON_Episode_Element* from = ElementAt(currentElement());
   currentElement() = target;
   if (target < 0 || target >= elementCount()) {
-    if (target < 0) LogError(fmt::format("Target element {} is outside the episode", target));
-    SetWait(ReaderWait::None);
+    // Nothing would be on screen and no tap could lead on: say which element jumped out and
+    // end the episode as its own last element would.
+    const std::string what = fmt::format(
+        "target element {} is outside the episode ({} elements); "
+        "the episode ends here",
+        target, elementCount());
+    if (from) {
+      ContentError(*from, what);
+    } else {
+      ++contentErrors_;
+      LogError(what);
+    }
+    EndEpisodeHere();
     return;
   }
   if (++unansweredRun_ > AutoRunLimit(elementCount())) {
@@ -401,25 +413,23 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
   } guard{dispatchDepth_};
 
   bool skipped = false;
-  if (!e.conditions.empty()) {
-    const int g = StoreInt(keys::kLoveInterestGender.name, 0);
-    bool ok = HasCondition(e.conditions);
-    for (int c : e.conditions) {
-      if (c == 1) ok = (g == 0);
-      if (c == 2) ok = (g == 1);
-    }
-    if (!ok) {
-      int& index = currentElement();
-      const int n = elementCount();
-      while (true) {
-        ++index;
-        if (index >= n) break;
-        if (HasCondition(ElementAt(index)->conditions)) {
-          --index;
-          break;
-        }
+  if (!ElementPlays(e)) {
+    // Skip it and every following element that does not play either, by the same rule.
+    int& index = currentElement();
+    const int n = elementCount();
+    while (true) {
+      ++index;
+      if (index >= n) break;
+      if (ElementPlays(*ElementAt(index))) {
+        --index;
+        break;
       }
-      skipped = true;
+    }
+    skipped = true;
+    if (index >= n) {
+      ContentError(e, "no element after this one plays (their conditions fail); the episode ends");
+      EndEpisodeHere();
+    } else {
       LoadNextElementAsync();
     }
   }
@@ -551,6 +561,25 @@ void EpisodeReader::DeserializeElement(const JSON_Episode_Element& eIn) {
       break;
     }
   }
+}
+
+bool EpisodeReader::ElementPlays(const JSON_Episode_Element& e) const {
+  if (e.conditions.empty()) return true;
+  const int g = StoreInt(keys::kLoveInterestGender.name, 0);
+  bool ok = HasCondition(e.conditions);
+  // A love-interest gender entry decides alone; the last one wins.
+  for (int c : e.conditions) {
+    if (c == 1) ok = (g == 0);
+    if (c == 2) ok = (g == 1);
+  }
+  return ok;
+}
+
+void EpisodeReader::EndEpisodeHere() {
+  for (Screens sc : screensToTurnOffAfterNext) HideScreen(sc);
+  screensToTurnOffAfterNext.clear();
+  isPhoneActive = false;
+  InitiateNextStoryScreenType();
 }
 
 bool EpisodeReader::HasCondition(const std::vector<int>& conditions) const {

@@ -159,6 +159,9 @@ class EpisodeReader : public Behaviour {
   void LoadNextElementAsync();
   void LoadNextElementAsync(int targetElement);
   void DeserializeElement(const JSON_Episode_Element& e);
+  // Whether the element plays: its flags, unless a love-interest gender entry decides. The one
+  // rule for the element itself and for the elements a skip passes over.
+  bool ElementPlays(const JSON_Episode_Element& e) const;
   bool HasCondition(const std::vector<int>& conditions) const;
   void ActivateSpamStop();
   Routine SpamStopAllow();
@@ -384,6 +387,8 @@ class EpisodeReader : public Behaviour {
   // Takes them back at teardown; only through the Instances, which are cleared as they go.
   void UnwireManagers();
   void ResumeStoryEpisode();
+  // Reading ran out of the element list: close what is up and show the episode's end.
+  void EndEpisodeHere();
 
   Services services_;
   ReaderWait wait_ = ReaderWait::None;
@@ -409,6 +414,8 @@ class EpisodeReader : public Behaviour {
   std::vector<Sprite> picturesAhead_;
   void PicturesAhead();
   bool topBarNotificationInAction_ = false;
+  // The name being asked for is the creator's last step, not an input element.
+  bool namingInCreator_ = false;
   std::unique_ptr<ReaderProgress> progress_;
   std::unique_ptr<StatsReaderControl> statsControl_;
 };

@@ -150,8 +150,7 @@ void ReaderBot::OnEnable() {
 }
 
 bool ReaderBot::IsFaultLine(LogType type) {
-  return (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) &&
-         !IsRoutineErrorTrace();
+  return type == LogType::Error || type == LogType::Exception || type == LogType::Assert;
 }
 
 std::string ReaderBot::Summary() const {

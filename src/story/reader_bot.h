@@ -68,8 +68,7 @@ class ReaderBot : public Behaviour {
   int taps() const { return taps_; }
   // "played N elements, N choices, N error lines".
   std::string Summary() const;
-  // Whether a log line counts as an error line of the run: error, assert and exception levels,
-  // except the game's routine traces at error level (LogErrorTrace).
+  // Whether a log line counts as an error line of the run: error, assert and exception levels.
   static bool IsFaultLine(LogType type);
 
  protected:

@@ -248,8 +248,10 @@ void EpisodeReader::ConversationSetElement(const JSON_Episode_Element& e, int su
                                            const std::vector<Choice>& options) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
   if (!c) return;
-  c->SetElement(subtype, text, options, e.character, e.isshadow == 1, e.timer < 1 ? -1 : e.timer,
-                e.sets, e.varsChoice);
+  // A speaker drawn as a shadow is not named either: the plate would give away who it is.
+  const bool unnamed = e.isshadow == 1 || e.emotion == static_cast<int>(CharacterEmotion::shadow);
+  c->SetElement(subtype, text, options, e.character, unnamed, e.timer < 1 ? -1 : e.timer, e.sets,
+                e.varsChoice);
 }
 void EpisodeReader::ConversationShake(int delay) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
@@ -328,6 +330,8 @@ bool EpisodeReader::TopBarNotificationInAction() const {
 void EpisodeReader::ChangeFeaturedInfo(const std::string& title, const std::string& episodeText,
                                        const std::string& bio, const std::string& button,
                                        int chapter) {
+  // Stored with its placeholders: the home screen fills them in when it shows the blurb, so a
+  // name given later shows too.
   if (UIManager* m = ui()) m->ChangeFeaturedInfo(title, episodeText, bio, button, chapter);
 }
 
@@ -368,7 +372,7 @@ void EpisodeReader::ComputerNewCall(int character, int subtype) {
 void EpisodeReader::EpisodeEndSetElement(int chapter, const std::string& bio) {
   if (auto* n =
           ScreenOf(uiepisodeend ? uiepisodeend : UIEpisodeEnd::Instance, ui(), Screens::NextStory))
-    n->SetElement(chapter, bio);
+    n->SetElement(chapter, FormatText(bio));  // shown at once: filled in like a story line
 }
 void EpisodeReader::CollectSetElements(int templateId, const std::string& a, const std::string& b,
                                        int piece, const JSON_Episode_Element& e) {
@@ -414,13 +418,28 @@ void EpisodeReader::SendDiamonds(int option) {
                               diamondTopSendChoiceThreeTablet};
     s = (isDeviceTablet ? tablet : phone)[option];
   }
-  if (s) s->Send();
+  if (!s) return;
+  // The top bar is built after the story screens: its diamond counter is found when first needed.
+  if (!s->to) {
+    UIManager* m = ui();
+    ScreenHandler* bar = m ? m->HandlerFor(Screens::TopBar) : nullptr;
+    s->to = bar ? bar->node().Find("Bar/Diamonds") : nullptr;
+    if (!s->to && bar) s->to = &bar->node();
+  }
+  s->Send();
 }
 void EpisodeReader::SendEmoji(int option, int emojiId) {
   auto* c = uistoryconversation ? uistoryconversation : UIStoryConversation::Instance;
   if (!c || option < 0 || option > 2) return;
   auto& set = isDeviceTablet ? c->choiceTabletEmoji : c->choicePhoneEmoji;
   if (sendToEmoji* e = set[static_cast<size_t>(option)]) {
+    // It lands on the points button, which opens what the reaction changed.
+    if (!e->to) {
+      UIManager* m = ui();
+      ScreenHandler* info = m ? m->HandlerFor(Screens::Info) : nullptr;
+      e->to = info ? info->node().Find("InfoButton") : nullptr;
+      if (!e->to && info) e->to = &info->node();
+    }
     e->emojiID = emojiId;
     e->Send();
   }

@@ -174,7 +174,8 @@ Routine EpisodeReader::ReturnValueBody(int i, bool shouldHideCharacterImmediatel
   } else {
     const size_t n = e.emojis.size();
     const bool own = (i == 0) || (i == 1 && n >= 2) || (i == 2 && n >= 3);
-    if (own) {
+    // An entry below 0 is an option without an emoji of its own: nothing flies.
+    if (own && e.emojis[static_cast<size_t>(i)] >= 0) {
       SendEmoji(i, e.emojis[static_cast<size_t>(i)]);
       ShowScreen(Screens::Info);
     }
@@ -213,7 +214,7 @@ void EpisodeReader::PointsRoutine(const std::vector<std::pair<int, int>>& list) 
       StoreInt(keys::kFirstChoiceAchievement.name, 0) == 1 && StoreInt("EmotionsPopup", 0) == 1;
   for (const auto& [meter, amount] : list) {
     if (meter == Meter::igc) AddIGC();
-    LogErrorTrace(fmt::format("POINT IS {}", meter));
+    Log(fmt::format("POINT IS {}", meter));
     if (firsts) {
       if (meter == Meter::ethos1 || meter == Meter::ethos2)
         CheckBooleanAchievement(keys::kFirstEthosPoint.name, "First Ethos Point");

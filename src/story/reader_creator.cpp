@@ -101,11 +101,14 @@ void EpisodeReader::ConfirmCreatorLook(bool keep) {
     ShowScreen(Screens::Input);
     TurnOffAfterNext(Screens::Input);
     SetWait(ReaderWait::NameInput);
+    namingInCreator_ = true;
     InputSetElement(list.empty() ? std::string() : list[0].name);
     return;
   }
   // The first option of the last step's list goes back on the player; the body step reopens.
-  const CharacterJSON first = looks_.empty() ? CharacterJSON{} : looks_.front();
+  const auto& list = currentCharacters();
+  const CharacterJSON first =
+      !looks_.empty() ? looks_.front() : (list.empty() ? CharacterJSON{} : list[0]);
   ChangeCharacterCreatorStageManually(-1);
   CharacterCreatorReturnValue(0, first);
 }
@@ -121,6 +124,16 @@ void EpisodeReader::SetInput(const std::string& s) {
   if (isActiveAndEnabled()) StartRoutine(CloseTopPanel(5));
   PushNotification("You are ready to go!", 10, StoryTransactionId("ready"));
   if (!IsFirstBook()) BackgroundSetElementQuiet(60015, 2);
+  if (namingInCreator_) {
+    // The creator comes before the episode's first element: that element plays next, rather
+    // than its target (which would skip it, and with it the first scene's background).
+    namingInCreator_ = false;
+    for (Screens sc : screensToTurnOffAfterNext) HideScreen(sc);
+    screensToTurnOffAfterNext.clear();
+    SaveAll();
+    LoadNextElementAsync(0);
+    return;
+  }
   StartReturnValue(0, false);
 }
 
@@ -150,6 +163,13 @@ void EpisodeReader::StartLoveInterestCharacterCreator() {
   std::vector<CharacterJSON> options;
   if (episode) options = g != 0 ? episode->femaleLoveInfo : episode->maleLoveInfo;
   for (size_t k = 0; k < options.size(); ++k) prices.push_back(0);
+  if (options.empty()) {
+    ++contentErrors_;
+    LogError(fmt::format("E[{}]: no {} love interest to choose from; continuing",
+                         episodeElement.nodeID, g != 0 ? "female" : "male"));
+    StartReturnValue(0, false);
+    return;
+  }
   applycharacterrightaway = true;
   characterToModify = episode ? episode->multigenderChar : 0;
   subtypeToModify = CharacterTextField::gender;
@@ -206,7 +226,8 @@ void EpisodeReader::CalculateInfoScreen() {
   auto ratio = [&](int meter, const Vector2IntRecord& range) {
     // A range of 0 would divide by zero; content keeps it above 0, so show an empty meter.
     if (range.y == 0) return 0.0f;
-    return total(meter) / static_cast<float>(range.y);
+    // Content can grant more than a range holds; the panel shows a share, so it stays 0..100%.
+    return std::clamp(total(meter) / static_cast<float>(range.y), 0.0f, 1.0f);
   };
   const EpisodeInfo empty;
   const EpisodeInfo& ei = episode ? *episode : empty;

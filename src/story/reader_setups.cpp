@@ -198,6 +198,11 @@ void EpisodeReader::InitiateChangingRoomScreenType(const JSON_Episode_Element& e
   if (e.character < 0 || e.character >= static_cast<int>(currentCharacters().size()))
     ContentError(e, fmt::format("wardrobe character {} is not in the character list", e.character));
   for (int v : e.assets) options.push_back(GetChangedCharacterInfo(e.character, e.subtype, v));
+  if (options.empty()) {
+    ContentError(e, "wardrobe without a look to choose; continuing");
+    StartReturnValue(0, false);
+    return;
+  }
   for (int p : e.prices) prices.push_back(p);
   characterToModify = e.character;
   applycharacterrightaway = false;

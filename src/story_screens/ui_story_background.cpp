@@ -47,7 +47,7 @@ void UIStoryBackground::SetPivotX(float x) {
 }
 
 void UIStoryBackground::SetElement(int bckgid, float targetPos) {
-  LogErrorTrace("Setting Background to " + std::to_string(bckgid));
+  Log("Setting Background to " + std::to_string(bckgid));
   EpisodeReader* reader = episodeReader ? episodeReader : EpisodeReader::Instance;
   if (background) {
     // A background is some sixteen megabytes decoded: let the old one go before the new one
@@ -88,10 +88,19 @@ void UIStoryBackground::MovePosition(float targetPos) {
   if (UIStoryCharacter* c = character ? character : UIStoryCharacter::Instance)
     c->ShowCharacter(false);
   animationTarget = targetPos;
-  if (isActiveAndEnabled())
+  if (isActiveAndEnabled()) {
     StartRoutine(MovePositionAsync(targetPos));
-  else
-    LogError("background: a pan was asked for while the stage is inactive");
+    return;
+  }
+  // No routine can pan an inactive stage: put it where the pan ends and go on.
+  LogWarning("background: a pan was asked for while the stage is inactive");
+  if (targetPos == 1)
+    SetPivotX(positionLeft);
+  else if (targetPos == 3)
+    SetPivotX(positionRight);
+  else if (targetPos == 2)
+    SetPivotX(positionMiddle);
+  LoadNextElement();
 }
 
 Routine UIStoryBackground::MovePositionAsync(float target) {

@@ -280,7 +280,7 @@ void UIStoryCharacter::ShowCharacter(bool b) {
 }
 
 void UIStoryCharacter::AnimateCharacter(float target) {
-  LogErrorTrace("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
+  Log("SHOWING/HIDING CHAR NORMALLY WITH " + std::to_string(target));
   isCharacterAnimationDone = false;
   if (isActiveAndEnabled())
     StartRoutine(AnimateCharacterAsync(target));

@@ -47,7 +47,7 @@ void UIStoryComputer::HideCharacter() {
 }
 
 void UIStoryComputer::NewCall(int sender, int subtype) {
-  LogErrorTrace(fmt::format("SENDER {} subtype {}", sender, subtype));
+  Log(fmt::format("SENDER {} subtype {}", sender, subtype));
   if (sender >= 1) SetText(headerName(), FullName(sender));
   HideCharacter();
   SetActive(choicesPhoneGroup, false);
@@ -67,8 +67,8 @@ void UIStoryComputer::SetElement(int, const std::string& content,
                                  const std::vector<Choice>& choices, int character) {
   if (character > 0) SetText(headerName(), FullName(character));
   if (!isDeviceTablet) {
-    LogErrorTrace(fmt::format("CHOICES ARE {}", choices.size()));
-    if (!choices.empty()) LogErrorTrace(fmt::format("CHOICES ARE {}", choices.size()));
+    Log(fmt::format("CHOICES ARE {}", choices.size()));
+    if (!choices.empty()) Log(fmt::format("CHOICES ARE {}", choices.size()));
   }
   if (!choices.empty()) {
     SetActive(choicesGroup(), true);
@@ -79,7 +79,7 @@ void UIStoryComputer::SetElement(int, const std::string& content,
     const auto& texts = choicesText();
     for (size_t i = 0; i < texts.size() && i < choices.size(); ++i) {
       SetText(texts[i], choices[i].content);
-      if (!isDeviceTablet) LogErrorTrace("CHOICE text is  " + choices[i].content);
+      if (!isDeviceTablet) Log("CHOICE text is  " + choices[i].content);
     }
     for (size_t i = 0; i < texts.size(); ++i)
       if (texts[i] && texts[i]->parent()) texts[i]->parent()->SetActive(i < choices.size());

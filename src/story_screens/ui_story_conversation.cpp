@@ -339,7 +339,12 @@ void UIStoryConversation::ConfirmChoice(int i) {
     WasInGameChallengeElement = false;
   }
   if (!isActiveAndEnabled()) {
+    // No routine of ours can run: the reader takes the answer itself.
     LogWarning("conversation: a choice arrived while the screen is inactive");
+    if (EpisodeReader* reader = Reader(episodeReader))
+      reader->StartReturnValue(i, false);
+    else
+      LogError("conversation: no reader to hand the choice to");
     return;
   }
   StartRoutine(ReturnValueWithDelay(i));
@@ -399,7 +404,14 @@ void UIStoryNarration::ConfirmChoice() {
   if (isCurrentlyInAction) return;
   if (narrationAnimator) narrationAnimator->SetTrigger("NarrationOff");
   if (UIStoryConversation::Instance) UIStoryConversation::Instance->RestartIdleCounter();
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled()) {
+    LogWarning("narration: a line was answered while the screen is inactive");
+    if (EpisodeReader* reader = Reader(episodeReader))
+      reader->StartReturnValue(0, false);
+    else
+      LogError("narration: no reader to hand the line to");
+    return;
+  }
   StartRoutine(ReturnValueWithDelay());
   isCurrentlyInAction = true;
 }

@@ -79,6 +79,9 @@ class UIStoryConversation : public Behaviour {
   // Emoji fly-to effects per slot and layout; the reader fires the confirmed one.
   std::array<class sendToEmoji*, 3> choicePhoneEmoji{};
   std::array<class sendToEmoji*, 3> choiceTabletEmoji{};
+  // Diamond bursts from a paid option to the top bar, per slot and layout (the reader's).
+  std::array<class sendToSprite*, 3> choicePhoneDiamonds{};
+  std::array<class sendToSprite*, 3> choiceTabletDiamonds{};
 
   bool isDeviceTablet = false;
   bool isTimerActive = false;

@@ -59,6 +59,23 @@ UIStoryHOPA::~UIStoryHOPA() {
 void UIStoryHOPA::OnEnable() {
   isDeviceTablet = IsDeviceTablet(services_.device);
   SetActive(phoneParent, true);
+  StartWhole();
+}
+
+void UIStoryHOPA::StartWhole() {
+  itemsCollected = 0;
+  finished_ = false;
+  for (Hopa* h : objects) {
+    if (!h) continue;
+    h->Reset();
+    // The slot it lands in goes dim again, without its tick.
+    if (Node* slot = h->to) {
+      if (Node* icon = slot->Find("Icon")) {
+        if (AlphaGroup* g = icon->alphaGroup()) g->alpha = kSlotDim;
+      }
+      if (slot->ChildCount() > 1) slot->Child(1)->SetActive(false);
+    }
+  }
 }
 
 void UIStoryHOPA::LightSlot(int index) {
@@ -96,19 +113,42 @@ void UIStoryHOPA::ClearItem(int index) {
 
 Routine UIStoryHOPA::ContinueForward(double delay) {
   co_await WaitRealSeconds(delay);
-  if (EpisodeReader* r = ReaderOr(episodeReader)) r->StartReturnValue(0, false);
-  if (UIManager* ui = UiOr(uiManager)) ui->HideScreen(Screens::Hopa, 0);
+  Finish();
 }
 
 void UIStoryHOPA::SkipHOPA() {
+  Finish();
+}
+
+void UIStoryHOPA::Finish() {
+  // The puzzle goes on once: a skip after the last find, or a late tap, does nothing more.
+  if (finished_) return;
+  finished_ = true;
+  // Closed first, so that a puzzle played right after this one opens again.
+  if (UIManager* ui = UiOr(uiManager)) ui->HideScreen(Screens::Hopa, 0);
   if (EpisodeReader* r = ReaderOr(episodeReader)) r->StartReturnValue(0, false);
 }
 
 // --- Hopa ----------------------------------------------------------------------------------
 
 void Hopa::Awake() {
+  if (!homeKept_) {
+    home_ = node().rect();
+    homeKept_ = true;
+  }
   SetActive(item, true);
   SetActive(itemActive, false);
+}
+
+void Hopa::Reset() {
+  StopAllRoutines();
+  Node& self = node();
+  if (homeKept_) self.EditRect() = home_;
+  if (DrawLayer* d = self.drawLayer()) d->overrideSorting = false;
+  ifPlay = false;
+  SetActive(item, true);
+  SetActive(itemActive, false);
+  self.SetActive(true);
 }
 
 void Hopa::Play() {
@@ -116,7 +156,9 @@ void Hopa::Play() {
   StartRoutine(StartMove());
   ifPlay = true;
   // Above the rest of the picture and the footer while it flies.
-  node().AddDrawLayer().order = 35;
+  DrawLayer& layer = node().AddDrawLayer();
+  layer.order = 35;
+  layer.overrideSorting = true;
   if (onFound) onFound();
 }
 
@@ -139,7 +181,8 @@ Routine Hopa::StartMove() {
   if (particles) {
     if (particles->particles()) particles->particles()->Play();
     if (to && to->ChildCount() > 1) to->Child(1)->SetActive(true);
-    if (Node* parent = self.parent()) parent->DestroyChild(self);
+    // Kept, out of sight, so that the puzzle can start whole again.
+    self.SetActive(false);
   }
 }
 

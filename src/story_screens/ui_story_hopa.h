@@ -11,6 +11,7 @@
 
 #include "core/services.h"
 #include "engine/behaviour.h"
+#include "engine/node.h"
 
 namespace ink {
 
@@ -65,8 +66,13 @@ class UIStoryHOPA : public Behaviour {
   EpisodeReader* episodeReader = nullptr;
   UIManager* uiManager = nullptr;
 
+  static constexpr float kSlotDim = 0.28f;
+  std::vector<class Hopa*> objects;  // every scene's objects, put back when the puzzle opens
+
   void ClearItem(int index);
   void SkipHOPA();
+  // Every object back in its place, the slots dim, the count at 0.
+  void StartWhole();
   void SetHOPAType(HOPABackendType type) { hopaType = type; }
   void SetElement(int, int, int, int) {}
   void ShowElement(bool) {}
@@ -76,8 +82,11 @@ class UIStoryHOPA : public Behaviour {
 
  private:
   Routine ContinueForward(double delay);
+  // Closes the puzzle and hands control back to the reader, once per opening.
+  void Finish();
   void LightSlot(int index);
   Services services_;
+  bool finished_ = false;
 };
 
 class Hopa : public Behaviour {
@@ -95,6 +104,8 @@ class Hopa : public Behaviour {
   std::function<void()> onFound;
 
   void Play();
+  // Back where it was built, untouched and tappable.
+  void Reset();
 
  protected:
   void Awake() override;
@@ -102,6 +113,8 @@ class Hopa : public Behaviour {
  private:
   Routine StartMove();
   Random* random_;
+  RectTransform home_;
+  bool homeKept_ = false;
 };
 
 class HopaGlow : public Behaviour {

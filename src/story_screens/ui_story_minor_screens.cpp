@@ -194,9 +194,15 @@ std::string UIStoryInput::NameFor(const std::string& text, const std::string& hi
 }
 
 void UIStoryInput::Confirm() {
-  const std::string hint = placeholder ? placeholder->text : std::string(kDefaultName);
+  // An empty field keeps the name the player has: the hint may be a prompt ("Sign your name
+  // in the Guild roll"), not a name. Only without a name yet does the hint stand in.
+  std::string fallback = placeholder ? placeholder->text : std::string(kDefaultName);
+  if (EpisodeReader* r = Reader(episodeReader)) {
+    const auto& cast = r->currentCharacters();
+    if (!cast.empty() && !cast[0].name.empty()) fallback = cast[0].name;
+  }
   std::string text = inputfield ? inputfield->text : std::string();
-  const std::string name = NameFor(text, hint);
+  const std::string name = NameFor(text, fallback);
   if (inputfield) inputfield->text = name;
   if (EpisodeReader* r = Reader(episodeReader))
     r->SetInput(name);

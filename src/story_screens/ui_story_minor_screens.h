@@ -113,7 +113,8 @@ class UIStoryInput : public Behaviour {
   void SetElement(const std::string& placeholder);
   void Confirm();
   void ShowElement(bool) {}
-  // The name Confirm hands on for a field text and hint (exposed for tests).
+  // The name Confirm hands on for a field text and what an empty field gives (the player's
+  // current name, or the hint when there is none yet); exposed for tests.
   static std::string NameFor(const std::string& text, const std::string& hint);
 
  protected:

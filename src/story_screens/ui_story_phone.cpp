@@ -1,5 +1,7 @@
 #include "story_screens/ui_story_phone.h"
 
+#include <algorithm>
+
 #include "core/sound_cues.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
@@ -28,6 +30,11 @@ void UIStoryPhone::Awake() {
 
 void UIStoryPhone::OnEnable() {
   isDeviceTablet = IsDeviceTablet(services_.device);
+}
+
+void UIStoryPhone::OnDisable() {
+  // The routines stopped with us; whatever waited for its turn is gone too.
+  chatTurn_ = nextChatTicket_;
 }
 
 EpisodeReader* UIStoryPhone::Reader() const {
@@ -74,14 +81,18 @@ void UIStoryPhone::NewCall(int sender, int subtype) {
   HideCharacter();
   SetText(callPhoneTitle, subtype == 0 ? "Calling..." : "Call from");
   SetActive(asnwerPhoneButton, subtype == 1);
-  if (subtype == 1) {
+  if (subtype == 0 || subtype == 1) {
+    // A new call, ringing either way: no line yet, neither the last call's nor an empty card.
     SetActive(messageBackgroundPanel, false);
     SetText(callerPhone, "");
     SetText(callPhoneContent, "");
-    if (IsVelmora()) SetText(callerRightPhone, "");
+    SetText(callerRightPhone, "");
   }
   SetText(smsPhoneName, GetText(callPhoneName));
   SetActive(choicesPhoneGroup, false);
+  // A new thread starts from its own state: the last one may have ended on its replies, which
+  // hide the way on.
+  if (subtype == 2) SetActive(smsPhoneOverall, true);
   if (sender != 0 && sender != oldsender) lastmsg = -1;
 
   if (subtype == 0 || subtype == 1 || subtype == 2) {
@@ -183,8 +194,15 @@ void UIStoryPhone::SetLayoutFrozen(bool frozen) {
 }
 
 Routine UIStoryPhone::SendMessage(int sender, std::string content) {
+  // Each placement reads the slots the one before wrote: wait for it to finish.
+  const uint64_t ticket = nextChatTicket_++;
+  if (chatTurn_ < ticket) co_await WaitUntil([this, ticket] { return chatTurn_ >= ticket; });
+  struct Turn {
+    UIStoryPhone* phone;
+    uint64_t ticket;
+    ~Turn() { phone->chatTurn_ = std::max(phone->chatTurn_, ticket + 1); }
+  } turn{this, ticket};
   if (sender != 0) PlaySoundCue(SoundCue::message);
-  if (!IsVelmora()) co_return;
   if (sender > 0) SetText(callPhoneName, FullName(sender));
   HideCharacter();
   ShowAndList(Screens::PhoneText, false);
@@ -194,7 +212,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   if (sender != 0) {
     switch (lastmsg) {
       case -1:
-        LogErrorTrace("HERE 1");
+        Log("HERE 1");
         SetActive(slot(1).parent, false);
         SetActive(slot(2).parent, false);
         SetActive(slot(3).parent, false);
@@ -204,14 +222,14 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         break;
       case 0:
       case 1:
-        LogErrorTrace("HERE 2");
+        Log("HERE 2");
         Reveal(lastmsg);
         TypeInto(2, content, sender);
         co_await WaitRealSeconds(0.5);
         lastmsg = 2;
         break;
       case 2:
-        LogErrorTrace("HERE 3");
+        Log("HERE 3");
         SetActive(slot(0).parent, false);
         SetActive(slot(2).parent, false);
         co_await WaitRealSeconds(0.5);
@@ -221,7 +239,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
         lastmsg = 2;
         break;
       case 3:
-        LogErrorTrace("HERE 4");
+        Log("HERE 4");
         CopySlot(1, 3);
         SetActive(slot(1).parent, true);
         TypeInto(2, content, sender);
@@ -236,19 +254,19 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
   switch (lastmsg) {
     case -1:
     case 0:
-      LogErrorTrace("IN");
+      Log("IN");
       if (lastmsg == 0) Reveal(0);
       TypeInto(1, content, 0);
       lastmsg = 1;
       break;
     case 1:
-      LogErrorTrace("IN 1");
+      Log("IN 1");
       Reveal(1);
       TypeInto(3, content, 0);
       lastmsg = 3;
       break;
     case 2: {
-      LogErrorTrace("IN 2");
+      Log("IN 2");
       SetActive(slot(1).parent, false);
       SetActive(slot(2).parent, false);
       SetLayoutFrozen(true);
@@ -265,7 +283,7 @@ Routine UIStoryPhone::SendMessage(int sender, std::string content) {
       break;
     }
     case 3:
-      LogErrorTrace("IN 3");
+      Log("IN 3");
       CopySlot(1, 3);
       SetActive(slot(1).parent, true);
       TypeInto(3, content, 0);

@@ -5,12 +5,14 @@
 // Slots 0 and 2 carry the other party's messages, 1 and 3 the player's. `lastmsg` is the slot
 // filled last (-1: an empty chat); where the next message goes, and which earlier one stays
 // visible above it, follows from the direction and `lastmsg` alone. It is written when a
-// placement finishes, after its waits.
+// placement finishes, after its waits, so placements run one at a time: a message that comes
+// while the one before is still being put up waits for it.
 //
 // Lines are typed, the player's answers go straight back to the reader (no delay and no guard:
 // the reader's own routine guards double taps).
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ class UIStoryPhone : public Behaviour {
  protected:
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   EpisodeReader* Reader() const;
@@ -100,6 +103,9 @@ class UIStoryPhone : public Behaviour {
   void SetLayoutFrozen(bool frozen);
 
   Services services_;
+  // Chat placements in arrival order: each takes a ticket and runs when the turn reaches it.
+  uint64_t nextChatTicket_ = 0;
+  uint64_t chatTurn_ = 0;
 };
 
 }  // namespace ink

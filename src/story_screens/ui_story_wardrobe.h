@@ -33,6 +33,8 @@ class UIStoryWardrobe : public Behaviour {
   static constexpr Color kTabWhite{255, 255, 255, 255};
   static constexpr Color kTabGrey{128, 128, 128, 255};
 
+  // Diamonds from the confirm button to the top bar when a look is bought (the reader's).
+  class sendToSprite* premiumDiamonds = nullptr;
   Node* header = nullptr;
   Node* header_left = nullptr;
   Node* header_mid = nullptr;

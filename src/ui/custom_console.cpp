@@ -222,6 +222,14 @@ void CustomConsole::AddLineToLog(std::string_view s) {
   logText += "] - ";
   logText += s;
   logText += ";";
+  // A long session logs without end: keep the newest part, cut at a line's start. Cutting a
+  // quarter at a time keeps the copying rare.
+  if (logText.size() > kMaxLogChars) {
+    size_t cut = logText.size() - kMaxLogChars * 3 / 4;
+    const size_t line = logText.find("\r\n[", cut);
+    cut = line == std::string::npos ? cut : line + 2;
+    logText.erase(0, cut);
+  }
 }
 
 void CustomConsole::ShowErrorModal(std::string_view, std::string_view) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The in-game log console: mirrors every log message into a short coloured panel and keeps the
-// whole time-stamped log in memory. While active it listens on the log hook.
+// time-stamped log in memory, its newest part up to kMaxLogChars. While active it listens on the
+// log hook.
 //
 // Threads: the hook may be called from any thread, but the panel and the texts are main-thread
 // state. A message logged on the main thread is handled at once; one from another thread waits
@@ -30,6 +31,8 @@ class CustomConsole : public Behaviour {
   ~CustomConsole() override;
 
   int maxLines = 8;
+  // The whole log is kept up to this many characters; older lines go first.
+  static constexpr size_t kMaxLogChars = 256 * 1024;
   std::deque<std::string> queue;  // panel entries, oldest first
   std::string currentText;
   std::string logText;

@@ -7,7 +7,6 @@
 #include "engine/scene.h"
 #include "platform/random.h"
 #include "stats/ftue_manager.h"
-#include "story/episode_reader.h"
 #include "ui/custom_animation.h"
 
 namespace ink {
@@ -36,15 +35,6 @@ void PlayCustomAnimation(Node* n) {
 
 void PlayParticles(Node* n) {
   if (n && n->particles()) n->particles()->Play();
-}
-
-// The reader's premium-purchase flag arrives with the reader's purchase flow; until it does
-// there is nothing to clear.
-template <typename R>
-void ClearPremiumFlag(R* reader) {
-  if constexpr (requires { reader->isCompletingPremiumTransaction = false; }) {
-    if (reader) reader->isCompletingPremiumTransaction = false;
-  }
 }
 
 }  // namespace
@@ -154,8 +144,9 @@ void sendToSprite::Send() {
   moveSprite->from = from;
   moveSprite->to = to;
   moveSprite->idPool = idPool;
+  // The reader keeps no purchase-in-progress flag (a purchase is charged once, inside
+  // ReturnValue), so there is nothing to clear here.
   moveSprite->Play();
-  ClearPremiumFlag(EpisodeReader::Instance);
 }
 
 Pool* moveSprite::ThePool() const {

@@ -36,7 +36,7 @@ void UIManager::AdWatchedSuccessfuly() {
 }
 
 Routine UIManager::DelayActivateReadyAd() {
-  LogErrorTrace("SEND SPRITE REWARD!");
+  Log("SEND SPRITE REWARD!");
   if (adRewardSendSprite) adRewardSendSprite(lastwatchedad);
   co_await WaitRealSeconds(3);
   if (!rewardAdTiles) co_return;

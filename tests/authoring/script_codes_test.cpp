@@ -74,6 +74,8 @@ const Coded kCoded[] = {
      Severity::error, 2, 3, code::kNegativePrice},
     {"gender neither male nor female", "change MAYA gender: robot\nnext episode\n",
      Severity::warning, 1, 21, code::kUnknownGender},
+    {"a love record's other name in a line", "KAI: Call me Kaia.\nnext episode\n",
+     Severity::warning, 1, 1, code::kLoveNameNotShown},
     {"invalid UTF-8", "MAYA: caf\xE9!\nnext episode\n", Severity::error, 1, 10, code::kInvalidUtf8},
     {"NUL byte", std::string("MAYA: a\0b\nnext episode\n", 22), Severity::error, 1, 8,
      code::kNulByte},

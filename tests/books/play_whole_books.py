@@ -3,7 +3,7 @@
 
 Each run starts from a clean data folder and goes through the game as a player does, to the end
 of episode 5. A run fails on a nonzero exit (a crash, or the bot could not go on), on a missing
-"(stopped: end of episode 5)" line, or on any error line in its summary.
+"(stopped: end of episode 5)" line, or on any error line in its summary or on stderr.
 
   play_whole_books.py --inkvale BIN --book Velmora --book Zenquil --seeds 3 --jobs 6
 """
@@ -49,6 +49,10 @@ def play(args, book, seed):
         problems.append("no summary line")
     elif errors:
         problems.append(f"{errors} error lines")
+    # --log-level error on a clean run prints nothing: every error-level line is a fault.
+    stderr_errors = [l for l in err.splitlines() if l.startswith("[error]")]
+    if stderr_errors:
+        problems.append(f"{len(stderr_errors)} error lines on stderr")
     return {"book": book, "seed": seed, "seconds": seconds, "problems": problems,
             "summary": summary.group(0) if summary else "", "tail": tail,
             "errors": [l for l in err.splitlines() if l.startswith("[error]")][:20]}

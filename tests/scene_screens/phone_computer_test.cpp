@@ -138,17 +138,45 @@ TEST(Phone, TwoAndThreeRepliesInARow) {
   EXPECT_EQ(phone.lastmsg, 3);
 }
 
-TEST(Phone, MessagesOutsideTheFirstBookChangeOnlyTheContinueButtons) {
+// The second book's texts show like the first's, with its own cast.
+TEST(Phone, MessagesOutsideTheFirstBookShowWithThatBooksCast) {
   SceneRig rig;
   rig.reader->CurrentStoryId = "Zenquil";
   UIStoryPhone& phone = *UIStoryPhone::Instance;
-  phone.smsPhoneOverall->SetActive(false);
+  phone.NewCall(kMaya, 2);
   phone.SetElement(7, "hello", {}, kMaya);
   rig.game.RunFor(1.0);
-  EXPECT_TRUE(phone.smsPhoneOverall->activeSelf());
-  EXPECT_EQ(phone.lastmsg, -1);
-  EXPECT_TRUE(VisibleSlots(phone.smsPhoneMessages).empty());
-  EXPECT_FALSE(rig.Visible(Screens::PhoneText));
+  EXPECT_EQ(phone.lastmsg, 0);
+  EXPECT_EQ(VisibleSlots(phone.smsPhoneMessages), (std::vector<int>{0}));
+  EXPECT_EQ(SlotText(phone.smsPhoneMessages, 0), "hello");
+  EXPECT_EQ(phone.smsPhoneMessages[0].sender->text()->text, "Ilsa");
+  EXPECT_TRUE(rig.Visible(Screens::PhoneText));
+}
+
+// However fast the messages come, the thread ends as it does when each has had its time.
+TEST(Phone, QuickMessagesEndTheThreadAsSlowOnesDo) {
+  const std::vector<std::pair<int, std::string>> thread = {
+      {kMaya, "m1"}, {kPlayer, "r1"}, {kMaya, "m2"}, {kPlayer, "r2"}, {kMaya, "m3"}};
+  auto play = [&](double gap) {
+    SceneRig rig;
+    UIStoryPhone& phone = *UIStoryPhone::Instance;
+    phone.NewCall(kMaya, 2);
+    for (const auto& [sender, text] : thread) {
+      phone.SetElement(7, text, {}, sender);
+      rig.game.RunFor(gap);
+    }
+    rig.game.RunFor(5.0);
+    std::vector<std::string> shown;
+    for (int k : VisibleSlots(phone.smsPhoneMessages))
+      shown.push_back(SlotText(phone.smsPhoneMessages, k));
+    return std::make_pair(shown, phone.lastmsg);
+  };
+  const auto slow = play(3.0);
+  EXPECT_EQ(slow.first, (std::vector<std::string>{"m2", "r2", "m3"}));
+  for (double gap : {0.05, 0.3, 1.2}) {
+    SCOPED_TRACE(gap);
+    EXPECT_EQ(play(gap), slow);
+  }
 }
 
 // --- Calls --------------------------------------------------------------------------------
@@ -189,6 +217,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"Incoming", 1, "Call from", true, Screens::PhoneCall},
                       CallCase{"Texting", 2, "Call from", false, Screens::PhoneText}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each call starts from its own state: while it rings there is no line, neither the last
+// call's nor an empty card.
+TEST(Phone, ANewCallShowsNoLineUntilItsFirst) {
+  for (int subtype : {0, 1}) {
+    SCOPED_TRACE(subtype);
+    SceneRig rig;
+    UIStoryPhone& phone = *UIStoryPhone::Instance;
+    phone.NewCall(kMaya, 1);
+    phone.SetElement(6, "The last call's line", {}, kMaya);
+    rig.game.RunFor(1.0);
+    ASSERT_TRUE(phone.messageBackgroundPanel->activeSelf());
+    phone.NewCall(kMaya, subtype);
+    rig.game.RunFrames(2);
+    EXPECT_FALSE(phone.messageBackgroundPanel->activeSelf());
+    EXPECT_EQ(phone.callPhoneContent->text()->text, "");
+    phone.SetElement(6, "Hello?", {}, kMaya);
+    rig.game.RunFor(1.0);
+    EXPECT_TRUE(phone.messageBackgroundPanel->activeSelf());
+    EXPECT_EQ(phone.callPhoneContent->text()->text, "Hello?");
+  }
+}
 
 TEST(Phone, CallLinesNameTheSpeakerOrYou) {
   SceneRig rig;

@@ -250,15 +250,62 @@ TEST(Hopa, AFlightTakesASecondAndEndsInItsSlot) {
   EXPECT_NE(mid, start);
   EXPECT_FALSE(slot.Find("Found")->activeSelf());
   rig.game.RunFor(0.6);
-  EXPECT_EQ(rig.game.Find(key), nullptr) << "the object is gone into its slot";
+  EXPECT_FALSE(rig.game.Find(key)->activeSelf()) << "the object is gone into its slot";
   EXPECT_TRUE(slot.Find("Found")->activeSelf());
 }
 
-TEST(Hopa, SkipGoesOnAtOnce) {
+TEST(Hopa, SkipGoesOnAtOnceAndClosesThePuzzle) {
   HopaRig rig(HOPAType::VLM);
   ASSERT_TRUE(rig.game.Tap("Screens/Hopa/Frame/TitleBar/Skip"));
   rig.game.RunFor(1.0);
   EXPECT_EQ(rig.played, (std::vector<int>{1}));
+  EXPECT_FALSE(rig.Visible(Screens::Hopa)) << "the next line is not drawn over the picture";
+  // A late tap on the closed puzzle's skip does not play the next element a second time.
+  rig.screen->SkipHOPA();
+  rig.game.RunFor(1.0);
+  EXPECT_EQ(rig.played, (std::vector<int>{1}));
+}
+
+// Two puzzles in one run, the first solved, then skipped: each opens whole and is solved by
+// its own finds; a skip after the last find does not go on twice.
+TEST(Hopa, EveryPuzzleOpensWhole) {
+  SceneRig rig;
+  rig.game.settings().SetInt(FTUEManager::FlagKey(FTUEType::HOPA), 1);
+  rig.Load({SceneRig::Element(11, 1), SceneRig::Element(11, 2), SceneRig::Element(11, 3),
+            SceneRig::Element(1, 3, {"a", "b"})});
+  rig.game.RunFrames(2);
+  auto object = [](const std::string& name) {
+    return "Screens/Hopa/Scenes/Study/Objects/Spot_" + name + "/" + name;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(rig.Visible(Screens::Hopa));
+    UIStoryHOPA& screen = *UIStoryHOPA::Instance;
+    EXPECT_EQ(screen.itemsCollected, 0);
+    for (const char* name : {"Key", "Watch", "Potion"}) {
+      Node* obj = rig.game.Find(object(name));
+      ASSERT_NE(obj, nullptr) << name;
+      EXPECT_TRUE(obj->activeInHierarchy()) << name;
+      EXPECT_TRUE(obj->Find("Item")->activeSelf()) << name;
+    }
+    for (int k = 0; k < 3; ++k)
+      EXPECT_LT(screen.footerIcon[static_cast<size_t>(k)]->alphaGroup()->alpha, 1) << k;
+    EXPECT_FALSE(rig.game.Find("Screens/Hopa/Scenes/Study/Footer/Slot_Key/Found")->activeSelf());
+    if (round == 1) {
+      ASSERT_TRUE(rig.game.Tap("Screens/Hopa/Frame/TitleBar/Skip"));
+    } else {
+      for (const char* name : {"Key", "Watch", "Potion"}) {
+        ASSERT_TRUE(rig.game.Tap(object(name)));
+      }
+      if (round == 2) {
+        ASSERT_TRUE(rig.game.Tap("Screens/Hopa/Frame/TitleBar/Skip"));
+      }
+    }
+    rig.game.RunFor(3.0);
+    EXPECT_EQ(rig.played.size(), static_cast<size_t>(round + 1));
+  }
+  EXPECT_EQ(rig.played, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(rig.Visible(Screens::Hopa));
 }
 
 TEST(Hopa, TheHintGlowMovesEveryFiveSeconds) {

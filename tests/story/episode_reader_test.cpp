@@ -11,6 +11,7 @@
 #include "stats/ftue_manager.h"
 #include "story/debug_episode_input.h"
 #include "story/reader_rig.h"
+#include "story_screens/ui_episode_end.h"
 #include "support/test_paths.h"
 #include "ui/not_enough_diamonds.h"
 
@@ -54,23 +55,115 @@ TEST(EpisodeReaderConditions, GenderEntriesOverrideTheFlagTestAndTheLastWins) {
   }
 }
 
-TEST(EpisodeReaderConditions, FailingRunToTheEndLeavesTheIndexOnePastTheCount) {
-  ReaderRig rig;
-  rig.Load({E(kCont, 1).target(1), Line(2).cond({99}), Line(3).cond({98})});
-  rig.PlayFrom(0);
-  rig.h.RunFor(0.5);
-  EXPECT_EQ(rig.Index(), 4);
-  EXPECT_EQ(rig.reader->wait(), ReaderWait::None);
+// The element named by each content error line ("E[12]: ...").
+std::vector<std::string> ContentLines(ReaderRig& rig) {
+  std::vector<std::string> out;
+  for (const auto& l : rig.errors)
+    if (l.rfind("E[", 0) == 0) out.push_back(l.substr(0, l.find(']') + 1));
+  return out;
 }
 
-TEST(EpisodeReaderConditions, SkipTestsFollowingElementsByFlagsAlone) {
-  // The element after a skipped one carries [1]: in the skip only flags count, so [1] fails
-  // (no flag 1 is set) even with a male love interest, and reading goes on to the plain line.
-  ReaderRig rig;
-  rig.h.settings().SetInt(keys::kLoveInterestGender.name, 0);
-  rig.Load({Line(1).cond({99}), Line(2).cond({1}), Line(3)});
-  rig.PlayFrom(0);
-  EXPECT_EQ(rig.Index(), 2);
+// Reading that runs out of the element list, by a skip, a target or the last element's own
+// hand-over, says which element and ends the episode instead of leaving nothing on screen.
+TEST(EpisodeReaderDispatch, RunningOutOfTheEpisodeEndsItWithOneErrorLine) {
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> elements;
+    int option;  // answered on the first element, -1 when it needs no answer
+    std::string named;
+  };
+  const Case cases[] = {
+      {"every following element fails its conditions",
+       {E(kCont, 1).target(1), Line(2).cond({99}), Line(3).cond({98})},
+       -1,
+       "E[2]"},
+      {"a pass-through element jumps past the end", {E(kCont, 4).target(7), Line(5)}, -1, "E[4]"},
+      {"an option jumps past the end", {Line(6).target(9), Line(7)}, 1, "E[6]"},
+      {"the last element goes on to the next index",
+       {Line(8).target(1), Line(9).target(2)},
+       0,
+       "E[9]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.Load(c.elements);
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    if (c.option >= 0) {
+      rig.reader->StartReturnValue(c.option, false);
+      rig.h.RunFor(1.5);
+      if (rig.reader->wait() == ReaderWait::Options) {
+        rig.reader->StartReturnValue(c.option, false);
+        rig.h.RunFor(1.5);
+      }
+    }
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::NextStory);
+    EXPECT_TRUE(rig.Visible(Screens::NextStory));
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{c.named});
+  }
+}
+
+// A love-interest chooser or a wardrobe with nothing to choose writes one line and goes on instead
+// of leaving a screen with nothing that continues.
+TEST(EpisodeReaderDispatch, NothingToChooseWritesOneLineAndGoesOn) {
+  {
+    SCOPED_TRACE("love-interest chooser without love interests");
+    ReaderRig rig;
+    rig.h.settings().SetInt(keys::kLoveInterestGender.name, 1);
+    rig.Load({E(13, 2).sub(1).target(1), Line(3)});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    EXPECT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{"E[2]"});
+  }
+  {
+    SCOPED_TRACE("wardrobe without looks");
+    ReaderRig rig;
+    rig.Load({E(4, 4).chr(0).sub(9).target(1), Line(5)});
+    rig.PlayFrom(0);
+    rig.h.RunFor(1.5);
+    EXPECT_EQ(rig.Index(), 1);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+    EXPECT_EQ(rig.reader->contentErrorCount(), 1);
+    EXPECT_EQ(ContentLines(rig), std::vector<std::string>{"E[4]"});
+  }
+}
+
+TEST(EpisodeReaderConditions, SkipUsesTheSamePlayRuleAsTheElementItself) {
+  // A male line right before a female one (and the other way round): whichever love interest
+  // the player has, exactly the matching line plays, also when it follows a skipped element.
+  struct Case {
+    const char* name;
+    std::vector<JSON_Episode_Element> elements;
+    int gender;
+    int plays;
+  };
+  const Case cases[] = {
+      {"[1] then [2], female love interest", {Line(1).cond({1}), Line(2).cond({2}), Line(3)}, 1, 1},
+      {"[1] then [2], male love interest", {Line(1).cond({1}), Line(2).cond({2}), Line(3)}, 0, 0},
+      {"[2] then [1], male love interest", {Line(1).cond({2}), Line(2).cond({1}), Line(3)}, 0, 1},
+      {"flag fails, then [1] with a male love interest",
+       {Line(1).cond({99}), Line(2).cond({1}), Line(3)},
+       0,
+       1},
+      {"flag fails, then [2] with a male love interest",
+       {Line(1).cond({99}), Line(2).cond({2}), Line(3)},
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    rig.h.settings().SetInt(keys::kLoveInterestGender.name, c.gender);
+    rig.Load(c.elements);
+    rig.PlayFrom(0);
+    EXPECT_EQ(rig.Index(), c.plays);
+    EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
+  }
 }
 
 TEST(EpisodeReaderDispatch, TypeFifteenWritesItsTwoErrorLinesAndPlaysTheNextByIndex) {
@@ -369,6 +462,8 @@ TEST(EpisodeLifecycle, EthosValuesAreExclusive) {
       {{{6, 5}, {1, 2}, {2, 2}}, {0.5f, 0, 0, 0, 0, 0}},
       {{{1, 3}, {2, 1}}, {0, 0.3f, 0, 0, 0, 0}},
       {{{2, 4}, {1, 1}, {5, 10}}, {0, 0, 0.4f, 0, 0, 1.0f}},
+      // Past the top of its range a meter is full, below its bottom empty: never 130% or -10%.
+      {{{6, 13}, {3, -2}, {4, 25}}, {1.0f, 0, 0, 0, 1.0f, 0}},
   };
   for (const Case& c : cases) {
     ReaderRig rig;
@@ -384,7 +479,8 @@ TEST(EpisodeLifecycle, EthosValuesAreExclusive) {
 
 TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
   ReaderRig rig;
-  rig.Load({Line(1)});
+  std::vector<JSON_Episode_Element> long_(2000, Line(1));
+  rig.Load(long_);
   auto& debug = rig.h.refs().managers->AddBehaviour<DebugEpisodeInput>();
   const std::pair<int, int> table[] = {{1, 1240}, {2, 1285}, {3, 1610},
                                        {4, 1930}, {5, 360},  {0, 360}};
@@ -393,6 +489,16 @@ TEST(DebugEpisodeInput, SkipTableAndTheFirstBookOnlySkip) {
     debug.AlmostSkipEpisode();
     EXPECT_EQ(rig.reader->currentElementVlm, index) << "chapter " << chapter;
   }
+  // A shorter episode: a few elements before its end, never past it.
+  rig.Load({Line(1), Line(2), Line(3), Line(4), Line(5), Line(6), Line(7), Line(8)});
+  for (int chapter : {1, 4}) {
+    rig.reader->currentChapterVlm = chapter;
+    debug.AlmostSkipEpisode();
+    EXPECT_EQ(rig.reader->currentElementVlm, 3) << "chapter " << chapter;
+  }
+  rig.Load({Line(1)});
+  debug.AlmostSkipEpisode();
+  EXPECT_EQ(rig.reader->currentElementVlm, 0);
   rig.reader->CurrentStoryId = "Zenquil";
   rig.reader->currentElementZql = 7;
   rig.reader->currentElementVlm = 3;
@@ -637,6 +743,67 @@ TEST(EpisodeReaderSprites, NextPicturesDecodeAheadOnlyForAGameThatDraws) {
     }
     rig.reader->DecodePicturesOn(nullptr);
   }
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// The blurb reaches the end screen like a story line: with the player's name, never its
+// placeholder (the home screen fills in its own copy when it shows it).
+TEST(EpisodeLifecycle, TheEndScreensBlurbIsFormatted) {
+  ReaderRig rig;
+  auto info = rig.Load({E(8, 1).target(1), E(9, 2)});
+  info->episodebios = {"#SMPPlayer_name# must go down.", "Then #SMPPlayer_name# rests."};
+  rig.reader->currentChapterVlm = 1;
+  rig.PlayFrom(0);
+  rig.h.RunFor(1.5);
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::NextStory);
+  UIEpisodeEnd* end = UIEpisodeEnd::Instance;
+  ASSERT_NE(end, nullptr);
+  ASSERT_NE(end->description, nullptr);
+  EXPECT_EQ(end->description->text()->text, "Alex must go down.");
+}
+
+}  // namespace
+}  // namespace ink::test
+
+namespace ink::test {
+namespace {
+
+// After the creator the episode starts at its first element, which puts up the first scene's
+// background; a resume later shows that background again.
+TEST(EpisodeLifecycle, TheFirstElementPlaysAfterTheCreator) {
+  ReaderRig rig;
+  auto info = rig.Load({E(0, 1).assets({60001}).valueint({4}).target(1), Line(2)});
+  info->characterCreatorBody = {45011};
+  info->characterCreatorHair = {15033};
+  info->characterCreatorOutfit = {55003};
+  std::vector<int> played;
+  rig.reader->onElementPlayed = [&](int index, const JSON_Episode_Element&) {
+    played.push_back(index);
+  };
+  rig.reader->currentChapterVlm = 1;
+  rig.reader->currentElementVlm = 0;
+  rig.reader->PlayEpisode();
+  rig.h.RunFor(1.0);
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_EQ(rig.reader->wait(), ReaderWait::Creator) << step;
+    rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
+    rig.h.RunFor(0.5);
+  }
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::CreatorConfirm);
+  rig.reader->ConfirmCreatorLook(true);
+  ASSERT_EQ(rig.reader->wait(), ReaderWait::NameInput);
+  rig.reader->SetInput("Robin");
+  rig.h.RunFor(3.0);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.front(), 0);
+  EXPECT_EQ(rig.reader->currentBCKGVlm, 60001);
+  EXPECT_EQ(rig.Index(), 1);
+  rig.reader->onElementPlayed = nullptr;
 }
 
 }  // namespace

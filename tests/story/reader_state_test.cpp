@@ -118,15 +118,15 @@ TEST(CharacterCreator, StagesMessagesDefaultOutfitAndRejection) {
   EXPECT_EQ(rig.reader->characterList[0].outfit, 55003);
   EXPECT_EQ(rig.reader->wait(), ReaderWait::Creator);
 
-  // Through again, keep, name: reading continues at element 0's target.
+  // Through again, keep, name: reading starts at element 0 itself (its target would skip it).
   for (int step = 0; step < 3; ++step)
     rig.reader->CharacterCreatorReturnValue(0, rig.reader->offeredLooks()[0]);
   rig.reader->ConfirmCreatorLook(true);
   EXPECT_EQ(rig.reader->wait(), ReaderWait::NameInput);
   rig.reader->SetInput("Robin");
   EXPECT_EQ(rig.reader->characterList[0].name, "Robin");
-  EXPECT_EQ(rig.Index(), 1);
-  EXPECT_EQ(rig.reader->wait(), ReaderWait::NextStory);
+  EXPECT_EQ(rig.Index(), 0);
+  EXPECT_EQ(rig.reader->wait(), ReaderWait::Options);
 }
 
 TEST(CharacterCreator, LoveInterestChooserFollowsTheGender) {

@@ -141,6 +141,21 @@ TEST(NameInput, RulesForTheName) {
   EXPECT_EQ(input.inputfield->text, "K");
 }
 
+// A prompt is not a name: confirming an empty field keeps the name the player has.
+TEST(NameInput, AnEmptyFieldKeepsThePlayersName) {
+  ReadingRig rig;
+  rig.Show(Screens::Input);
+  UIStoryInput& input = *rig.reader->uistoryinput;
+  input.SetElement("Sign your name in the Guild roll");
+  input.inputfield->text.clear();
+  input.Confirm();
+  EXPECT_EQ(rig.reader->characterList.at(0).name, "Alex");
+  input.SetElement("Sign your name in the Guild roll");
+  input.inputfield->text = "wren";
+  input.Confirm();
+  EXPECT_EQ(rig.reader->characterList.at(0).name, "Wren");
+}
+
 TEST(NameInput, CaretBlinksOnATimerSoTheLoopSleeps) {
   ReadingRig rig;
   rig.Show(Screens::Input);

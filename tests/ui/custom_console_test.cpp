@@ -101,6 +101,17 @@ TEST_F(CustomConsoleTest, PanelKeepsTheLastEightAndTheLogKeepsAll) {
     EXPECT_NE(console->logText.find("|| LOG - m" + std::to_string(i) + " ||"), std::string::npos);
 }
 
+TEST_F(CustomConsoleTest, TheLogKeepsABoundedTailOfWholeLines) {
+  const std::string pad(200, 'p');
+  const int n = static_cast<int>(CustomConsole::kMaxLogChars / 100);
+  for (int i = 0; i < n; ++i) Log("line" + std::to_string(i) + pad);
+  EXPECT_LE(console->logText.size(), CustomConsole::kMaxLogChars);
+  EXPECT_GE(console->logText.size(), CustomConsole::kMaxLogChars / 2);
+  EXPECT_EQ(console->logText.rfind(kStamp, 0), 0u) << "the tail starts at a line";
+  EXPECT_NE(console->logText.find("line" + std::to_string(n - 1) + pad), std::string::npos);
+  EXPECT_EQ(console->logText.find("Log initialized!"), std::string::npos);
+}
+
 TEST_F(CustomConsoleTest, OpeningAndClosingOnlySwitchesThePanel) {
   Log("before");
   console->SwitchCustomConsole(true);

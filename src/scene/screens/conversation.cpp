@@ -2,12 +2,14 @@
 // on its edge (left for the player, right for everyone else), up to three option buttons with
 // emotion and price badges, the countdown bar, and the in-game-challenge decorations.
 
+#include "scene/screens/scene_screen_kit.h"
 #include "scene/screens/story_look.h"
 #include "scene/story_art.h"
 #include "story/episode_reader.h"
 #include "story_screens/story_keyboard.h"
 #include "story_screens/ui_story_conversation.h"
 #include "ui/animation_helpers.h"
+#include "ui/fly_to.h"
 #include "ui/ui_manager.h"
 
 namespace ink {
@@ -90,6 +92,25 @@ void BuildChoice(Node& parent, int index, const Sizes& s, UIChoiceElement& c) {
   c.price_txt = value.text();
 }
 
+// One emoji mover for both layouts, over the reading screens: a picture per emoji index.
+moveEmoji& EmojiMover(const ScreenContext& ctx) {
+  Node& holder = kit::Holder(ctx, "EmojiFlight");
+  if (moveEmoji* m = holder.GetBehaviour<moveEmoji>()) return *m;
+  holder.AddDrawLayer().order = 60;
+  auto& m = holder.AddBehaviour<moveEmoji>(ctx.services.random);
+  m.timeAnimation = 0.6f;
+  const auto& sprites = art::EmojiSprites();
+  for (size_t k = 0; k < sprites.size(); ++k) {
+    Node& icon = holder.AddChild("Emoji" + std::to_string(k));
+    icon.SetSize({132, 132});
+    icon.AddImage().sprite = sprites[k];
+    icon.image()->preserveAspect = true;
+    icon.SetActive(false);
+    m.emoji.push_back(&icon);
+  }
+  return m;
+}
+
 void BuildLayout(const ScreenContext& ctx, Node& root, UIStoryConversation& conv,
                  ConversationLayout& L) {
   const Sizes s = SizesFor(ctx.tabletVariant);
@@ -160,10 +181,28 @@ void BuildLayout(const ScreenContext& ctx, Node& root, UIStoryConversation& conv
   enter.alpha = {{0, 0}, {0.3f, 1}};
   anim.states["Enter"] = enter;
   anim.defaultState = "Enter";
+  // What flies from a taken option: its diamonds to the top bar when it was paid for, its emoji
+  // to the points button. The movers sit beside the screens, so the flight outlasts the screen.
+  kit::EnsurePool(ctx);
+  auto& diamonds = ctx.refs.managers->AddBehaviour<moveSprite>(ctx.services.random);
+  diamonds.timeAnimation = 0.9f;
+  diamonds.poolCount = 7;
+  moveEmoji& emoji = EmojiMover(ctx);
   for (int i = 0; i < 3; ++i) {
-    BuildChoice(choices, i, s, L.choices[static_cast<size_t>(i)]);
-    L.choices[static_cast<size_t>(i)].main_parent->button()->AddListener(
-        [&conv, i] { conv.ConfirmChoice(i); });
+    const size_t k = static_cast<size_t>(i);
+    BuildChoice(choices, i, s, L.choices[k]);
+    Node& button = *L.choices[k].main_parent;
+    button.button()->AddListener([&conv, i] { conv.ConfirmChoice(i); });
+    auto& send = button.AddBehaviour<sendToSprite>();
+    send.from = &button;
+    send.moveSprite = &diamonds;
+    send.SetSpriteId(1);  // diamonds
+    send.SetPoolCount(7);
+    (ctx.tabletVariant ? conv.choiceTabletDiamonds : conv.choicePhoneDiamonds)[k] = &send;
+    auto& fly = button.AddBehaviour<sendToEmoji>();
+    fly.from = &button;
+    fly.moveEmoji = &emoji;
+    (ctx.tabletVariant ? conv.choiceTabletEmoji : conv.choicePhoneEmoji)[k] = &fly;
   }
 
   L.dialogParent = &dialog;

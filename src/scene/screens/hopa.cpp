@@ -286,7 +286,7 @@ Node& BuildScene(const ScreenContext& ctx, Node& parent, UIStoryHOPA& screen, co
     Panel(slot, Color{36, 40, 78, 255}, 28);
     Node& icon = kit::At(slot, "Icon", {0.5f, 0.5f}, {slotSize * 0.8f, slotSize * 0.8f});
     f.draw(icon, slotSize * 0.8f);
-    icon.AddAlphaGroup().alpha = 0.28f;
+    icon.AddAlphaGroup().alpha = UIStoryHOPA::kSlotDim;
     Node& found = kit::At(slot, "Found", {0.85f, 0.15f}, {slotSize * 0.36f, slotSize * 0.36f});
     Panel(found, kMint, slotSize * 0.18f);
     Node& tick = Fill(found, "Tick");
@@ -332,6 +332,7 @@ Node& BuildScene(const ScreenContext& ctx, Node& parent, UIStoryHOPA& screen, co
     hopa.item = &look;
     hopa.itemActive = &lit;
     hopa.onFound = [&screen, slotIndex] { screen.ClearItem(slotIndex); };
+    screen.objects.push_back(&hopa);
     auto& grow = obj.AddBehaviour<CustomAnimation>();
     grow.animationSpeed = 1;
     ObjectRectAnimation g;

@@ -343,6 +343,7 @@ void PopInState(Animator& a, const std::string& state, float duration) {
 #include "story_screens/ui_episode_end.h"
 #include "story_screens/ui_notification.h"
 #include "story_screens/ui_story_computer.h"
+#include "story_screens/ui_story_conversation.h"
 #include "story_screens/ui_story_hopa.h"
 #include "story_screens/ui_story_wardrobe.h"
 
@@ -357,6 +358,16 @@ void WireSceneScreens(EpisodeReader& reader) {
   reader.uirewardscreen = UIRewardScreen::Instance;
   reader.uiepisodeend = UIEpisodeEnd::Instance;
   reader.uinotification = UINotification::Instance;
+  if (UIStoryWardrobe* w = UIStoryWardrobe::Instance)
+    reader.diamondTopSendChoiceWardrobe = w->premiumDiamonds;
+  if (UIStoryConversation* c = UIStoryConversation::Instance) {
+    reader.diamondTopSendChoiceOne = c->choicePhoneDiamonds[0];
+    reader.diamondTopSendChoiceTwo = c->choicePhoneDiamonds[1];
+    reader.diamondTopSendChoiceThree = c->choicePhoneDiamonds[2];
+    reader.diamondTopSendChoiceOneTablet = c->choiceTabletDiamonds[0];
+    reader.diamondTopSendChoiceTwoTablet = c->choiceTabletDiamonds[1];
+    reader.diamondTopSendChoiceThreeTablet = c->choiceTabletDiamonds[2];
+  }
 }
 
 }  // namespace ink

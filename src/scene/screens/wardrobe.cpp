@@ -1,6 +1,7 @@
 #include "scene/screens/scene_screen_kit.h"
 #include "scene/screens/screen_builders.h"
 #include "story_screens/ui_story_wardrobe.h"
+#include "ui/fly_to.h"
 
 namespace ink {
 
@@ -72,6 +73,16 @@ void BuildWardrobeScreen(const ScreenContext& ctx) {
   MakeButton(button, "Choose this look");
   button.button()->AddListener([&w] { w.ConfirmChoice(); });
   w.button = &button;
+  // A bought look sends its diamonds from the button to the top bar.
+  kit::EnsurePool(ctx);
+  auto& mover = ctx.refs.managers->AddBehaviour<moveSprite>(ctx.services.random);
+  mover.timeAnimation = 0.9f;
+  auto& diamonds = button.AddBehaviour<sendToSprite>();
+  diamonds.from = &button;
+  diamonds.moveSprite = &mover;
+  diamonds.SetSpriteId(1);
+  diamonds.SetPoolCount(7);
+  w.premiumDiamonds = &diamonds;
   Node& badge = Place(button, "Price", {1, 0}, {20, -40}, {190, 80});
   Badge(badge, "", kPaper);
   badge.Find("Label")->EditRect().anchoredPosition = {24, 0};
