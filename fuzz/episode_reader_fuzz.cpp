@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
 // One game for the whole run: building a session per input (scene, services, stores) costs
 // far more than most inputs take to play. Each input gets a clean reader and store instead.
 struct Session {
